@@ -1,0 +1,33 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+std::vector<std::string> frameLines;
+bool echo = true;
+int errors = 0;
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view message) {
+  std::string line;
+  switch (level) {
+    case LogLevel::Info: break;
+    case LogLevel::Warning: line = "warning: "; break;
+    case LogLevel::Error: line = "error: "; ++errors; break;
+  }
+  line.append(message);
+  if (echo) std::fprintf(stderr, "%s\n", line.c_str());
+  frameLines.push_back(std::move(line));
+}
+
+std::vector<std::string> Log::TakeFrameLines() {
+  std::vector<std::string> lines;
+  lines.swap(frameLines);
+  return lines;
+}
+
+void Log::SetEcho(bool on) { echo = on; }
+int Log::errorCount() { return errors; }
+
+}  // namespace engine
