@@ -1,0 +1,515 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/script_component.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/scene/scene_loader.h"
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+// Frame times are sums of floats; a wait that lands a hair short of its frame still counts.
+constexpr double kTimeSlack = 1e-5;
+}
+
+void Time::Reset() {
+  deltaTime_ = 1.0f / 60.0f;
+  time_ = 0;
+  fixedTime_ = 0;
+  levelLoadTime_ = 0;
+  frameCount_ = 0;
+  inFixedStep_ = false;
+  fixedStepCount_ = 0;
+}
+
+bool CoroutineHandle::await_ready() const noexcept {
+  return !Engine::current() || !Engine::current()->CoroutineRunning(id);
+}
+void CoroutineHandle::await_suspend(Coroutine::Handle h) const noexcept {
+  h.promise().wait = WaitKind::Coroutine;
+  h.promise().waitFor = id;
+}
+void WaitForSeconds::await_suspend(Coroutine::Handle h) const noexcept {
+  h.promise().wait = WaitKind::Seconds;
+  h.promise().until = Time::timeAsDouble() + seconds;
+  h.promise().frame = Time::frameCount();
+}
+void NextFrame::await_suspend(Coroutine::Handle h) const noexcept {
+  h.promise().wait = WaitKind::NextFrame;
+  h.promise().frame = Time::frameCount();
+}
+void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const noexcept {
+  h.promise().wait = WaitKind::FixedUpdate;
+  h.promise().fixedStep = Time::fixedStepCount();
+}
+
+Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
+  current_ = this;
+  Time::Reset();
+}
+
+Engine::~Engine() {
+  DestroyAll();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }
+void Engine::RemoveModule(EngineModule* m) {
+  modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
+}
+
+void Engine::ReportException(const Component* c, const char* message) {
+  std::string where = "exception in ";
+  where += message;
+  if (c && c->gameObject()) {
+    where += " of '" + c->gameObject()->name + "' (" + c->type().name + ")";
+  }
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(where + ": " + e.what());
+  } catch (...) {
+    Log::Error(where + ": unknown exception");
+  }
+}
+
+// ---- objects ---------------------------------------------------------------------------------
+
+GameObject* Engine::CreateObject(std::string name) {
+  auto* go = new GameObject(std::move(name));
+  objects_.push_back(go);
+  go->inScene_ = true;
+  go->activeInHierarchy_ = go->activeSelf_;
+  return go;
+}
+
+void Engine::Attach(Component* c) {
+  if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
+    s->scriptIndex_ = scripts_.size();
+    scripts_.push_back(s);
+  }
+  GameObject* go = c->gameObject();
+  if (loading_ || !go->activeInHierarchy()) return;
+  c->awoken_ = true;
+  c->OnComponentAwake();
+  if (c->isActiveAndEnabled()) c->SetLive(true);
+}
+
+void Engine::Activate(GameObject* go) {
+  if (loading_) return;
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i];
+    if (!go->activeInHierarchy_) return;  // a handler switched it off again
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->OnComponentAwake();
+    }
+    if (c->isActiveAndEnabled()) c->SetLive(true);
+  }
+}
+
+std::vector<Component*> Engine::ComponentsOfType(const TypeDesc& type) const {
+  std::vector<Component*> out;
+  for (GameObject* go : objects_) {
+    if (!go || go->destroyed_ || !go->activeInHierarchy_) continue;
+    for (Component* c : go->components_)
+      if (c->type_->IsA(type)) out.push_back(c);
+  }
+  return out;
+}
+
+void Engine::Destroy(Object* o, float delay) {
+  if (!o) return;
+  pendingDestroy_.push_back({Ref<Object>(o), Time::timeAsDouble() + std::max(0.0f, delay)});
+}
+
+void Engine::DestroyImmediate(Object* o) {
+  if (!o) return;
+  if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
+  else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  if (go) go->transform()->root()->gameObject()->dontDestroyOnLoad_ = true;
+}
+
+void Engine::DestroyDue() {
+  if (pendingDestroy_.empty()) return;
+  double now = Time::timeAsDouble() + kTimeSlack;
+  std::vector<PendingDestroy> due;
+  auto keep = std::partition(pendingDestroy_.begin(), pendingDestroy_.end(),
+                             [now](const PendingDestroy& p) { return p.at > now && p.target; });
+  due.assign(std::make_move_iterator(keep), std::make_move_iterator(pendingDestroy_.end()));
+  pendingDestroy_.erase(keep, pendingDestroy_.end());
+  for (auto& p : due)
+    if (Object* o = p.target.get()) DestroyImmediate(o);
+}
+
+void Engine::StopOwned(Component* c) {
+  if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
+    StopCoroutines(s);
+    CancelInvoke(s, {});
+    if (s->scriptIndex_ < scripts_.size() && scripts_[s->scriptIndex_] == s) scripts_[s->scriptIndex_] = nullptr;
+    else std::replace(scripts_.begin(), scripts_.end(), s, static_cast<ScriptComponent*>(nullptr));
+    needsCompact_ = true;
+  }
+}
+
+void Engine::DestroyNow(GameObject* go) {
+  if (go->destroyed_) return;
+  // The whole subtree goes: first every live component is switched off, then destroyed.
+  std::vector<GameObject*> tree{go};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (Transform* child : tree[i]->transform_->children()) tree.push_back(child->gameObject());
+  for (GameObject* g : tree) g->destroyed_ = true;
+  for (GameObject* g : tree)
+    for (Component* c : g->components_) c->SetLive(false);
+  for (GameObject* g : tree)
+    for (Component* c : g->components_) {
+      StopOwned(c);
+      if (c->awoken_) c->OnComponentDestroy();
+    }
+  go->transform_->SetParent(nullptr, true);
+  for (GameObject* g : tree) {
+    auto it = std::find(objects_.begin(), objects_.end(), g);
+    if (it != objects_.end()) *it = nullptr;
+  }
+  needsCompact_ = true;
+  // Children are owned through the object list, not by their parent: delete each once.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* g = *it;
+    g->transform_->children_.clear();
+    g->transform_->parent_ = nullptr;
+    delete g;
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject* go = c->gameObject();
+  if (!go || c == go->transform_) {
+    if (go) DestroyNow(go);
+    return;
+  }
+  c->SetLive(false);
+  StopOwned(c);
+  if (c->awoken_) c->OnComponentDestroy();
+  auto& list = go->components_;
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  delete c;
+}
+
+void Engine::DestroyAll() {
+  for (GameObject* go : objects_) if (go) go->dontDestroyOnLoad_ = false;
+  UnloadScene();
+  Compact();
+}
+
+void Engine::UnloadScene() {
+  for (EngineModule* m : modules_) m->OnSceneUnloading();
+  std::vector<GameObject*> doomed;
+  for (GameObject* go : objects_)
+    if (go && !go->destroyed_ && !go->transform_->root()->gameObject()->dontDestroyOnLoad_) doomed.push_back(go);
+  for (GameObject* go : doomed) go->destroyed_ = true;
+  for (GameObject* go : doomed)
+    for (Component* c : go->components_) c->SetLive(false);
+  for (GameObject* go : doomed)
+    for (Component* c : go->components_) {
+      StopOwned(c);
+      if (c->awoken_) c->OnComponentDestroy();
+    }
+  for (GameObject*& slot : objects_)
+    if (slot && slot->destroyed_) slot = nullptr;
+  for (GameObject* go : doomed) {
+    go->transform_->children_.clear();
+    go->transform_->parent_ = nullptr;
+    delete go;
+  }
+  pendingDestroy_.clear();
+  needsCompact_ = true;
+  Compact();
+}
+
+void Engine::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  std::erase(objects_, nullptr);
+  std::erase(scripts_, nullptr);
+  for (size_t i = 0; i < scripts_.size(); ++i) scripts_[i]->scriptIndex_ = i;
+  std::erase_if(coroutines_, [](const CoroutineEntry& e) { return !e.handle; });
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+// ---- scenes ----------------------------------------------------------------------------------
+
+void Engine::LoadScene(const std::string& name) { DoLoad(name); }
+
+void Engine::RequestLoad(const std::string& name) {
+  loadsThisFrame_.push_back(name);
+  if (!scenes_->Has(name)) {
+    Log::Error("LoadLevel: no scene named '" + name + "'; the load is ignored");
+    return;
+  }
+  // Several requests in one frame: the last one wins, and the scene loads once.
+  pendingLoad_ = name;
+  hasPendingLoad_ = true;
+}
+
+void Engine::DoLoad(const std::string& name) {
+  hasPendingLoad_ = false;
+  const std::string* path = scenes_->PathOf(name);
+  if (!path) throw SceneError("no scene named '" + name + "'");
+  SceneFile file = SceneFile::Read(*path);  // parse fully before tearing the old scene down
+  UnloadScene();
+  loading_ = true;
+  size_t first = objects_.size();
+  try {
+    file.Build(*this);
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  loading_ = false;
+  loadedScene_ = name;
+  Time::levelLoadTime_ = Time::time_;
+  for (size_t i = first; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i];
+    if (!go || go->destroyed_ || !go->activeInHierarchy_) continue;
+    for (size_t k = 0; k < go->components_.size(); ++k) {
+      Component* c = go->components_[k];
+      if (!go->activeInHierarchy_) break;
+      if (c->awoken_) continue;
+      c->awoken_ = true;
+      c->OnComponentAwake();
+      if (c->isActiveAndEnabled()) c->SetLive(true);
+    }
+  }
+  for (EngineModule* m : modules_) m->OnSceneLoaded();
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void Engine::RunFrame(float dt) {
+  current_ = this;
+  loadsThisFrame_.clear();
+  // 1. A load asked for in the previous frame.
+  if (hasPendingLoad_) DoLoad(pendingLoad_);
+  // 2. Input.
+  if (onInputStep) onInputStep();
+  // 3. Time.
+  if (firstFrame_) {
+    firstFrame_ = false;
+  } else {
+    Time::time_ += dt;
+    ++Time::frameCount_;
+  }
+  Time::deltaTime_ = dt;
+  // 4. Start.
+  StartPending();
+  // 5. Fixed steps.
+  RunFixedSteps();
+  // 6. Update.
+  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+    ScriptComponent* s = scripts_[i];
+    if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "Update", [s] { s->Update(); });
+  }
+  // 7. Coroutines and invokes that are due.
+  ResumeCoroutines(false);
+  RunInvokes();
+  // 8. LateUpdate.
+  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+    ScriptComponent* s = scripts_[i];
+    if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
+  }
+  // 9. Rendering, 10. the GUI.
+  for (EngineModule* m : modules_) m->Render();
+  for (EngineModule* m : modules_) m->Gui();
+  // 11. Due destructions.
+  DestroyDue();
+  for (EngineModule* m : modules_) m->EndFrame();
+  Compact();
+}
+
+void Engine::StartPending() {
+  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+    ScriptComponent* s = scripts_[i];
+    if (!s || s->started_ || !s->isActiveAndEnabled()) continue;
+    s->started_ = true;
+    Guard(s, "Start", [s] { s->Start(); });
+  }
+}
+
+void Engine::RunFixedSteps() {
+  const double fixedDt = Time::fixedDeltaTime_;
+  while (fixedTime_ <= Time::time_ + kTimeSlack) {
+    Time::inFixedStep_ = true;
+    Time::fixedTime_ = fixedTime_;
+    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
+      ScriptComponent* s = scripts_[i];
+      if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
+    }
+    for (EngineModule* m : modules_) m->FixedStep();
+    ++Time::fixedStepCount_;
+    ResumeCoroutines(true);
+    Time::inFixedStep_ = false;
+    fixedTime_ += fixedDt;
+  }
+}
+
+// ---- coroutines and invokes ------------------------------------------------------------------
+
+CoroutineHandle Engine::StartCoroutine(ScriptComponent* owner, Coroutine routine) {
+  if (!routine.valid()) return {};
+  if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+    Log::Error("StartCoroutine: '" + (owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
+               "' is inactive, so the coroutine cannot start");
+    return {};
+  }
+  uint64_t id = nextCoroutineId_++;
+  coroutines_.push_back({owner, routine.Release(), id});
+  Resume(coroutines_.back());  // may push more entries: index by id afterwards
+  return {id};
+}
+
+void Engine::Resume(CoroutineEntry& entry) {
+  // Entries may move while the body runs (it can start coroutines): keep the id, not the entry.
+  uint64_t id = entry.id;
+  Coroutine::Handle h = entry.handle;
+  ScriptComponent* owner = entry.owner;
+  entry.running = true;
+  h.promise().wait = WaitKind::None;
+  h.resume();
+  auto it = std::find_if(coroutines_.begin(), coroutines_.end(), [id](const CoroutineEntry& e) { return e.id == id; });
+  it->running = false;
+  if (auto error = h.promise().error) {
+    h.promise().error = nullptr;
+    try {
+      std::rethrow_exception(error);
+    } catch (...) {
+      ReportException(owner, "a coroutine");
+    }
+    it->stopped = true;
+  }
+  if (h.done() || it->stopped) {
+    h.destroy();
+    it->handle = {};
+    needsCompact_ = true;
+  }
+}
+
+void Engine::ResumeCoroutines(bool fixedStep) {
+  const double now = Time::time_ + kTimeSlack;
+  const int frame = Time::frameCount_;
+  for (size_t i = 0, n = coroutines_.size(); i < n; ++i) {
+    CoroutineEntry& e = coroutines_[i];
+    if (!e.handle || e.running) continue;
+    const auto& p = e.handle.promise();
+    bool due = false;
+    switch (p.wait) {
+      case WaitKind::FixedUpdate: due = fixedStep && Time::fixedStepCount_ > p.fixedStep; break;
+      case WaitKind::NextFrame: due = !fixedStep && frame > p.frame; break;
+      case WaitKind::Seconds: due = !fixedStep && frame > p.frame && p.until <= now; break;
+      case WaitKind::Coroutine: due = !fixedStep && !CoroutineRunning(p.waitFor); break;
+      case WaitKind::None: due = !fixedStep; break;
+    }
+    if (due) Resume(coroutines_[i]);
+  }
+}
+
+bool Engine::CoroutineRunning(uint64_t id) const {
+  for (const CoroutineEntry& e : coroutines_)
+    if (e.id == id) return static_cast<bool>(e.handle);
+  return false;
+}
+
+void Engine::StopCoroutine(ScriptComponent* owner, CoroutineHandle h) {
+  for (CoroutineEntry& e : coroutines_) {
+    if (e.id != h.id || e.owner != owner || !e.handle) continue;
+    if (e.running) { e.stopped = true; continue; }
+    e.handle.destroy();
+    e.handle = {};
+    needsCompact_ = true;
+  }
+}
+
+void Engine::StopCoroutines(ScriptComponent* owner) {
+  for (CoroutineEntry& e : coroutines_) {
+    if (e.owner != owner || !e.handle) continue;
+    if (e.running) { e.stopped = true; continue; }
+    e.handle.destroy();
+    e.handle = {};
+    needsCompact_ = true;
+  }
+}
+
+void Engine::Invoke(ScriptComponent* owner, std::string_view method, float delay, float rate) {
+  const MethodDesc* m = owner->type().FindMethod(method);
+  if (!m || !m->call) {
+    Log::Error("Invoke: " + owner->type().name + " has no operation named '" + std::string(method) + "'");
+    return;
+  }
+  invokes_.push_back({owner, std::string(method), Time::time_ + std::max(0.0f, delay), rate});
+}
+
+void Engine::CancelInvoke(ScriptComponent* owner, std::string_view method) {
+  for (InvokeEntry& e : invokes_)
+    if (e.owner == owner && (method.empty() || e.method == method)) {
+      e.cancelled = true;
+      needsCompact_ = true;
+    }
+}
+
+bool Engine::IsInvoking(const ScriptComponent* owner, std::string_view method) const {
+  for (const InvokeEntry& e : invokes_)
+    if (!e.cancelled && e.owner == owner && (method.empty() || e.method == method)) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  const double now = Time::time_ + kTimeSlack;
+  for (size_t i = 0, n = invokes_.size(); i < n; ++i) {
+    if (invokes_[i].cancelled || invokes_[i].at > now) continue;
+    ScriptComponent* owner = invokes_[i].owner;
+    std::string method = invokes_[i].method;
+    if (invokes_[i].rate >= 0) invokes_[i].at += std::max(invokes_[i].rate, 1e-4f);
+    else { invokes_[i].cancelled = true; needsCompact_ = true; }
+    if (!owner->isActiveAndEnabled() && !owner->gameObject()->activeInHierarchy()) continue;
+    if (const MethodDesc* m = owner->type().FindMethod(method))
+      Guard(owner, method.c_str(), [&] { m->call(owner, Value()); });
+  }
+}
+
+// ---- facades ---------------------------------------------------------------------------------
+
+void Object::Destroy(Object* o, float delay) {
+  if (Engine* e = Engine::current()) e->Destroy(o, delay);
+}
+void Object::DestroyImmediate(Object* o) {
+  if (Engine* e = Engine::current()) e->DestroyImmediate(o);
+}
+void Object::DontDestroyOnLoad(Object* o) {
+  Engine* e = Engine::current();
+  if (!e) return;
+  if (auto* go = dynamic_cast<GameObject*>(o)) e->DontDestroyOnLoad(go);
+  else if (auto* c = dynamic_cast<Component*>(o)) e->DontDestroyOnLoad(c->gameObject());
+}
+
+void Application::LoadLevel(const std::string& name) {
+  if (Engine* e = Engine::current()) e->RequestLoad(name);
+}
+const std::string& Application::loadedLevelName() {
+  static const std::string none;
+  return Engine::current() ? Engine::current()->loadedSceneName() : none;
+}
+void Application::Quit() {
+  if (Engine* e = Engine::current()) e->RequestQuit();
+}
+bool Application::isQuitting() { return Engine::current() && Engine::current()->quitRequested(); }
+
+}  // namespace engine

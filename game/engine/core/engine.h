@@ -1,0 +1,151 @@
+#pragma once
+// Engine: owns the scene's objects and runs the frame in its fixed order. Subsystems (physics,
+// rendering, GUI, audio) plug in as modules; the engine never knows the game.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/coroutine.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+
+class ScriptComponent;
+class SceneCatalog;
+
+// A part of the engine with its own step in the frame. Every hook is optional.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void OnSceneUnloading() {}
+  virtual void OnSceneLoaded() {}
+  virtual void FixedStep() {}    // the physics step with its trigger and collision messages
+  virtual void Render() {}
+  virtual void Gui() {}
+  virtual void EndFrame() {}
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine being run; components reach it through the static facades.
+  static Engine* current() { return current_; }
+
+  SceneCatalog& scenes() { return *scenes_; }
+  void AddModule(EngineModule* module);
+  void RemoveModule(EngineModule* module);
+
+  // Loads a registered scene at once (used at start-up; throws SceneError on a bad file).
+  void LoadScene(const std::string& name);
+  // Application::LoadLevel: takes effect at the start of the next frame.
+  void RequestLoad(const std::string& name);
+  const std::string& loadedSceneName() const { return loadedScene_; }
+  const std::vector<std::string>& loadsThisFrame() const { return loadsThisFrame_; }
+
+  // Runs one frame of `dt` seconds (capped by the caller in a window).
+  void RunFrame(float dt);
+  // Called in step 2 of every frame, after a pending load: input and scripted `set` land here.
+  std::function<void()> onInputStep;
+
+  bool quitRequested() const { return quit_; }
+  void RequestQuit() { quit_ = true; }
+
+  // Objects, in creation order (for scenes: file order). Destroyed slots are skipped.
+  const std::vector<GameObject*>& objects() const { return objects_; }
+  std::vector<Component*> ComponentsOfType(const TypeDesc& type) const;
+
+  // Object management, through GameObject and Object.
+  GameObject* CreateObject(std::string name);
+  void Destroy(Object* o, float delay);
+  void DestroyImmediate(Object* o);
+  void DontDestroyOnLoad(GameObject* go);
+  void DestroyAll();  // every object, the kept ones too (at shutdown)
+
+  // Coroutines and invokes, through ScriptComponent.
+  CoroutineHandle StartCoroutine(ScriptComponent* owner, Coroutine routine);
+  void StopCoroutine(ScriptComponent* owner, CoroutineHandle h);
+  void StopCoroutines(ScriptComponent* owner);
+  bool CoroutineRunning(uint64_t id) const;
+  void Invoke(ScriptComponent* owner, std::string_view method, float delay, float rate);
+  void CancelInvoke(ScriptComponent* owner, std::string_view method);  // empty: all
+  bool IsInvoking(const ScriptComponent* owner, std::string_view method) const;
+  size_t coroutineCount() const { return coroutines_.size(); }
+
+  // Calls `fn` for a message of `c`, logging an exception with the object and component.
+  template <class F>
+  static void Guard(const Component* c, const char* message, F&& fn) {
+    try {
+      fn();
+    } catch (...) {
+      ReportException(c, message);
+    }
+  }
+  static void ReportException(const Component* c, const char* message);
+
+  // Called by components and objects as they join and leave the scene.
+  void Attach(Component* c);
+  void Detach(Component* c);
+  void Activate(GameObject* go);  // awake/enable what became active, in order
+
+ private:
+  struct CoroutineEntry {
+    ScriptComponent* owner;
+    Coroutine::Handle handle;
+    uint64_t id;
+    bool running = false;
+    bool stopped = false;
+  };
+  struct InvokeEntry {
+    ScriptComponent* owner;
+    std::string method;
+    double at;
+    float rate;  // negative: once
+    bool cancelled = false;
+  };
+
+  void DoLoad(const std::string& name);
+  void UnloadScene();
+  void StartPending();
+  void RunFixedSteps();
+  void ResumeCoroutines(bool fixedStep);
+  void Resume(CoroutineEntry& e);
+  void RunInvokes();
+  void DestroyDue();
+  void DestroyNow(GameObject* go);
+  void StopOwned(Component* c);  // coroutines, invokes and the script slot of a leaving component
+  void DestroyComponentNow(Component* c);
+  void Compact();
+
+  static Engine* current_;
+
+  std::unique_ptr<SceneCatalog> scenes_;
+  std::vector<EngineModule*> modules_;
+  std::vector<GameObject*> objects_;  // owned
+  std::vector<ScriptComponent*> scripts_;
+  std::vector<CoroutineEntry> coroutines_;
+  std::vector<InvokeEntry> invokes_;
+  struct PendingDestroy {
+    Ref<Object> target;
+    double at;
+  };
+  std::vector<PendingDestroy> pendingDestroy_;
+  std::string loadedScene_;
+  std::string pendingLoad_;
+  bool hasPendingLoad_ = false;
+  std::vector<std::string> loadsThisFrame_;
+  bool quit_ = false;
+  bool loading_ = false;  // building a scene: awake and enable wait for the whole file
+  bool needsCompact_ = false;
+  bool firstFrame_ = true;
+  uint64_t nextCoroutineId_ = 1;
+  double fixedTime_ = 0;
+};
+
+}  // namespace engine

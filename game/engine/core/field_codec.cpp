@@ -1,0 +1,141 @@
+#include "engine/core/field_codec.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/asset.h"
+
+namespace engine::codec {
+
+using nlohmann::json;
+
+namespace {
+float Number(const json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number, found " + std::string(j.type_name()));
+  return j.get<float>();
+}
+
+template <size_t N>
+void Numbers(float (&out)[N], const json& j, LoadContext& ctx, size_t minCount = N) {
+  if (!j.is_array() || j.size() < minCount || j.size() > N)
+    ctx.Fail("expected an array of " + (minCount == N ? std::to_string(N) : std::to_string(minCount) + " to " + std::to_string(N)) + " numbers");
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) ctx.Fail("element " + std::to_string(i) + " is not a number");
+    out[i] = j[i].get<float>();
+  }
+}
+
+template <size_t N>
+bool List(float (&out)[N], const Value& x, size_t minCount = N) {
+  const auto* l = x.list();
+  if (!l || l->size() < minCount || l->size() > N) return false;
+  for (size_t i = 0; i < l->size(); ++i) out[i] = static_cast<float>((*l)[i]);
+  return true;
+}
+
+Value Floats(std::initializer_list<float> v) {
+  std::vector<double> out;
+  for (float f : v) out.push_back(std::get<double>(Value(f).data));
+  return Value(std::move(out));
+}
+}  // namespace
+
+void Load(bool& v, const json& j, LoadContext& ctx) {
+  if (!j.is_boolean()) ctx.Fail("expected true or false, found " + std::string(j.type_name()));
+  v = j.get<bool>();
+}
+void Load(int& v, const json& j, LoadContext& ctx) {
+  if (!j.is_number_integer()) ctx.Fail("expected a whole number, found " + std::string(j.type_name()));
+  auto i = j.get<int64_t>();
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) ctx.Fail("number out of range");
+  v = static_cast<int>(i);
+}
+void Load(float& v, const json& j, LoadContext& ctx) { v = Number(j, ctx); }
+void Load(double& v, const json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number, found " + std::string(j.type_name()));
+  v = j.get<double>();
+}
+void Load(std::string& v, const json& j, LoadContext& ctx) {
+  if (!j.is_string()) ctx.Fail("expected a string, found " + std::string(j.type_name()));
+  v = j.get<std::string>();
+}
+void Load(Vector2& v, const json& j, LoadContext& ctx) { float f[2]; Numbers(f, j, ctx); v = Vector2(f[0], f[1]); }
+void Load(Vector3& v, const json& j, LoadContext& ctx) { float f[3]; Numbers(f, j, ctx); v = Vector3(f[0], f[1], f[2]); }
+void Load(Vector4& v, const json& j, LoadContext& ctx) { float f[4]; Numbers(f, j, ctx); v = Vector4(f[0], f[1], f[2], f[3]); }
+void Load(Quaternion& v, const json& j, LoadContext& ctx) {
+  float f[3];
+  Numbers(f, j, ctx);
+  v = Quaternion::Euler(f[0], f[1], f[2]);
+}
+void Load(Color& v, const json& j, LoadContext& ctx) {
+  float f[4] = {0, 0, 0, 1};
+  Numbers(f, j, ctx, 3);
+  v = Color(f[0], f[1], f[2], f[3]);
+}
+void Load(Rect& v, const json& j, LoadContext& ctx) { float f[4]; Numbers(f, j, ctx); v = Rect(f[0], f[1], f[2], f[3]); }
+
+size_t ArraySize(const json& j, LoadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("expected an array, found " + std::string(j.type_name()));
+  return j.size();
+}
+const json& Element(const json& j, size_t i) { return j[i]; }
+
+Value Read(bool v) { return Value(v); }
+Value Read(int v) { return Value(v); }
+Value Read(float v) { return Value(v); }
+Value Read(double v) { return Value(v); }
+Value Read(const std::string& v) { return Value(v); }
+Value Read(const Vector2& v) { return Floats({v.x, v.y}); }
+Value Read(const Vector3& v) { return Floats({v.x, v.y, v.z}); }
+Value Read(const Vector4& v) { return Floats({v.x, v.y, v.z, v.w}); }
+Value Read(const Quaternion& v) { return Read(v.eulerAngles()); }
+Value Read(const Color& v) { return Floats({v.r, v.g, v.b, v.a}); }
+Value Read(const Rect& v) { return Floats({v.x, v.y, v.width, v.height}); }
+Value ReadObject(const Object* o) { return o ? Value(o->name) : Value(); }
+
+bool Write(bool& v, const Value& x) {
+  if (!x.isNumber() && x.data.index() != 1) return false;
+  v = x.number() != 0;
+  return true;
+}
+bool Write(int& v, const Value& x) {
+  if (!x.isNumber()) return false;
+  double d = x.number();
+  if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) return false;
+  v = static_cast<int>(d);
+  return true;
+}
+bool Write(float& v, const Value& x) {
+  if (!x.isNumber()) return false;
+  v = static_cast<float>(x.number());
+  return true;
+}
+bool Write(double& v, const Value& x) {
+  if (!x.isNumber()) return false;
+  v = x.number();
+  return true;
+}
+bool Write(std::string& v, const Value& x) {
+  if (!x.text()) return false;
+  v = *x.text();
+  return true;
+}
+bool Write(Vector2& v, const Value& x) { float f[2]; if (!List(f, x)) return false; v = Vector2(f[0], f[1]); return true; }
+bool Write(Vector3& v, const Value& x) { float f[3]; if (!List(f, x)) return false; v = Vector3(f[0], f[1], f[2]); return true; }
+bool Write(Vector4& v, const Value& x) { float f[4]; if (!List(f, x)) return false; v = Vector4(f[0], f[1], f[2], f[3]); return true; }
+bool Write(Quaternion& v, const Value& x) { float f[3]; if (!List(f, x)) return false; v = Quaternion::Euler(f[0], f[1], f[2]); return true; }
+bool Write(Color& v, const Value& x) {
+  float f[4] = {0, 0, 0, 1};
+  if (!List(f, x, 3)) return false;
+  v = Color(f[0], f[1], f[2], f[3]);
+  return true;
+}
+bool Write(Rect& v, const Value& x) { float f[4]; if (!List(f, x)) return false; v = Rect(f[0], f[1], f[2], f[3]); return true; }
+
+}  // namespace engine::codec
+
+namespace engine {
+Value ReadAssetName(const Asset* a) { return a ? Value(a->name) : Value(); }
+}  // namespace engine

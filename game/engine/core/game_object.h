@@ -1,0 +1,126 @@
+#pragma once
+// GameObject: a named, tagged object in the scene with a Transform and a list of components.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+class Transform;
+
+class GameObject final : public Object {
+ public:
+  // Created objects belong to the running engine's scene and start active.
+  static GameObject* Create(std::string name = "GameObject");
+  // An active object by name, or null. A name with '/' is a path from a root object.
+  static GameObject* Find(std::string_view name);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+  static GameObject* FindWithTag(std::string_view tag);
+
+  ~GameObject() override;
+
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  // The game's older name for the same property.
+  bool active() const { return activeInHierarchy_; }
+  void setActive(bool a) { SetActive(a); }
+
+  Transform* transform() const { return transform_; }
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(AddComponent(T::StaticType()));
+  }
+  Component* AddComponent(const TypeDesc& type);
+  Component* AddComponent(std::string_view typeName);  // null, with a log line, if unknown
+
+  template <class T>
+  T* GetComponent() const {
+    const TypeDesc& want = T::StaticType();
+    for (Component* c : components_)
+      if (IsA(c, want)) return static_cast<T*>(c);
+    return nullptr;
+  }
+  Component* GetComponent(const TypeDesc& type) const;
+  Component* GetComponent(std::string_view typeName) const;
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (IsA(c, T::StaticType())) out.push_back(static_cast<T*>(c));
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    return static_cast<T*>(GetComponentInChildren(T::StaticType()));
+  }
+  Component* GetComponentInChildren(const TypeDesc& type) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren() const {
+    std::vector<T*> out;
+    CollectInChildren(T::StaticType(), [&out](Component* c) { out.push_back(static_cast<T*>(c)); });
+    return out;
+  }
+  const std::vector<Component*>& components() const { return components_; }
+
+  void SendMessage(std::string_view method, const Value& arg, SendMessageOptions options);
+  void SendMessage(std::string_view method);
+  void BroadcastMessage(std::string_view method, const Value& arg, SendMessageOptions options);
+  void SendMessageUpwards(std::string_view method, const Value& arg, SendMessageOptions options);
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class Component;
+  friend class Behaviour;
+  explicit GameObject(std::string name);
+  static bool IsA(const Component* c, const TypeDesc& type) { return c->type_->IsA(type); }
+  void CollectInChildren(const TypeDesc& type, const std::function<void(Component*)>& out) const;
+  int DeliverMessage(std::string_view method, const Value& arg);
+  void UpdateActiveInHierarchy(bool parentActive);
+
+  std::vector<Component*> components_;  // owned; the first is the Transform
+  Transform* transform_ = nullptr;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set when the object enters the scene
+  bool destroyed_ = false;
+  bool inScene_ = false;
+  bool dontDestroyOnLoad_ = false;
+  double destroyAt_ = -1;  // a pending delayed Destroy; negative when none
+};
+
+std::vector<Component*> FindComponentsOfType(const TypeDesc& type);
+
+template <class T>
+std::vector<T*> Object::FindObjectsOfType() {
+  std::vector<T*> out;
+  for (Component* c : FindComponentsOfType(T::StaticType())) out.push_back(static_cast<T*>(c));
+  return out;
+}
+template <class T>
+T* Object::FindObjectOfType() {
+  auto all = FindComponentsOfType(T::StaticType());
+  return all.empty() ? nullptr : static_cast<T*>(all.front());
+}
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren() const {
+  return gameObject_->GetComponentInChildren<T>();
+}
+
+}  // namespace engine

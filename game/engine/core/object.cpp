@@ -1,0 +1,38 @@
+#include "engine/core/object.h"
+
+namespace engine {
+namespace {
+int nextInstanceId = 1;
+}
+
+namespace detail {
+void ThrowMissing(const char* field, const char* type) {
+  std::string what = "MissingReferenceError: ";
+  if (field) {
+    what += "the reference '";
+    what += field;
+    what += "' is null: it was never set or its object has been destroyed";
+  } else {
+    what += "a reference";
+    if (type) { what += " to "; what += type; }
+    what += " is null: it was never set or its object has been destroyed";
+  }
+  throw MissingReferenceError(what);
+}
+}  // namespace detail
+
+Object::Object() : instanceId_(nextInstanceId++) {}
+
+Object::~Object() {
+  if (anchor_) {
+    anchor_->target = nullptr;
+    if (--anchor_->refs == 0) delete anchor_;
+  }
+}
+
+detail::Anchor* Object::anchor() {
+  if (!anchor_) anchor_ = new detail::Anchor{this, 1};  // the object's own share
+  return anchor_;
+}
+
+}  // namespace engine

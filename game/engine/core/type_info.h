@@ -1,0 +1,222 @@
+#pragma once
+// The class table. Every component type (and any class that holds class-wide values) describes
+// itself once: its name, a factory, its fields, class-wide values and named operations. Scene
+// loading, the trace, scripted `set`, SendMessage/Invoke/StartCoroutine by name and AddComponent
+// by name all read this one table.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+class Component;
+class Coroutine;
+
+struct FieldDesc {
+  std::string name;
+  std::function<void(Component*, const nlohmann::json&, LoadContext&)> load;
+  std::function<Value(const Component*)> read;
+  std::function<bool(Component*, const Value&)> write;
+  std::function<void(Component*)> stamp;  // gives Ref fields their name, for clear errors
+};
+
+struct GlobalDesc {
+  std::string name;
+  std::function<Value()> read;
+  std::function<bool(const Value&)> write;
+};
+
+struct MethodDesc {
+  std::string name;
+  std::function<void(Component*, const Value&)> call;   // set for plain operations
+  std::function<Coroutine(Component*)> coroutine;       // set for coroutine operations
+};
+
+class TypeDesc {
+ public:
+  static constexpr int kMaxDepth = 12;
+
+  std::string name;
+  const TypeDesc* base = nullptr;
+  int depth = 0;
+  const TypeDesc* ancestors[kMaxDepth] = {};
+  std::function<std::unique_ptr<Component>()> factory;  // empty for abstract types
+  std::vector<FieldDesc> fields;
+  std::vector<GlobalDesc> globals;
+  std::vector<MethodDesc> methods;
+
+  // ancestors[i] is the base at depth i; a type's own slot is left empty because descriptors
+  // are built by value before they settle in their static.
+  bool IsA(const TypeDesc& other) const {
+    return &other == this || (other.depth < depth && ancestors[other.depth] == &other);
+  }
+  // Lookups search this type, then its bases.
+  const FieldDesc* FindField(std::string_view field) const;
+  const GlobalDesc* FindGlobal(std::string_view global) const;
+  const MethodDesc* FindMethod(std::string_view method) const;
+  // Stamps Ref field names on a new instance (its own fields and its bases').
+  void StampFields(Component* c) const;
+
+  void SetBase(const TypeDesc* b);
+};
+
+// The registry of named types: AddComponent by name, scene files, watch paths.
+class Types {
+ public:
+  static void Register(const TypeDesc& type);
+  static const TypeDesc* Find(std::string_view name);
+  static const std::vector<const TypeDesc*>& All();  // in registration order
+};
+
+template <class T>
+class TypeInfo {
+ public:
+  explicit TypeInfo(TypeDesc& d) : d_(d) {}
+
+  template <class F>
+  TypeInfo& field(const char* name, F T::*member) {
+    static_assert(std::is_base_of_v<Component, T>, "instance fields belong to components");
+    FieldDesc f;
+    f.name = name;
+    f.load = [member](Component* c, const nlohmann::json& j, LoadContext& ctx) {
+      FieldCodec<F>::Load(static_cast<T*>(c)->*member, j, ctx);
+    };
+    f.read = [member](const Component* c) {
+      return FieldCodec<F>::Read(static_cast<const T*>(c)->*member);
+    };
+    f.write = [member](Component* c, const Value& v) {
+      return FieldCodec<F>::Write(static_cast<T*>(c)->*member, v);
+    };
+    if constexpr (FieldCodec<F>::kIsRef) {
+      const char* stored = name;
+      f.stamp = [member, stored](Component* c) { (static_cast<T*>(c)->*member).setFieldName(stored); };
+    }
+    d_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field reached through a getter and a setter, for properties whose setting has effects.
+  template <class F, class S>
+  TypeInfo& property(const char* name, F (T::*get)() const, void (T::*set)(S)) {
+    using V = std::remove_cvref_t<F>;
+    FieldDesc f;
+    f.name = name;
+    f.load = [get, set](Component* c, const nlohmann::json& j, LoadContext& ctx) {
+      V v = (static_cast<T*>(c)->*get)();
+      FieldCodec<V>::Load(v, j, ctx);
+      (static_cast<T*>(c)->*set)(v);
+    };
+    f.read = [get](const Component* c) { return FieldCodec<V>::Read((static_cast<const T*>(c)->*get)()); };
+    f.write = [get, set](Component* c, const Value& x) {
+      V v = (static_cast<T*>(c)->*get)();
+      if (!FieldCodec<V>::Write(v, x)) return false;
+      (static_cast<T*>(c)->*set)(v);
+      return true;
+    };
+    d_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class F>
+  TypeInfo& global(const char* name, F* variable) {
+    GlobalDesc g;
+    g.name = name;
+    g.read = [variable] { return FieldCodec<F>::Read(*variable); };
+    g.write = [variable](const Value& v) { return FieldCodec<F>::Write(*variable, v); };
+    d_.globals.push_back(std::move(g));
+    return *this;
+  }
+
+  // Named operations: void(), void(A) with A a plain value type, or a coroutine.
+  template <class R>
+  TypeInfo& method(const char* name, R (T::*fn)()) {
+    MethodDesc m;
+    m.name = name;
+    if constexpr (std::is_same_v<R, Coroutine>) {
+      m.coroutine = [fn](Component* c) { return (static_cast<T*>(c)->*fn)(); };
+    } else {
+      m.call = [fn](Component* c, const Value&) { (static_cast<T*>(c)->*fn)(); };
+    }
+    d_.methods.push_back(std::move(m));
+    return *this;
+  }
+  template <class A>
+  TypeInfo& method(const char* name, void (T::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    MethodDesc m;
+    m.name = name;
+    m.call = [fn](Component* c, const Value& v) {
+      Arg a{};
+      FieldCodec<Arg>::Write(a, v);
+      (static_cast<T*>(c)->*fn)(a);
+    };
+    d_.methods.push_back(std::move(m));
+    return *this;
+  }
+
+ private:
+  TypeDesc& d_;
+};
+
+namespace detail {
+template <class T>
+concept Describable = requires(TypeInfo<T>& t) { T::Describe(t); };
+
+template <class T, class Base>
+TypeDesc BuildType(const char* name) {
+  TypeDesc d;
+  d.name = name;
+  if constexpr (!std::is_void_v<Base>) d.SetBase(&Base::StaticType());
+  else d.SetBase(nullptr);
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
+                std::is_default_constructible_v<T>) {
+    d.factory = [] { return std::unique_ptr<Component>(new T()); };
+  }
+  if constexpr (Describable<T>) {
+    TypeInfo<T> info(d);
+    T::Describe(info);
+  }
+  return d;
+}
+}  // namespace detail
+
+}  // namespace engine
+
+// In a class body: names the class and its base in the class table.
+#define ENGINE_TYPE(Class, Base)                                                          \
+ public:                                                                                  \
+  using BaseType = Base;                                                                  \
+  static const ::engine::TypeDesc& StaticType() {                                         \
+    static const ::engine::TypeDesc desc = ::engine::detail::BuildType<Class, Base>(#Class); \
+    return desc;                                                                          \
+  }                                                                                       \
+  const ::engine::TypeDesc& type() const override { return StaticType(); }               \
+                                                                                          \
+ private:
+
+// For classes that only hold class-wide values (no instances in scenes).
+#define ENGINE_STATIC_TYPE(Class)                                                          \
+ public:                                                                                   \
+  static const ::engine::TypeDesc& StaticType() {                                          \
+    static const ::engine::TypeDesc desc = ::engine::detail::BuildType<Class, void>(#Class); \
+    return desc;                                                                           \
+  }                                                                                        \
+                                                                                           \
+ private:
+
+// In the class's .cpp, at namespace scope: makes the type known by name.
+#define ENGINE_REGISTER_TYPE(Class)                                      \
+  namespace {                                                            \
+  [[maybe_unused]] const bool registered_##Class = [] {                   \
+    ::engine::Types::Register(Class::StaticType());                      \
+    return true;                                                         \
+  }();                                                                   \
+  }

@@ -1,0 +1,96 @@
+#include "engine/scene/assets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/json_file.h"
+
+namespace engine {
+
+std::string Asset::assetPath() const { return std::string(kind()) + "/" + name; }
+
+namespace {
+struct Registry {
+  std::map<std::string, Assets::Maker, std::less<>> makers;
+  std::map<std::string, nlohmann::json, std::less<>> recipes;  // "kind/name" -> recipe
+  std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
+  std::vector<std::string> folders;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+void Assets::RegisterKind(const std::string& kind, Maker maker) { registry().makers[kind] = std::move(maker); }
+bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
+
+void Assets::AddFolder(const std::string& dir) {
+  auto& r = registry();
+  r.folders.push_back(dir);
+  std::error_code ec;
+  std::vector<std::filesystem::path> manifests;
+  for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::string file = entry.path().filename().string();
+    if (file.size() > 12 && file.ends_with(".assets.json")) manifests.push_back(entry.path());
+  }
+  std::sort(manifests.begin(), manifests.end());
+  for (auto& path : manifests) {
+    nlohmann::json doc;
+    try {
+      doc = ReadJsonFile(path.string());
+    } catch (const JsonFileError& e) {
+      throw AssetError(e.what());
+    }
+    if (!doc.is_object()) throw AssetError(path.string() + ": expected an object of kinds");
+    for (auto& [kind, entries] : doc.items()) {
+      if (!entries.is_object())
+        throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
+      for (auto& [name, recipe] : entries.items()) r.recipes[kind + "/" + name] = recipe;
+    }
+  }
+}
+
+const std::string& Assets::folder() {
+  static const std::string none;
+  auto& r = registry();
+  return r.folders.empty() ? none : r.folders.front();
+}
+
+std::shared_ptr<Asset> Assets::Get(std::string_view path) {
+  auto& r = registry();
+  if (auto it = r.made.find(path); it != r.made.end()) return it->second;
+  size_t slash = path.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size())
+    throw AssetError("asset '" + std::string(path) + "': expected kind/name");
+  std::string kind(path.substr(0, slash));
+  std::string name(path.substr(slash + 1));
+  auto maker = r.makers.find(kind);
+  if (maker == r.makers.end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
+  const nlohmann::json* recipe = nullptr;
+  if (auto it = r.recipes.find(path); it != r.recipes.end()) recipe = &it->second;
+  std::shared_ptr<Asset> made;
+  try {
+    made = maker->second(name, recipe);
+  } catch (const AssetError& e) {
+    throw AssetError("asset '" + std::string(path) + "': " + e.what());
+  }
+  if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
+  made->name = name;
+  r.made.emplace(std::string(path), made);
+  return made;
+}
+
+void Assets::Put(const std::string& path, std::shared_ptr<Asset> asset) { registry().made[path] = std::move(asset); }
+
+void Assets::Clear() {
+  auto& r = registry();
+  r.made.clear();
+  r.recipes.clear();
+  r.folders.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// The asset registry. Assets are named "kind/name" and made on first use from a recipe: an entry
+// of a manifest in the assets folder (assets/*.assets.json, {"kind": {"name": recipe}}), or a
+// built-in recipe of that kind when no manifest names it. Made assets are kept for reuse.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+// A bad or missing asset; the message names the asset and what is wrong.
+class AssetError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Assets {
+ public:
+  // Makes an asset of a kind from a recipe (null recipe: a built-in one by name). Throws
+  // AssetError for a bad recipe or an unknown built-in name.
+  using Maker = std::function<std::shared_ptr<Asset>(const std::string& name, const nlohmann::json* recipe)>;
+
+  static void RegisterKind(const std::string& kind, Maker maker);
+  static bool HasKind(std::string_view kind);
+
+  // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
+  static void AddFolder(const std::string& dir);
+  static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
+
+  // "kind/name" -> the asset, made once. Throws AssetError.
+  static std::shared_ptr<Asset> Get(std::string_view path);
+  template <class T>
+  static std::shared_ptr<T> Get(std::string_view name) {
+    return std::static_pointer_cast<T>(Get(std::string(T::kAssetKind) + "/" + std::string(name)));
+  }
+  // Puts a made asset under a name (tests, assets made in code).
+  static void Put(const std::string& path, std::shared_ptr<Asset> asset);
+  static void Clear();  // forget made assets and manifests (kinds stay)
+};
+
+}  // namespace engine
