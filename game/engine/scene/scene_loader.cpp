@@ -1,0 +1,268 @@
+#include "engine/scene/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/json_file.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+struct SceneFile::Doc {
+  std::string path;
+  json root;
+};
+
+SceneFile::SceneFile(std::unique_ptr<Doc> doc) : doc_(std::move(doc)) {}
+SceneFile::SceneFile(SceneFile&&) noexcept = default;
+SceneFile::~SceneFile() = default;
+
+namespace {
+
+// Tracks where in the file we are, so that every complaint can say so.
+class Context final : public LoadContext {
+ public:
+  explicit Context(const std::string& file) : file_(file) {}
+
+  [[noreturn]] void Fail(const std::string& what) override {
+    std::string where;
+    for (auto& seg : path_) where += "/" + seg;
+    throw SceneError(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
+  }
+  void PushPath(const std::string& segment) override { path_.push_back(segment); }
+  void PopPath() override { path_.pop_back(); }
+
+  void DeferRef(const json& j, const TypeDesc* type, std::function<void(Object*)> assign) override {
+    if (j.is_null()) return;
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
+      Fail("expected a reference {\"ref\": \"Path/To/Object\"} or null");
+    for (auto& [key, v] : j.items())
+      if (key != "ref" && key != "component") Fail("unknown key '" + key + "' in a reference");
+    Pending p{path_, j["ref"].get<std::string>(), "", type, std::move(assign)};
+    if (j.contains("component")) {
+      if (!j["component"].is_string()) Fail("\"component\" must be a type name");
+      p.component = j["component"].get<std::string>();
+      const TypeDesc* named = Types::Find(p.component);
+      if (!named) Fail("unknown component type '" + p.component + "'");
+      if (type && !named->IsA(*type)) Fail(p.component + " is not a " + type->name);
+      if (!type) Fail("this field holds an object, not a component");
+    }
+    pending_.push_back(std::move(p));
+  }
+
+  std::shared_ptr<Asset> LoadAsset(const json& j, const char* kind) override {
+    if (j.is_null()) return nullptr;
+    if (!j.is_object() || j.size() != 1 || !j.contains("asset") || !j["asset"].is_string())
+      Fail(std::string("expected an asset {\"asset\": \"") + kind + "/name\"} or null");
+    std::string path = j["asset"].get<std::string>();
+    if (path.rfind(std::string(kind) + "/", 0) != 0)
+      Fail("expected an asset of kind '" + std::string(kind) + "', found '" + path + "'");
+    try {
+      return Assets::Get(path);
+    } catch (const AssetError& e) {
+      Fail(e.what());
+    }
+  }
+
+  void ResolveRefs(Engine& engine, size_t firstObject) {
+    for (auto& p : pending_) {
+      path_ = p.where;
+      GameObject* target = FindByPath(engine, firstObject, p.ref);
+      if (!target) Fail("dangling reference: no object '" + p.ref + "' in this scene");
+      if (!p.type) {
+        p.assign(target);
+        continue;
+      }
+      const TypeDesc* want = p.component.empty() ? p.type : Types::Find(p.component);
+      Component* c = target->GetComponent(*want);
+      if (!c) Fail("dangling reference: '" + p.ref + "' has no " + want->name);
+      p.assign(c);
+    }
+  }
+
+ private:
+  struct Pending {
+    std::vector<std::string> where;
+    std::string ref;
+    std::string component;
+    const TypeDesc* type;
+    std::function<void(Object*)> assign;
+  };
+
+  static GameObject* FindByPath(Engine& engine, size_t first, const std::string& path) {
+    size_t slash = path.find('/');
+    std::string rootName = path.substr(0, slash);
+    const auto& objects = engine.objects();
+    for (size_t i = first; i < objects.size(); ++i) {
+      GameObject* go = objects[i];
+      if (!go || go->transform()->parent() || go->name != rootName) continue;
+      if (slash == std::string::npos) return go;
+      if (Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+  }
+
+  std::string file_;
+  std::vector<std::string> path_;
+  std::vector<Pending> pending_;
+};
+
+const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                   "scale", "components", "children"};
+
+void CheckObject(const json& o, Context& ctx) {
+  if (!o.is_object()) ctx.Fail("expected an object");
+  for (auto& [key, v] : o.items()) {
+    bool known = false;
+    for (const char* k : kObjectKeys) known = known || key == k;
+    if (!known) ctx.Fail("unknown key '" + key + "'");
+  }
+  if (!o.contains("name") || !o["name"].is_string()) ctx.Fail("every object needs a \"name\" string");
+  if (o.contains("tag") && !o["tag"].is_string()) ctx.Fail("\"tag\" must be a string");
+  if (o.contains("layer") && (!o["layer"].is_number_integer() || o["layer"].get<int64_t>() < 0 || o["layer"].get<int64_t>() > 31))
+    ctx.Fail("\"layer\" must be a whole number from 0 to 31");
+  if (o.contains("active") && !o["active"].is_boolean()) ctx.Fail("\"active\" must be true or false");
+  if (o.contains("components")) {
+    ctx.PushPath("components");
+    const json& list = o["components"];
+    if (!list.is_array()) ctx.Fail("expected an array of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      const json& c = list[i];
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        ctx.Fail("a component needs a \"type\" string");
+      std::string typeName = c["type"].get<std::string>();
+      const TypeDesc* type = Types::Find(typeName);
+      if (!type) ctx.Fail("unknown component type '" + typeName + "'");
+      if (!type->factory) ctx.Fail("component type '" + typeName + "' cannot be created");
+      if (type->IsA(Transform::StaticType())) ctx.Fail("the Transform comes with every object; use position, rotation and scale");
+      for (auto& [key, v] : c.items()) {
+        if (key == "type") continue;
+        if (key == "enabled") {
+          if (!v.is_boolean()) { ctx.PushPath(key); ctx.Fail("\"enabled\" must be true or false"); }
+          continue;
+        }
+        if (!type->FindField(key)) { ctx.PushPath(key); ctx.Fail("unknown field '" + key + "' of " + typeName); }
+      }
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+  if (o.contains("children")) {
+    ctx.PushPath("children");
+    const json& kids = o["children"];
+    if (!kids.is_array()) ctx.Fail("expected an array of objects");
+    for (size_t i = 0; i < kids.size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      CheckObject(kids[i], ctx);
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+}
+
+void BuildObject(const json& o, Transform* parent, Engine& engine, Context& ctx) {
+  GameObject* go = engine.CreateObject(o["name"].get<std::string>());
+  if (o.contains("tag")) go->tag = o["tag"].get<std::string>();
+  if (o.contains("layer")) go->layer = o["layer"].get<int>();
+  Transform* t = go->transform();
+  if (parent) t->SetParent(parent, false);
+  Vector3 v;
+  if (o.contains("position")) { ctx.PushPath("position"); codec::Load(v, o["position"], ctx); t->setLocalPosition(v); ctx.PopPath(); }
+  if (o.contains("rotation")) { ctx.PushPath("rotation"); codec::Load(v, o["rotation"], ctx); t->setLocalEulerAngles(v); ctx.PopPath(); }
+  if (o.contains("scale")) { ctx.PushPath("scale"); codec::Load(v, o["scale"], ctx); t->setLocalScale(v); ctx.PopPath(); }
+  if (o.contains("active")) go->SetActive(o["active"].get<bool>());
+  if (o.contains("components")) {
+    ctx.PushPath("components");
+    const json& list = o["components"];
+    for (size_t i = 0; i < list.size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      const json& c = list[i];
+      const TypeDesc* type = Types::Find(c["type"].get<std::string>());
+      Component* comp = go->AddComponent(*type);
+      for (auto& [key, value] : c.items()) {
+        if (key == "type") continue;
+        ctx.PushPath(key);
+        if (key == "enabled") {
+          if (auto* b = dynamic_cast<Behaviour*>(comp)) b->setEnabled(value.get<bool>());
+          else ctx.Fail(type->name + " cannot be disabled");
+        } else {
+          type->FindField(key)->load(comp, value, ctx);
+        }
+        ctx.PopPath();
+      }
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+  if (o.contains("children")) {
+    ctx.PushPath("children");
+    const json& kids = o["children"];
+    for (size_t i = 0; i < kids.size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      BuildObject(kids[i], t, engine, ctx);
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+}
+
+}  // namespace
+
+SceneFile SceneFile::Parse(const std::string& text, const std::string& path) {
+  auto doc = std::make_unique<Doc>();
+  doc->path = path;
+  try {
+    doc->root = ParseJsonText(text, path);
+  } catch (const JsonFileError& e) {
+    throw SceneError(e.what());
+  }
+  Context ctx(path);
+  const json& root = doc->root;
+  if (!root.is_object()) ctx.Fail("a scene is an object with an \"objects\" array");
+  for (auto& [key, v] : root.items())
+    if (key != "objects") { ctx.PushPath(key); ctx.Fail("unknown key '" + key + "'"); }
+  if (!root.contains("objects") || !root["objects"].is_array()) ctx.Fail("a scene needs an \"objects\" array");
+  ctx.PushPath("objects");
+  for (size_t i = 0; i < root["objects"].size(); ++i) {
+    ctx.PushPath(std::to_string(i));
+    CheckObject(root["objects"][i], ctx);
+    ctx.PopPath();
+  }
+  return SceneFile(std::move(doc));
+}
+
+SceneFile SceneFile::Read(const std::string& path) {
+  json parsed;
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot be read");
+    std::stringstream buf;
+    buf << in.rdbuf();
+    text = buf.str();
+  }
+  return Parse(text, path);
+}
+
+void SceneFile::Build(Engine& engine) const {
+  Context ctx(doc_->path);
+  size_t first = engine.objects().size();
+  const json& objects = doc_->root["objects"];
+  ctx.PushPath("objects");
+  for (size_t i = 0; i < objects.size(); ++i) {
+    ctx.PushPath(std::to_string(i));
+    BuildObject(objects[i], nullptr, engine, ctx);
+    ctx.PopPath();
+  }
+  ctx.PopPath();
+  ctx.ResolveRefs(engine, first);
+}
+
+}  // namespace engine
