@@ -1,6 +1,19 @@
 #include <cstdio>
+#include <string>
 
-int main() {
-  std::puts("runner: not built yet");
-  return 0;
+#include "options.h"
+#include "runner_app.h"
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "runner: %s\n%s\n", error.c_str(), UsageLine());
+    return kExitBadArguments;
+  }
+  if (options.help) {
+    std::printf("%s\n\n%s", UsageLine(), HelpText());
+    return kExitOk;
+  }
+  return RunApp(options);
 }

@@ -16,11 +16,13 @@ class MissingReferenceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class Object;
+
 namespace detail {
 // Shared between an object and the handles that point at it; outlives the object while handles
 // remain, so a handle can tell that its target is gone. Single-threaded by design: no atomics.
 struct Anchor {
-  class Object* target;
+  Object* target;
   uint32_t refs;
 };
 [[noreturn]] void ThrowMissing(const char* field, const char* type);
@@ -62,11 +64,16 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) { Attach(target); }
   Ref(const Ref& other) : field_(other.field_) { Attach(other.anchor_); }
+  Ref(Ref&& other) noexcept : anchor_(other.anchor_), field_(other.field_) { other.anchor_ = nullptr; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) { Attach(other.get()); }
   // Assignment keeps this handle's field name: it names the field, not the value.
   Ref& operator=(const Ref& other) {
     if (this != &other) { detail::Anchor* a = other.anchor_; Retain(a); Release(); anchor_ = a; }
+    return *this;
+  }
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) { Release(); anchor_ = other.anchor_; other.anchor_ = nullptr; }
     return *this;
   }
   Ref& operator=(T* target) { Ref tmp(target); return *this = tmp; }

@@ -1,0 +1,33 @@
+#pragma once
+// The runner's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Screenshot {
+  std::string file;
+  int frame = 0;
+};
+
+struct Options {
+  std::string scene;                 // empty: the launch scene
+  std::vector<std::string> sceneDirs;
+  bool headless = false;
+  bool render = false;
+  std::optional<long> frames;        // unset: until quit
+  std::optional<float> dt;           // unset: 1/60 headless, measured in a window
+  unsigned seed = 1;
+  int screenWidth = 1024, screenHeight = 768;
+  int deviceGeneration = 10;
+  std::string prefs;                 // empty: the default location
+  std::string input, record, trace;
+  std::vector<std::string> watches;
+  std::vector<Screenshot> screenshots;
+  bool autoplay = false;
+  bool help = false;
+};
+
+// Parses argv; on a bad argument returns false with the reason in `error`.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* UsageLine();
+const char* HelpText();

@@ -1,0 +1,194 @@
+#include "runner_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/frame_record.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/device.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/input/screen.h"
+#include "engine/math/random.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/json_file.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/scene/value_paths.h"
+#include "engine/storage/prefs.h"
+#include "literals.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+using engine::Value;
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "runner: %s\n", message.c_str());
+  return code;
+}
+
+ordered_json ToJson(const Value& v) {
+  switch (v.data.index()) {
+    case 1: return std::get<bool>(v.data);
+    case 2: return std::get<int64_t>(v.data);
+    case 3: return std::get<double>(v.data);
+    case 4: return std::get<std::string>(v.data);
+    case 5: return std::get<std::vector<double>>(v.data);
+    default: return nullptr;
+  }
+}
+
+ordered_json RectJson(const engine::Rect& r) {
+  return ordered_json::array({ToJson(Value(r.x)), ToJson(Value(r.y)), ToJson(Value(r.width)), ToJson(Value(r.height))});
+}
+
+std::string DataDir() {
+  if (const char* d = std::getenv("TILTWAY_DATA_DIR"); d && *d) return d;
+  return TILTWAY_SOURCE_DIR;
+}
+
+// Writes one JSON line per frame; the same run always writes the same bytes.
+class TraceWriter {
+ public:
+  bool Open(const std::string& path) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out_);
+  }
+  bool isOpen() const { return out_.is_open(); }
+
+  void Write(int frame, const engine::Engine& e, const std::vector<std::string>& watches,
+             const std::vector<std::string>& log) {
+    ordered_json line;
+    line["frame"] = frame;
+    line["time"] = ToJson(Value(engine::Time::time()));
+    line["scene"] = e.loadedSceneName();
+    ordered_json values = ordered_json::object();
+    for (const std::string& w : watches)
+      for (auto& [path, value] : engine::ValuePaths::Read(e, w)) values[path] = ToJson(value);
+    line["values"] = std::move(values);
+    ordered_json gui = ordered_json::array();
+    for (const auto& g : engine::FrameRecord::gui())
+      gui.push_back({{"kind", g.kind}, {"text", g.text}, {"rect", RectJson(g.rect)},
+                     {"screen", RectJson(g.screen)}, {"clipped", g.clipped}});
+    line["gui"] = std::move(gui);
+    ordered_json sounds = ordered_json::array();
+    for (const auto& s : engine::FrameRecord::sounds())
+      sounds.push_back({{"object", s.object}, {"clip", s.clip}, {"oneShot", s.oneShot}});
+    line["sounds"] = std::move(sounds);
+    line["loads"] = e.loadsThisFrame();
+    line["log"] = log;
+    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
+  void Flush() { out_.flush(); }
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace
+
+int RunApp(const Options& options) {
+  const std::string data = DataDir();
+  if (options.render || !options.screenshots.empty())
+    return Fail(kExitBadArguments, "offscreen rendering is not part of this build yet (--render, --screenshot)");
+  if (options.autoplay) return Fail(kExitBadArguments, "the autopilot is not part of this build yet (--autoplay)");
+  if (!options.headless)
+    std::fprintf(stderr, "runner: this build has no window yet; running headless\n");
+
+  engine::Engine eng;
+  if (!eng.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
+  for (const std::string& dir : options.sceneDirs)
+    if (!eng.scenes().AddFolder(dir)) return Fail(kExitBadArguments, "--scene-dir " + dir + ": cannot be read");
+
+  const std::string start = options.scene.empty() ? game::literals::launchSceneName : options.scene;
+  if (!eng.scenes().Has(start)) return Fail(kExitBadArguments, "--scene: no scene named '" + start + "'");
+
+  std::vector<engine::ScriptEvent> script;
+  try {
+    engine::Assets::AddFolder(data + "/assets");
+    if (std::filesystem::exists(data + "/assets/input.json")) engine::Input::LoadConfig(data + "/assets/input.json");
+    if (!options.input.empty()) script = engine::InputScript::ReadFile(options.input);
+  } catch (const std::exception& e) {
+    return Fail(kExitBadFile, e.what());
+  }
+
+  TraceWriter trace;
+  if (!options.trace.empty() && !trace.Open(options.trace))
+    return Fail(kExitBadArguments, "--trace " + options.trace + ": cannot be written");
+  std::ofstream record;
+  if (!options.record.empty()) {
+    record.open(options.record, std::ios::binary | std::ios::trunc);
+    if (!record) return Fail(kExitBadArguments, "--record " + options.record + ": cannot be written");
+  }
+
+  engine::Prefs::Open(options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs);
+  engine::Random::InitState(options.seed);
+  engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
+  engine::Device::setGeneration(options.deviceGeneration);
+  engine::Input::Reset();
+
+  float dt = options.dt.value_or(1.0f / 60.0f);
+  float recordedDt = 1.0f / 60.0f;
+  size_t next = 0;
+  int frame = 0;
+  double now = 0;
+
+  eng.onInputStep = [&] {
+    while (next < script.size() && script[next].frame <= frame) {
+      const engine::ScriptEvent& e = script[next++];
+      switch (e.kind) {
+        case engine::ScriptEvent::Kind::Input: engine::Input::Queue(e.input); break;
+        case engine::ScriptEvent::Kind::Set: {
+          std::string why;
+          if (!engine::ValuePaths::Write(eng, e.path, e.value, &why))
+            engine::Log::Error("set " + e.path + ": " + why);
+          break;
+        }
+        case engine::ScriptEvent::Kind::Quit: eng.RequestQuit(); break;
+        case engine::ScriptEvent::Kind::FrameTime: break;  // taken before the frame starts
+      }
+      if (record.is_open() && e.kind != engine::ScriptEvent::Kind::FrameTime) {
+        engine::ScriptEvent copy = e;
+        copy.frame = frame;
+        record << engine::InputScript::Format(copy) << '\n';
+      }
+    }
+    engine::Input::BeginFrame(now, dt);
+  };
+
+  try {
+    eng.LoadScene(start);
+    while (!eng.quitRequested() && (!options.frames || frame < *options.frames)) {
+      // A scripted frame time holds from its frame on, as a recording of a window gives it.
+      for (size_t k = next; k < script.size() && script[k].frame <= frame; ++k)
+        if (script[k].kind == engine::ScriptEvent::Kind::FrameTime) dt = script[k].dt;
+      if (record.is_open() && dt != recordedDt) {
+        engine::ScriptEvent d;
+        d.frame = frame;
+        d.kind = engine::ScriptEvent::Kind::FrameTime;
+        d.dt = dt;
+        record << engine::InputScript::Format(d) << '\n';
+        recordedDt = dt;
+      }
+      eng.RunFrame(dt);
+      std::vector<std::string> log = engine::Log::TakeFrameLines();
+      if (trace.isOpen()) trace.Write(frame, eng, options.watches, log);
+      engine::FrameRecord::Clear();
+      now = engine::Time::timeAsDouble() + dt;
+      ++frame;
+    }
+  } catch (const engine::SceneError& e) {
+    return Fail(kExitBadFile, e.what());
+  } catch (const engine::AssetError& e) {
+    return Fail(kExitBadFile, e.what());
+  }
+  trace.Flush();
+  return kExitOk;
+}

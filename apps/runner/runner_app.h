@@ -1,0 +1,7 @@
+#pragma once
+#include "options.h"
+
+// Exit codes of the runner.
+enum ExitCode { kExitOk = 0, kExitBadArguments = 2, kExitBadFile = 3 };
+
+int RunApp(const Options& options);

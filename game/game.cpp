@@ -1,0 +1,5 @@
+#include "game.h"
+
+namespace game {
+const char* Title() { return "Tiltway"; }
+}  // namespace game
