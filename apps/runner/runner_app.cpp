@@ -11,6 +11,7 @@
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/gui/gui_module.h"
 #include "engine/input/device.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -103,6 +104,8 @@ int RunApp(const Options& options) {
     std::fprintf(stderr, "runner: this build has no window yet; running headless\n");
 
   engine::Engine eng;
+  engine::GuiModule gui;
+  eng.AddModule(&gui);
   if (!eng.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
   for (const std::string& dir : options.sceneDirs)
     if (!eng.scenes().AddFolder(dir)) return Fail(kExitBadArguments, "--scene-dir " + dir + ": cannot be read");

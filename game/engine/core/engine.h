@@ -60,6 +60,9 @@ class Engine {
   // Objects, in creation order (for scenes: file order). Destroyed slots are skipped.
   const std::vector<GameObject*>& objects() const { return objects_; }
   std::vector<Component*> ComponentsOfType(const TypeDesc& type) const;
+  // Scripts in creation order, for modules that call a message on each (the GUI passes). Slots
+  // of scripts destroyed this frame are null until the frame ends.
+  const std::vector<ScriptComponent*>& scripts() const { return scripts_; }
 
   // Object management, through GameObject and Object.
   GameObject* CreateObject(std::string name);

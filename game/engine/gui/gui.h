@@ -1,0 +1,77 @@
+#pragma once
+// The immediate-mode GUI. Scripts describe their controls in OnGui, which the GUI module calls
+// once per pass: a layout pass, one pass per pointer or key event of the frame, and a repaint
+// pass. Controls answer in the pass that concerns them and draw in the repaint pass. Rects are
+// pixels from the top-left corner of the screen, inside the current group.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/gui/gui_draw.h"
+#include "engine/gui/gui_skin.h"
+#include "engine/math/color.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector2.h"
+
+namespace engine {
+
+class Component;
+class Texture;
+
+enum class GuiEventType { Layout, MouseDown, MouseDrag, MouseUp, KeyDown, Repaint, Used };
+
+// The event of the pass being run.
+struct GuiEvent {
+  GuiEventType type = GuiEventType::Layout;
+  Vector2 mousePosition;  // GUI coordinates, inside the current group
+  int keyCode = 0;
+  void Use() { type = GuiEventType::Used; }
+  static GuiEvent& current();
+};
+
+// Something a control can show as its picture: a texture of the renderer, named for the trace.
+struct GuiImage {
+  const void* handle = nullptr;  // what the painter draws (null: nothing)
+  std::string name;
+  int width = 0, height = 0;     // pixels, for labels that keep the picture's proportions
+};
+
+class GUI {
+ public:
+  // Reset before every OnGui call.
+  static inline std::shared_ptr<GuiSkin> skin;  // null: the default skin
+  static inline Color color = Color::white();   // tints everything drawn
+  static inline int depth = 0;                  // lower values draw over higher ones
+  static inline bool enabled = true;            // disabled controls draw but do not respond
+
+  static void Box(const Rect& r, std::string_view text = {});
+  static void Label(const Rect& r, std::string_view text);
+  static void Label(const Rect& r, const GuiImage& image);
+  static bool Button(const Rect& r, std::string_view text);
+  static bool RepeatButton(const Rect& r, std::string_view text);
+  static void DrawTexture(const Rect& r, const GuiImage& image);
+  // Groups move the origin to the group's corner and clip input and drawing to its rect.
+  static void BeginGroup(const Rect& r);
+  static void EndGroup();
+
+  // ---- the GUI module's side ----
+  struct Pass {
+    GuiEvent event;
+    bool pointerHeld = false;  // the pointer is down during this pass
+    Vector2 pointer;           // absolute pointer position for hover and repeat
+  };
+  static void BeginPass(const Pass& pass);
+  static void BeginCall(const Component* owner);  // resets the per-call state
+  static void EndCall();
+  static void EndPass();
+  // The pressed control, 0 when none.
+  static uint64_t hotControl();
+  static void ResetState();  // forget the pressed control (scene changes, tests)
+  static std::vector<GuiDrawCommand>& drawList();
+  static bool recording();   // repaint pass: records and draw commands are produced
+  static inline GuiPainter* painter = nullptr;
+};
+
+}  // namespace engine
