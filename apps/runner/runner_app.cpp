@@ -1,5 +1,6 @@
 #include "runner_app.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,7 @@ using engine::Value;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "runner: %s\n", message.c_str());
+  if (code == kExitBadArguments) std::fprintf(stderr, "%s\n", UsageLine());
   return code;
 }
 
@@ -68,7 +70,8 @@ class TraceWriter {
              const std::vector<std::string>& log) {
     ordered_json line;
     line["frame"] = frame;
-    line["time"] = ToJson(Value(engine::Time::time()));
+    // Frame times are sums of floats; microseconds are plenty and read as people expect.
+    line["time"] = std::round(engine::Time::timeAsDouble() * 1e6) / 1e6;
     line["scene"] = e.loadedSceneName();
     ordered_json values = ordered_json::object();
     for (const std::string& w : watches)

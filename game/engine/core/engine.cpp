@@ -298,11 +298,7 @@ void Engine::DoLoad(const std::string& name) {
 void Engine::RunFrame(float dt) {
   current_ = this;
   loadsThisFrame_.clear();
-  // 1. A load asked for in the previous frame.
-  if (hasPendingLoad_) DoLoad(pendingLoad_);
-  // 2. Input.
-  if (onInputStep) onInputStep();
-  // 3. Time.
+  // The frame's clock is set first so that a load and the input of frame N both see frame N.
   if (firstFrame_) {
     firstFrame_ = false;
   } else {
@@ -310,7 +306,11 @@ void Engine::RunFrame(float dt) {
     ++Time::frameCount_;
   }
   Time::deltaTime_ = dt;
-  // 4. Start.
+  // 1. A load asked for in the previous frame.
+  if (hasPendingLoad_) DoLoad(pendingLoad_);
+  // 2. Input.
+  if (onInputStep) onInputStep();
+  // 3. (time, above) 4. Start.
   StartPending();
   // 5. Fixed steps.
   RunFixedSteps();

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.h"
+
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+
+namespace {
+const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
+
+struct RunnerTest : ::testing::Test {
+  void SetUp() override { dir = testing_support::MakeTempDir("runner-test"); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  testing_support::ProcessResult Run(std::vector<std::string> args) {
+    std::vector<std::string> all = {"--headless", "--scene-dir", kFixtures, "--prefs", dir + "/prefs.json"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram(TILTWAY_RUNNER, all);
+  }
+  std::vector<nlohmann::json> Lines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  std::string dir;
+};
+
+const std::vector<std::string> kProbeRun = {"--scene", "probe", "--frames", "100", "--input",
+                                            kFixtures + "/probe_input.jsonl", "--watch", "Probe*:Transform.position",
+                                            "--watch", "Prefs.*"};
+}  // namespace
+
+TEST_F(RunnerTest, TraceIsByteIdenticalAcrossRunsAndShowsTheScriptedValues) {
+  auto args1 = kProbeRun, args2 = kProbeRun;
+  args1.insert(args1.end(), {"--trace", dir + "/a.jsonl"});
+  args2.insert(args2.end(), {"--trace", dir + "/b.jsonl"});
+  ASSERT_EQ(Run(args1).status, 0);
+  std::filesystem::remove(dir + "/prefs.json");
+  ASSERT_EQ(Run(args2).status, 0);
+  std::string a = ReadFile(dir + "/a.jsonl");
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, ReadFile(dir + "/b.jsonl"));
+
+  auto lines = Lines(dir + "/a.jsonl");
+  ASSERT_EQ(lines.size(), 13u);  // frames 0..12; the quit at 12 ends the run after that frame
+  EXPECT_EQ(lines[12]["frame"], 12);
+  EXPECT_DOUBLE_EQ(lines[12]["time"].get<double>(), 0.2);
+  EXPECT_EQ(lines[0]["scene"], "probe");
+  EXPECT_EQ(lines[5]["values"]["Probe:Transform.position"], nlohmann::json::parse("[0.0, 0.0, 0.0]"));
+  EXPECT_EQ(lines[6]["values"]["Probe:Transform.position"], nlohmann::json::parse("[1.0, 2.0, 3.0]"));
+  EXPECT_EQ(lines[6]["values"]["Probe/Tip:Transform.position"], nlohmann::json::parse("[1.0, 3.0, 3.0]"));
+  EXPECT_EQ(lines[6]["values"]["Prefs.best"], 7);
+  for (const char* key : {"frame", "time", "scene", "values", "gui", "sounds", "loads", "log"})
+    EXPECT_TRUE(lines[0].contains(key)) << key;
+}
+
+TEST_F(RunnerTest, ARecordingReplaysToTheSameTrace) {
+  auto live = kProbeRun, replay = kProbeRun;
+  live.insert(live.end(), {"--trace", dir + "/live.jsonl", "--record", dir + "/rec.jsonl"});
+  ASSERT_EQ(Run(live).status, 0);
+  std::filesystem::remove(dir + "/prefs.json");
+  replay[5] = dir + "/rec.jsonl";  // the --input value
+  replay.insert(replay.end(), {"--trace", dir + "/replay.jsonl"});
+  ASSERT_EQ(Run(replay).status, 0);
+  EXPECT_EQ(ReadFile(dir + "/live.jsonl"), ReadFile(dir + "/replay.jsonl"));
+  EXPECT_NE(ReadFile(dir + "/rec.jsonl").find("\"touch\":0"), std::string::npos);
+}
+
+struct BadRun {
+  std::vector<std::string> args;
+  const char* input;  // written to bad.jsonl when set
+  int status;
+  const char* message;
+};
+
+class RunnerBadInputTest : public RunnerTest, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(RunnerBadInputTest, GivesOneClearLineAndTheRightStatus) {
+  const BadRun& c = GetParam();
+  std::vector<std::string> args = c.args;
+  if (c.input) {
+    std::ofstream(dir + "/bad.jsonl") << c.input;
+    args.insert(args.end(), {"--input", dir + "/bad.jsonl"});
+  }
+  auto r = Run(args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  if (c.status == 2) {
+    EXPECT_NE(r.err.find("usage: runner"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/prefs.json")) << "saved progress was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunnerBadInputTest,
+    ::testing::Values(
+        BadRun{{"--frobnicate"}, nullptr, 2, "unknown argument '--frobnicate'"},
+        BadRun{{"--frames", "ten"}, nullptr, 2, "--frames takes a whole number"},
+        BadRun{{"--frames"}, nullptr, 2, "--frames needs a value"},
+        BadRun{{"--dt", "0"}, nullptr, 2, "--dt takes seconds"},
+        BadRun{{"--screen", "1024x"}, nullptr, 2, "--screen takes"},
+        BadRun{{"--seed", "-1"}, nullptr, 2, "--seed takes"},
+        BadRun{{"--watch", "nothing"}, nullptr, 2, "--watch takes"},
+        BadRun{{"--scene", "nowhere"}, nullptr, 2, "no scene named 'nowhere'"},
+        BadRun{{"--scene", "broken"}, nullptr, 3, "broken.scene.json: /objects/0/position: expected an array of 3 numbers"},
+        BadRun{{"--scene", "probe", "--input", "/nonexistent/in.jsonl"}, nullptr, 3, "/nonexistent/in.jsonl: cannot be read"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": 0, \"quit\": true}\n{\"frame\": 1, \"touch\": 0,\n", 3, "bad.jsonl:2: malformed JSON"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": -1, \"quit\": true}\n", 3, "bad.jsonl:1: \"frame\" must be"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"touch\": 0, \"phase\": \"wiggle\", \"pos\": [1, 1]}\n", 3, "unknown phase 'wiggle'"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"jump\": true}\n", 3, "bad.jsonl:1: expected one of"}));
+
+TEST_F(RunnerTest, AnUnreadablePrefsFileIsMovedAsideAndTheRunStartsFresh) {
+  std::ofstream(dir + "/prefs.json") << "{ not json";
+  auto r = Run({"--scene", "probe", "--frames", "2", "--trace", dir + "/t.jsonl", "--watch", "Prefs.*"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/prefs.json.broken-1"));
+  EXPECT_EQ(ReadFile(dir + "/prefs.json.broken-1"), "{ not json");
+  EXPECT_NE(r.err.find("prefs.json"), std::string::npos) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0]["values"].empty());
+  EXPECT_FALSE(lines[0]["log"].empty());  // the warning reaches the trace too
+}
+
+TEST_F(RunnerTest, HelpPrintsTheFlags) {
+  auto r = RunProgram(TILTWAY_RUNNER, {"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--scene-dir"), std::string::npos);
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+
+using namespace engine;
+
+namespace {
+InputEvent TouchEvent(int finger, TouchPhase phase, Vector2 pos = {}, bool hasPos = true) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Touch;
+  e.id = finger;
+  e.phase = phase;
+  e.position = pos;
+  e.hasPosition = hasPos;
+  return e;
+}
+
+struct InputTest : ::testing::Test {
+  void SetUp() override {
+    Input::Reset();
+    Screen::SetResolution(1024, 768);
+  }
+  void Frame(std::initializer_list<InputEvent> events) {
+    for (auto& e : events) Input::Queue(e);
+    Input::BeginFrame(now, 1.0f / 60);
+    now += 1.0 / 60;
+  }
+  double now = 0;
+};
+}  // namespace
+
+TEST_F(InputTest, TouchPhasesAndDeltasFollowTheEvents) {
+  Frame({TouchEvent(0, TouchPhase::Began, {100, 100})});
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  Frame({});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+  Frame({TouchEvent(0, TouchPhase::Moved, {110, 95})});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_TRUE(Input::GetTouch(0).deltaPosition == Vector2(10, -5));
+  Frame({});
+  EXPECT_TRUE(Input::GetTouch(0).deltaPosition == Vector2(0, 0));
+  Frame({TouchEvent(0, TouchPhase::Ended, {}, false)});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_TRUE(Input::GetTouch(0).position == Vector2(110, 95));
+  Frame({});
+  EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, ABeginAndEndInOneFrameShowBothPhases) {
+  Frame({TouchEvent(3, TouchPhase::Began, {10, 10}), TouchEvent(3, TouchPhase::Ended, {}, false)});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  Frame({});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  Frame({});
+  EXPECT_EQ(Input::touchCount(), 0);
+}
+
+struct TapCase {
+  int framesBetween;  // from the end of the first touch to the start of the second
+  Vector2 second;
+  int expected;
+};
+
+class TapCountTest : public InputTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapCountTest, CountsWithinHalfASecondAndFiftyPixels) {
+  Frame({TouchEvent(0, TouchPhase::Began, {200, 200})});
+  Frame({TouchEvent(0, TouchPhase::Ended, {}, false)});
+  for (int i = 1; i < GetParam().framesBetween; ++i) Frame({});
+  Frame({TouchEvent(0, TouchPhase::Began, GetParam().second)});
+  EXPECT_EQ(Input::GetTouch(0).tapCount, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TapCountTest,
+                         ::testing::Values(TapCase{1, {200, 200}, 2}, TapCase{30, {230, 240}, 2},  // 0.5 s, 50 px
+                                           TapCase{31, {200, 200}, 1}, TapCase{5, {251, 200}, 1}));
+
+TEST_F(InputTest, TouchZeroDrivesTheGuiPointerInGuiCoordinates) {
+  Frame({TouchEvent(0, TouchPhase::Began, {100, 700}), TouchEvent(1, TouchPhase::Began, {5, 5})});
+  ASSERT_EQ(Input::pointerEvents().size(), 1u);
+  EXPECT_EQ(Input::pointerEvents()[0].type, InputEvent::Pointer::Down);
+  EXPECT_TRUE(Input::pointerEvents()[0].position == Vector2(100, 68));
+  Frame({TouchEvent(0, TouchPhase::Moved, {120, 700}), TouchEvent(0, TouchPhase::Ended, {}, false)});
+  ASSERT_EQ(Input::pointerEvents().size(), 2u);
+  EXPECT_EQ(Input::pointerEvents()[1].type, InputEvent::Pointer::Up);
+}
+
+TEST_F(InputTest, KeysAxesAndReset) {
+  InputEvent key;
+  key.kind = InputEvent::Kind::Key;
+  key.id = KeyCode::LeftShift;
+  key.down = true;
+  Frame({key});
+  EXPECT_TRUE(Input::GetKey(304));
+  EXPECT_TRUE(Input::GetKeyDown(304));
+  Frame({});
+  EXPECT_TRUE(Input::GetKey(304));
+  EXPECT_FALSE(Input::GetKeyDown(304));
+  Input::ResetInputAxes();
+  EXPECT_FALSE(Input::GetKey(304));
+  InputEvent accel;
+  accel.kind = InputEvent::Kind::Acceleration;
+  accel.acceleration = Vector3(-0.7f, 0.3f, -0.6f);
+  Frame({accel});
+  EXPECT_TRUE(Input::acceleration() == Vector3(-0.7f, 0.3f, -0.6f));
+}

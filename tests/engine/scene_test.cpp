@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/scene/scene_loader.h"
+#include "support/recorder.h"
+
+using namespace engine;
+using testing_support::Recorder;
+
+namespace {
+constexpr float kDt = 1.0f / 60.0f;
+
+struct SceneTest : ::testing::Test {
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::TakeFrameLines();
+    Recorder::log.clear();
+    dir = std::filesystem::temp_directory_path() / ("scene_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    Log::SetEcho(true);
+    std::filesystem::remove_all(dir);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / (name + ".scene.json")) << text;
+    eng.scenes().AddFolder(dir.string());
+  }
+  Engine eng;
+  std::filesystem::path dir;
+};
+
+const char* kTwoObjects = R"({"objects": [
+  {"name": "A", "tag": "Player", "layer": 3, "position": [1, 2, 3], "rotation": [0, 90, 0],
+   "components": [{"type": "Recorder", "counter": 4}],
+   "children": [{"name": "Child", "position": [0, 0, 1], "components": [{"type": "Recorder"}]}]},
+  {"name": "B", "active": false, "components": [{"type": "Recorder", "enabled": false}]}
+]})";
+}  // namespace
+
+TEST_F(SceneTest, BuildsObjectsInFileOrderWithTheirValues) {
+  Write("two", kTwoObjects);
+  eng.LoadScene("two");
+  GameObject* a = GameObject::Find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->tag, "Player");
+  EXPECT_EQ(a->layer, 3);
+  EXPECT_EQ(a->GetComponent<Recorder>()->counter, 4);
+  // The child sits one unit along the parent's forward, which +90 about y turns to +x.
+  GameObject* child = GameObject::Find("A/Child");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->transform()->position() == Vector3(2, 2, 3));
+  EXPECT_EQ(GameObject::Find("B"), nullptr);  // inactive
+  // Awake and OnEnable in file order, for active components only.
+  EXPECT_EQ(Recorder::log, (std::vector<std::string>{"0 A Awake", "0 A OnEnable", "0 Child Awake", "0 Child OnEnable"}));
+  EXPECT_EQ(Application::loadedLevelName(), "two");
+}
+
+TEST_F(SceneTest, LoadLevelHappensAtTheNextFrameAndKeepsClassValues) {
+  Write("two", kTwoObjects);
+  Write("empty", R"({"objects": []})");
+  eng.LoadScene("two");
+  eng.RunFrame(kDt);
+  Recorder::classValue = 42;
+  Recorder::log.clear();
+  Application::LoadLevel("empty");
+  Application::LoadLevel("nowhere");  // unknown: logged, ignored
+  Application::LoadLevel("empty");    // repeated: loads once
+  EXPECT_EQ(Application::loadedLevelName(), "two");
+  EXPECT_NE(GameObject::Find("A"), nullptr);
+  auto lines = Log::TakeFrameLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("nowhere"), std::string::npos);
+  eng.RunFrame(kDt);
+  EXPECT_EQ(Application::loadedLevelName(), "empty");
+  EXPECT_EQ(GameObject::Find("A"), nullptr);
+  EXPECT_EQ(Recorder::classValue, 42);
+  EXPECT_EQ(Recorder::log, (std::vector<std::string>{"1 A OnDisable", "1 Child OnDisable", "1 A OnDestroy",
+                                                     "1 Child OnDestroy"}));
+  EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0.0f);
+}
+
+TEST_F(SceneTest, ReferencesResolveAcrossTheFile) {
+  Write("refs", R"({"objects": [
+    {"name": "Holder", "components": [{"type": "RefHolder", "target": {"ref": "Later/Leaf"},
+                                       "script": {"ref": "Later", "component": "Recorder"}}]},
+    {"name": "Later", "components": [{"type": "Recorder"}], "children": [{"name": "Leaf"}]}
+  ]})");
+  eng.LoadScene("refs");
+  auto* holder = GameObject::Find("Holder")->GetComponent<testing_support::RefHolder>();
+  EXPECT_EQ(holder->target.get(), GameObject::Find("Later/Leaf")->transform());
+  EXPECT_EQ(holder->script.get(), GameObject::Find("Later")->GetComponent<Recorder>());
+  Object::DestroyImmediate(GameObject::Find("Later"));
+  EXPECT_FALSE(holder->target);
+  EXPECT_FALSE(holder->script);
+}
+
+struct BadScene {
+  const char* text;
+  const char* expect;  // part of the message
+};
+
+class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, IsRefusedWithFileLocationAndReason) {
+  Write("bad", GetParam().text);
+  try {
+    eng.LoadScene("bad");
+    FAIL() << "loaded a bad scene";
+  } catch (const SceneError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("bad.scene.json"), std::string::npos) << what;
+    EXPECT_NE(what.find(GetParam().expect), std::string::npos) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneTest,
+    ::testing::Values(
+        BadScene{R"({"objects": [ {"name": "A",} ]})", ":1:"},  // line and column of the syntax error
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "/objects/0/components/0: unknown component type 'Nope'"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "speed": 1}]}]})", "/objects/0/components/0/speed: unknown field"},
+        BadScene{R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": "x"}]}]})", "/objects/0/components/0/counter: expected a whole number"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position: expected an array of 3 numbers"},
+        BadScene{R"({"objects": [{"name": "A", "colour": 1}]})", "unknown key 'colour'"},
+        BadScene{R"({"objects": [{"tag": "x"}]})", "needs a \"name\""},
+        BadScene{R"({"things": []})", "unknown key 'things'"},
+        BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "target": {"ref": "Gone"}}]}]})", "/objects/0/components/0/target: dangling reference"},
+        BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "script": {"ref": "H"}}]}]})", "has no Recorder"},
+        BadScene{R"([1, 2])", "a scene is an object"}));

@@ -1,0 +1,19 @@
+#pragma once
+// Running the runner program from tests, with its output captured.
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out, err;
+};
+
+// Runs `program` with `args` (no shell), waits, and returns its exit status and output.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+std::string ReadFile(const std::string& path);
+// A fresh empty folder under the system's temporary folder, removed by the caller.
+std::string MakeTempDir(const std::string& prefix);
+
+}  // namespace testing_support

@@ -1,0 +1,16 @@
+#include "support/recorder.h"
+
+namespace testing_support {
+
+void Recorder::Describe(engine::TypeInfo<Recorder>& t) {
+  t.field("counter", &Recorder::counter);
+  t.field("throwInUpdate", &Recorder::throwInUpdate);
+  t.global("classValue", &Recorder::classValue);
+  t.method("Ping", &Recorder::Ping);
+  t.method("Add", &Recorder::Add);
+}
+
+ENGINE_REGISTER_TYPE(Recorder)
+ENGINE_REGISTER_TYPE(RefHolder)
+
+}  // namespace testing_support
