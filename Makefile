@@ -15,8 +15,7 @@ build-sanitize: deps
 	cmake --build --preset sanitize -j $(JOBS)
 
 play: build
-	@echo "The window is not built yet: running the launch scene headless for 600 frames."
-	build/runner --headless --frames 600
+	build/runner
 
 test: build
 	ctest --preset default -j $(JOBS)

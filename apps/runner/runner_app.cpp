@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL2/SDL.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
@@ -14,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/gui/gui_module.h"
 #include "engine/input/device.h"
+#include "engine/platform/window.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/screen.h"
@@ -24,6 +27,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
+#include "game.h"
 #include "literals.h"
 
 namespace {
@@ -100,11 +104,9 @@ class TraceWriter {
 
 int RunApp(const Options& options) {
   const std::string data = DataDir();
-  if (options.render || !options.screenshots.empty())
-    return Fail(kExitBadArguments, "offscreen rendering is not part of this build yet (--render, --screenshot)");
   if (options.autoplay) return Fail(kExitBadArguments, "the autopilot is not part of this build yet (--autoplay)");
-  if (!options.headless)
-    std::fprintf(stderr, "runner: this build has no window yet; running headless\n");
+  // Screenshots need pictures: headless they imply offscreen rendering.
+  const bool rendering = !options.headless || options.render || !options.screenshots.empty();
 
   engine::Engine eng;
   engine::GuiModule gui;
@@ -140,11 +142,25 @@ int RunApp(const Options& options) {
   engine::Device::setGeneration(options.deviceGeneration);
   engine::Input::Reset();
 
+  std::unique_ptr<engine::Window> window;
+  if (rendering) {
+    engine::WindowConfig wc;
+    wc.title = game::Title();
+    wc.width = options.screenWidth;
+    wc.height = options.screenHeight;
+    wc.offscreen = options.headless;
+    std::string why;
+    window = engine::Window::Open(wc, why);
+    if (!window) return Fail(kExitBadFile, "cannot render: " + why);
+  }
+  bool screenshotFailed = false;
+
   float dt = options.dt.value_or(1.0f / 60.0f);
   float recordedDt = 1.0f / 60.0f;
   size_t next = 0;
   int frame = 0;
   double now = 0;
+  uint64_t lastCounter = 0;
 
   eng.onInputStep = [&] {
     while (next < script.size() && script[next].frame <= frame) {
@@ -183,7 +199,24 @@ int RunApp(const Options& options) {
         record << engine::InputScript::Format(d) << '\n';
         recordedDt = dt;
       }
+      if (window && !window->PumpEvents()) eng.RequestQuit();
       eng.RunFrame(dt);
+      if (window) {
+        for (const Screenshot& shot : options.screenshots) {
+          if (shot.frame != frame) continue;
+          if (!engine::Window::WritePng(shot.file, window->width(), window->height(), window->ReadPixels())) {
+            std::fprintf(stderr, "runner: --screenshot %s: cannot be written\n", shot.file.c_str());
+            screenshotFailed = true;
+          }
+        }
+        window->Present();
+        if (!options.headless && !options.dt) {
+          // A window runs on measured time, capped so a stall does not become a leap.
+          uint64_t t = SDL_GetPerformanceCounter();
+          if (lastCounter) dt = std::min(1.0f / 3.0f, static_cast<float>(t - lastCounter) / SDL_GetPerformanceFrequency());
+          lastCounter = t;
+        }
+      }
       std::vector<std::string> log = engine::Log::TakeFrameLines();
       if (trace.isOpen()) trace.Write(frame, eng, options.watches, log);
       engine::FrameRecord::Clear();
@@ -196,5 +229,5 @@ int RunApp(const Options& options) {
     return Fail(kExitBadFile, e.what());
   }
   trace.Flush();
-  return kExitOk;
+  return screenshotFailed ? kExitBadFile : kExitOk;
 }

@@ -1,0 +1,135 @@
+#include "engine/platform/window.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
+  // The driver is chosen at SDL_Init; an explicit choice in the environment wins.
+  if (config.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | (config.offscreen ? 0 : SDL_INIT_GAMECONTROLLER)) != 0) {
+    error = std::string("SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= config.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen && !config.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Window> w(new Window());
+  w->offscreen_ = config.offscreen;
+  w->fullscreen_ = config.fullscreen && !config.offscreen;
+  w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                config.height, flags);
+  if (!w->window_) {
+    error = std::string("SDL window: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed; the context gives " + std::to_string(epoxy_gl_version());
+    return nullptr;
+  }
+  // The display paces a window; offscreen frames run as fast as they can.
+  SDL_GL_SetSwapInterval(config.offscreen ? 0 : 1);
+  if (!config.offscreen)
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i))
+        if (SDL_GameController* c = SDL_GameControllerOpen(i)) w->controllers_.push_back(c);
+  w->UpdateSize();
+  return w;
+}
+
+Window::~Window() {
+  for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | (offscreen_ ? 0 : SDL_INIT_GAMECONTROLLER));
+}
+
+void Window::UpdateSize() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  if (width_ <= 0 || height_ <= 0) {
+    width_ = ww;
+    height_ = wh;
+  }
+  Screen::SetResolution(width_, height_);
+  input_.SetScreen(width_, height_, ww > 0 ? static_cast<float>(width_) / ww : 1.0f);
+}
+
+void Window::ToggleFullscreen() {
+  if (offscreen_) return;
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  UpdateSize();
+}
+
+bool Window::PumpEvents() {
+  bool open = true;
+  std::vector<InputEvent> events;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) open = false;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+    else if (e.type == SDL_CONTROLLERDEVICEADDED) {
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+    } else {
+      input_.Translate(e, events);
+    }
+    if (input_.fullscreenToggled()) ToggleFullscreen();
+  }
+  for (const InputEvent& ie : events) Input::Queue(ie);
+  return open;
+}
+
+void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+std::vector<uint8_t> Window::ReadPixels() const {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // The picture is opaque whatever the alpha the drawing left.
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  // GL rows start at the bottom.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_ / 2; ++y)
+    std::swap_ranges(rgba.begin() + y * row, rgba.begin() + (y + 1) * row, rgba.begin() + (height_ - 1 - y) * row);
+  return rgba;
+}
+
+bool Window::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// The platform window: SDL2 with an OpenGL 3.3 core context through libepoxy. Offscreen, the
+// same context comes from SDL's offscreen video driver (Mesa), with a hidden surface to draw on.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/desktop_input.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowConfig {
+  std::string title = "Tiltway";
+  int width = 1024, height = 768;
+  bool offscreen = false;
+  bool fullscreen = false;
+};
+
+class Window {
+ public:
+  // Null with the reason in `error` when no window or GL context can be made.
+  static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Moves the window's events into Input::Queue; false once the window was closed.
+  bool PumpEvents();
+  void Present();
+  void ToggleFullscreen();
+
+  int width() const { return width_; }   // drawable pixels
+  int height() const { return height_; }
+  bool offscreen() const { return offscreen_; }
+
+  // The back buffer as opaque RGBA, top row first.
+  std::vector<uint8_t> ReadPixels() const;
+  static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+ private:
+  Window() = default;
+  void UpdateSize();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool offscreen_ = false;
+  bool fullscreen_ = false;
+  int width_ = 0, height_ = 0;
+  DesktopInput input_;
+  std::vector<void*> controllers_;
+};
+
+}  // namespace engine
