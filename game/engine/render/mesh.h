@@ -1,7 +1,8 @@
 #pragma once
 // Mesh: vertex streams and sub-meshes of indices, each a triangle list or a triangle strip.
 // Front faces wind CLOCKWISE seen from outside (left-handed, y up); the renderer culls the
-// others. Direct edits of the public streams call MarkChanged() so the renderer uploads again.
+// others. After editing the public streams directly, call MarkChanged() so the renderer uploads
+// them again.
 #include <cstdint>
 #include <vector>
 
