@@ -194,4 +194,10 @@ TEST_F(FrameTest, FindAndComponentLookups) {
   auto* byName = dynamic_cast<Recorder*>(a->gameObject()->AddComponent("Recorder"));
   ASSERT_NE(byName, nullptr);
   EXPECT_EQ(a->gameObject()->GetComponents<Recorder>().size(), 2u);
+  // A remembered answer, found or not, follows the object's components as they change.
+  EXPECT_EQ(a->GetComponent<testing_support::RefHolder>(), nullptr);
+  auto* holder = a->gameObject()->AddComponent<testing_support::RefHolder>();
+  EXPECT_EQ(a->GetComponent<testing_support::RefHolder>(), holder);
+  engine::Object::DestroyImmediate(holder);
+  EXPECT_EQ(a->GetComponent<testing_support::RefHolder>(), nullptr);
 }

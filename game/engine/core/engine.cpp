@@ -94,6 +94,7 @@ void Engine::Attach(Component* c) {
   if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
     s->scriptIndex_ = scripts_.size();
     scripts_.push_back(s);
+    ++unstarted_;
   }
   GameObject* go = c->gameObject();
   if (loading_ || !go->activeInHierarchy()) return;
@@ -156,6 +157,8 @@ void Engine::StopOwned(Component* c) {
   if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
     StopCoroutines(s);
     CancelInvoke(s, {});
+    if (!s->started_ && unstarted_ > 0) --unstarted_;
+    s->started_ = true;  // never to start now
     if (s->scriptIndex_ < scripts_.size() && scripts_[s->scriptIndex_] == s) scripts_[s->scriptIndex_] = nullptr;
     else std::replace(scripts_.begin(), scripts_.end(), s, static_cast<ScriptComponent*>(nullptr));
     needsCompact_ = true;
@@ -202,6 +205,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnComponentDestroy();
   auto& list = go->components_;
   list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  go->ForgetLookup();
   delete c;
 }
 
@@ -293,6 +297,8 @@ void Engine::DoLoad(const std::string& name) {
   for (EngineModule* m : modules_) m->OnSceneLoaded();
 }
 
+inline bool Engine::Live(const ScriptComponent* s) { return s->enabled_ && s->gameObject_->activeInHierarchy_; }
+
 // ---- the frame -------------------------------------------------------------------------------
 
 void Engine::RunFrame(float dt) {
@@ -317,7 +323,7 @@ void Engine::RunFrame(float dt) {
   // 6. Update.
   for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
     ScriptComponent* s = scripts_[i];
-    if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "Update", [s] { s->Update(); });
+    if (s && s->started_ && Live(s)) Guard(s, "Update", [s] { s->Update(); });
   }
   // 7. Coroutines and invokes that are due.
   ResumeCoroutines(false);
@@ -325,7 +331,7 @@ void Engine::RunFrame(float dt) {
   // 8. LateUpdate.
   for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
     ScriptComponent* s = scripts_[i];
-    if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
+    if (s && s->started_ && Live(s)) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
   }
   // 9. Rendering, 10. the GUI.
   for (EngineModule* m : modules_) m->Render();
@@ -337,10 +343,12 @@ void Engine::RunFrame(float dt) {
 }
 
 void Engine::StartPending() {
+  if (unstarted_ == 0) return;
   for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
     ScriptComponent* s = scripts_[i];
-    if (!s || s->started_ || !s->isActiveAndEnabled()) continue;
+    if (!s || s->started_ || !Live(s)) continue;
     s->started_ = true;
+    --unstarted_;
     Guard(s, "Start", [s] { s->Start(); });
   }
 }
@@ -352,7 +360,7 @@ void Engine::RunFixedSteps() {
     Time::fixedTime_ = fixedTime_;
     for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
       ScriptComponent* s = scripts_[i];
-      if (s && s->started_ && s->isActiveAndEnabled()) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
+      if (s && s->started_ && Live(s)) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
     }
     for (EngineModule* m : modules_) m->FixedStep();
     ++Time::fixedStepCount_;
@@ -373,19 +381,19 @@ CoroutineHandle Engine::StartCoroutine(ScriptComponent* owner, Coroutine routine
   }
   uint64_t id = nextCoroutineId_++;
   coroutines_.push_back({owner, routine.Release(), id});
-  Resume(coroutines_.back());  // may push more entries: index by id afterwards
+  Resume(coroutines_.size() - 1);
   return {id};
 }
 
-void Engine::Resume(CoroutineEntry& entry) {
-  // Entries may move while the body runs (it can start coroutines): keep the id, not the entry.
-  uint64_t id = entry.id;
-  Coroutine::Handle h = entry.handle;
-  ScriptComponent* owner = entry.owner;
-  entry.running = true;
+void Engine::Resume(size_t index) {
+  // The list may grow while the body runs (it can start coroutines), but entries are only
+  // removed at the end of the frame, so the index stays good where a reference would not.
+  Coroutine::Handle h = coroutines_[index].handle;
+  ScriptComponent* owner = coroutines_[index].owner;
+  coroutines_[index].running = true;
   h.promise().wait = WaitKind::None;
   h.resume();
-  auto it = std::find_if(coroutines_.begin(), coroutines_.end(), [id](const CoroutineEntry& e) { return e.id == id; });
+  CoroutineEntry* it = &coroutines_[index];
   it->running = false;
   if (auto error = h.promise().error) {
     h.promise().error = nullptr;
@@ -418,7 +426,7 @@ void Engine::ResumeCoroutines(bool fixedStep) {
       case WaitKind::Coroutine: due = !fixedStep && !CoroutineRunning(p.waitFor); break;
       case WaitKind::None: due = !fixedStep; break;
     }
-    if (due) Resume(coroutines_[i]);
+    if (due) Resume(i);
   }
 }
 

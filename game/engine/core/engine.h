@@ -118,7 +118,8 @@ class Engine {
   void StartPending();
   void RunFixedSteps();
   void ResumeCoroutines(bool fixedStep);
-  void Resume(CoroutineEntry& e);
+  void Resume(size_t index);
+  static bool Live(const ScriptComponent* s);
   void RunInvokes();
   void DestroyDue();
   void DestroyNow(GameObject* go);
@@ -148,6 +149,7 @@ class Engine {
   bool needsCompact_ = false;
   bool firstFrame_ = true;
   uint64_t nextCoroutineId_ = 1;
+  size_t unstarted_ = 0;  // scripts attached but not started: lets a frame skip the start pass
   double fixedTime_ = 0;
 };
 

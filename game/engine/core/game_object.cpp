@@ -93,6 +93,7 @@ Component* GameObject::AddComponent(const TypeDesc& type) {
   c->type_ = &c->type();
   c->type_->StampFields(c);
   components_.push_back(c);
+  ForgetLookup();
   if (inScene_) Engine::current()->Attach(c);
   return c;
 }

@@ -48,9 +48,11 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     const TypeDesc& want = T::StaticType();
+    // Scripts ask the same object for the same type frame after frame: remember the last answer.
+    if (lookupType_ == &want) return static_cast<T*>(lookupFound_);
     for (Component* c : components_)
-      if (IsA(c, want)) return static_cast<T*>(c);
-    return nullptr;
+      if (IsA(c, want)) return static_cast<T*>(Remember(&want, c));
+    return static_cast<T*>(Remember(&want, nullptr));
   }
   Component* GetComponent(const TypeDesc& type) const;
   Component* GetComponent(std::string_view typeName) const;
@@ -90,7 +92,16 @@ class GameObject final : public Object {
   int DeliverMessage(std::string_view method, const Value& arg);
   void UpdateActiveInHierarchy(bool parentActive);
 
+  Component* Remember(const TypeDesc* type, Component* found) const {
+    lookupType_ = type;
+    lookupFound_ = found;
+    return found;
+  }
+  void ForgetLookup() { lookupType_ = nullptr; }
+
   std::vector<Component*> components_;  // owned; the first is the Transform
+  mutable const TypeDesc* lookupType_ = nullptr;
+  mutable Component* lookupFound_ = nullptr;
   Transform* transform_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters the scene

@@ -16,6 +16,7 @@ namespace {
 struct Registry {
   std::map<std::string, Assets::Maker, std::less<>> makers;
   std::map<std::string, nlohmann::json, std::less<>> recipes;  // "kind/name" -> recipe
+  std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
   std::vector<std::string> folders;
 };
@@ -49,7 +50,10 @@ void Assets::AddFolder(const std::string& dir) {
     for (auto& [kind, entries] : doc.items()) {
       if (!entries.is_object())
         throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
-      for (auto& [name, recipe] : entries.items()) r.recipes[kind + "/" + name] = recipe;
+      for (auto& [name, recipe] : entries.items()) {
+        r.recipes[kind + "/" + name] = recipe;
+        r.recipeFiles[kind + "/" + name] = path.string();
+      }
     }
   }
 }
@@ -71,12 +75,16 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   auto maker = r.makers.find(kind);
   if (maker == r.makers.end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
   const nlohmann::json* recipe = nullptr;
-  if (auto it = r.recipes.find(path); it != r.recipes.end()) recipe = &it->second;
+  std::string from;
+  if (auto it = r.recipes.find(path); it != r.recipes.end()) {
+    recipe = &it->second;
+    from = " in " + r.recipeFiles.find(path)->second;
+  }
   std::shared_ptr<Asset> made;
   try {
     made = maker->second(name, recipe);
   } catch (const AssetError& e) {
-    throw AssetError("asset '" + std::string(path) + "': " + e.what());
+    throw AssetError("asset '" + std::string(path) + "'" + from + ": " + e.what());
   }
   if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
   made->name = name;
@@ -90,6 +98,7 @@ void Assets::Clear() {
   auto& r = registry();
   r.made.clear();
   r.recipes.clear();
+  r.recipeFiles.clear();
   r.folders.clear();
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// AudioClip: sound as float PCM in [-1, 1], channels interleaved.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+class AudioClip : public Asset {
+ public:
+  static constexpr const char* kAssetKind = "sound";
+  static constexpr int kDefaultFrequency = 44100;
+
+  // lengthSamples per channel, at least 1; channels 1..8; frequency 1000..192000 samples per
+  // second (std::invalid_argument otherwise). Starts silent.
+  static std::shared_ptr<AudioClip> Create(const std::string& name, int lengthSamples, int channels = 1,
+                                           int frequency = kDefaultFrequency);
+  AudioClip(int lengthSamples, int channels, int frequency);
+  const char* kind() const override { return kAssetKind; }
+
+  int frequency() const { return frequency_; }
+  int channels() const { return channels_; }
+  int samples() const { return samples_; }  // per channel
+  float length() const { return static_cast<float>(samples_) / static_cast<float>(frequency_); }
+  const std::vector<float>& data() const { return data_; }
+
+  // Copies interleaved values in from a sample offset, clamped to [-1, 1]; values past the end
+  // are dropped. False (and nothing written) when the offset is outside the clip or the data
+  // holds no whole number of frames.
+  bool SetData(const std::vector<float>& data, int offsetSamples);
+  // Fills `data` from a sample offset; past the end it reads silence. False for an offset
+  // outside the clip or a size that is no whole number of frames.
+  bool GetData(std::vector<float>& data, int offsetSamples) const;
+
+ private:
+  int samples_;
+  int channels_;
+  int frequency_;
+  std::vector<float> data_;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// Mesh: vertex streams and sub-meshes of indices, each a triangle list or a triangle strip.
+// Front faces wind CLOCKWISE seen from outside (left-handed, y up); the renderer culls the
+// others. After editing the public streams directly, call MarkChanged() so the renderer uploads
+// them again.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/bounds.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+enum class MeshTopology { Triangles, TriangleStrip };
+
+class Mesh : public Asset {
+ public:
+  static constexpr const char* kAssetKind = "mesh";
+  const char* kind() const override { return kAssetKind; }
+
+  std::vector<Vector3> vertices;
+  std::vector<Vector3> normals;
+  std::vector<Vector4> tangents;  // bitangent = Cross(normal, tangent.xyz) * tangent.w
+  std::vector<Vector2> uv;
+  std::vector<Vector2> uv2;
+  std::vector<Color> colors;
+
+  int vertexCount() const { return static_cast<int>(vertices.size()); }
+  int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+  // Drops sub-meshes past the count; new ones are empty triangle lists.
+  void setSubMeshCount(int count);
+
+  // Setting indices grows the sub-mesh count as needed and recalculates the bounds. Indices must
+  // name existing vertices, a list needs whole triangles (std::invalid_argument otherwise).
+  void SetTriangles(std::vector<int> indices, int submesh = 0);
+  void SetTriangleStrip(std::vector<int> indices, int submesh = 0);
+  MeshTopology GetTopology(int submesh) const;
+  // A strip comes back as a list in the strip's winding, without its degenerate triangles.
+  std::vector<int> GetTriangles(int submesh = 0) const;
+  // Only for a strip sub-mesh (std::invalid_argument for a list).
+  const std::vector<int>& GetTriangleStrip(int submesh = 0) const;
+  // Every sub-mesh as one list.
+  std::vector<int> triangles() const;
+
+  // Area-weighted face normals summed per vertex.
+  void RecalculateNormals();
+  // From the uv and the normals; a vertex without usable uv gets any tangent across its normal.
+  void RecalculateTangents();
+  void RecalculateBounds();
+  const Bounds& bounds() const { return bounds_; }
+
+  void Clear();  // streams and sub-meshes; the count drops to one empty sub-mesh
+  void MarkChanged() { ++version_; }
+  uint32_t version() const { return version_; }
+
+ private:
+  struct SubMesh {
+    MeshTopology topology = MeshTopology::Triangles;
+    std::vector<int> indices;
+  };
+  const SubMesh& At(int submesh) const;
+  void Set(std::vector<int> indices, int submesh, MeshTopology topology);
+
+  std::vector<SubMesh> subMeshes_ = std::vector<SubMesh>(1);
+  Bounds bounds_;
+  uint32_t version_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// Texture2D: an image kept on the CPU. Edits stay here until Apply(), which bumps version() so
+// the renderer uploads the pixels again.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/color32.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Texture2D : public Texture {
+ public:
+  static constexpr const char* kAssetKind = "texture";
+  static constexpr int kMaxSize = 4096;
+
+  // Width and height from 1 to kMaxSize (std::invalid_argument otherwise); all pixels start
+  // transparent black.
+  Texture2D(int width, int height);
+  const char* kind() const override { return kAssetKind; }
+
+  // Coordinates outside the texture wrap or clamp as wrapMode says.
+  Color GetPixel(int x, int y) const;
+  // Coordinates outside the texture are ignored.
+  void SetPixel(int x, int y, const Color& color);
+  // Row by row from the bottom row up, left to right.
+  const std::vector<Color32>& GetPixels32() const { return pixels_; }
+  // Needs exactly width * height pixels (std::invalid_argument otherwise).
+  void SetPixels32(std::vector<Color32> pixels);
+  // u, v from 0 to 1 across the texture; blends the four nearest texel centres.
+  Color GetPixelBilinear(float u, float v) const;
+
+  void Apply() { ++version_; }
+  uint32_t version() const { return version_; }
+  // New size with every pixel transparent black; counts as a change to upload.
+  void Resize(int width, int height);
+
+ private:
+  int WrapX(int x) const;
+  int WrapY(int y) const;
+  std::vector<Color32> pixels_;
+  uint32_t version_ = 0;
+};
+
+}  // namespace engine

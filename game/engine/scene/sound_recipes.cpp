@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/asset_recipes.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/recipe_reader.h"
+
+namespace engine {
+
+namespace {
+constexpr int kRate = AudioClip::kDefaultFrequency;
+constexpr float kMinDuration = 0.001f;
+constexpr float kMaxDuration = 60;
+constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
+
+enum class Wave { Sine, Square, Triangle, Saw };
+
+Wave ReadWave(RecipeReader& r) {
+  std::string w = r.Choice("wave", {"sine", "square", "triangle", "saw"}, "sine");
+  return w == "sine" ? Wave::Sine : w == "square" ? Wave::Square : w == "triangle" ? Wave::Triangle : Wave::Saw;
+}
+
+// One period over phase 0..1; every wave but the square starts at zero going up.
+float Oscillator(Wave wave, float phase) {
+  switch (wave) {
+    case Wave::Sine: return std::sin(kTwoPi * phase);
+    case Wave::Square: return phase < 0.5f ? 1.0f : -1.0f;
+    case Wave::Triangle: return 1 - 4 * std::fabs(std::fmod(phase + 0.25f, 1.0f) - 0.5f);
+    case Wave::Saw: return 2 * std::fmod(phase + 0.5f, 1.0f) - 1;
+  }
+  return 0;
+}
+
+struct Envelope {
+  float attack, release;
+  // Ramps in and out linearly; when the ramps overlap the lower one wins, so short notes never click.
+  float Gain(float t, float duration) const {
+    float g = 1;
+    if (attack > 0) g = std::min(g, t / attack);
+    if (release > 0) g = std::min(g, (duration - t) / release);
+    return std::clamp(g, 0.0f, 1.0f);
+  }
+};
+
+Envelope ReadEnvelope(RecipeReader& r, float attack, float release) {
+  return Envelope{r.Number("attack", attack, 0, kMaxDuration), r.Number("release", release, 0, kMaxDuration)};
+}
+
+int SampleCount(float seconds) { return std::max(1, static_cast<int>(std::lround(seconds * kRate))); }
+
+std::shared_ptr<AudioClip> Clip(const std::vector<float>& pcm) {
+  auto clip = std::make_shared<AudioClip>(static_cast<int>(pcm.size()), 1, kRate);
+  clip->SetData(pcm, 0);
+  return clip;
+}
+
+// A sweep from one pitch to another; equal frequencies make a steady tone. Pitch moves
+// geometrically, which the ear hears as even.
+std::vector<float> Sweep(float from, float to, float duration, float volume, Wave wave, const Envelope& env) {
+  int n = SampleCount(duration);
+  std::vector<float> pcm(static_cast<size_t>(n));
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / kRate;
+    pcm[static_cast<size_t>(i)] = volume * env.Gain(t, duration) * Oscillator(wave, static_cast<float>(phase));
+    float hz = from * std::pow(to / from, t / duration);
+    phase = std::fmod(phase + hz / kRate, 1.0);
+  }
+  return pcm;
+}
+
+std::vector<float> Noise(float duration, float decay, float lowpass, uint32_t seed, float volume, const Envelope& env) {
+  int n = SampleCount(duration);
+  std::vector<float> pcm(static_cast<size_t>(n));
+  // xorshift32: the same clip on every run and every platform.
+  uint32_t state = seed ? seed : 1;
+  float smooth = lowpass > 0 ? 1 - std::exp(-kTwoPi * lowpass / kRate) : 1;
+  float y = 0, peak = 0;
+  for (int i = 0; i < n; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    float white = static_cast<float>(state >> 8) / static_cast<float>(1 << 23) - 1;
+    y += smooth * (white - y);
+    float t = static_cast<float>(i) / kRate;
+    float g = env.Gain(t, duration) * (decay > 0 ? std::exp(-t / decay) : 1.0f);
+    pcm[static_cast<size_t>(i)] = y * g;
+    peak = std::max(peak, std::fabs(y * g));
+  }
+  // Filtering takes level away; scale back so `volume` is the loudest sample.
+  if (peak > 0)
+    for (float& s : pcm) s *= volume / peak;
+  return pcm;
+}
+
+std::vector<float> Sequence(const nlohmann::json& notes, float volume, Wave wave, const Envelope& env) {
+  auto fail = [](const std::string& where, const nlohmann::json& got) {
+    throw AssetError("'notes'" + where + ": expected [[hz, seconds], ...] with hz 0 (a rest) or 20 to 20000 and " +
+                     "seconds from 0.001 to 60, got " + got.dump());
+  };
+  if (!notes.is_array() || notes.empty()) fail("", notes);
+  double total = 0;
+  for (size_t k = 0; k < notes.size(); ++k) {
+    const auto& note = notes[k];
+    std::string where = "[" + std::to_string(k) + "]";
+    if (!note.is_array() || note.size() != 2 || !note[0].is_number() || !note[1].is_number()) fail(where, note);
+    double hz = note[0].get<double>(), seconds = note[1].get<double>();
+    if (!(hz == 0 || (hz >= 20 && hz <= 20000)) || !(seconds >= kMinDuration && seconds <= kMaxDuration)) fail(where, note);
+    total += seconds;
+  }
+  if (total > kMaxDuration) throw AssetError("'notes': longer than 60 seconds in all");
+  std::vector<float> pcm;
+  for (const auto& note : notes) {
+    float hz = note[0].get<float>(), seconds = note[1].get<float>();
+    // A rest is a note at no volume, so the timing stays the same.
+    std::vector<float> part = Sweep(hz == 0 ? 440.0f : hz, hz == 0 ? 440.0f : hz, seconds, hz == 0 ? 0.0f : volume, wave, env);
+    pcm.insert(pcm.end(), part.begin(), part.end());
+  }
+  return pcm;
+}
+
+std::shared_ptr<AudioClip> FromRecipe(const nlohmann::json& json) {
+  RecipeReader r(json);
+  std::string recipe = r.Choice("recipe", {"tone", "chirp", "noise", "sequence"}, nullptr);
+  float volume = r.Number("volume", 0.5f, 0, 1);
+  std::vector<float> pcm;
+  if (recipe == "tone" || recipe == "chirp") {
+    bool tone = recipe == "tone";
+    float from = r.Number(tone ? "frequency" : "from", 440, 20, 20000);
+    float to = tone ? from : r.Number("to", 880, 20, 20000);
+    float duration = r.Number("duration", 0.2f, kMinDuration, kMaxDuration);
+    Wave wave = ReadWave(r);
+    Envelope env = ReadEnvelope(r, 0.005f, 0.05f);
+    r.Finish();
+    pcm = Sweep(from, to, duration, volume, wave, env);
+  } else if (recipe == "noise") {
+    float duration = r.Number("duration", 0.3f, kMinDuration, kMaxDuration);
+    float decay = r.Number("decay", 0, 0, kMaxDuration);
+    float lowpass = r.Number("lowpass", 0, 20, 20000);  // none when absent
+    uint32_t seed = static_cast<uint32_t>(r.Integer("seed", 0x5eed, 1, 0x7fffffff));
+    Envelope env = ReadEnvelope(r, 0.001f, 0.01f);
+    r.Finish();
+    pcm = Noise(duration, decay, lowpass, seed, volume, env);
+  } else {
+    const nlohmann::json& notes = r.Field("notes");
+    Wave wave = ReadWave(r);
+    Envelope env = ReadEnvelope(r, 0.005f, 0.03f);
+    r.Finish();
+    pcm = Sequence(notes, volume, wave, env);
+  }
+  return Clip(pcm);
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> MakeSoundAsset(const std::string& name, const nlohmann::json* recipe) {
+  std::shared_ptr<AudioClip> clip;
+  if (recipe) {
+    clip = FromRecipe(*recipe);
+  } else if (name == "click") {
+    clip = Clip(Sweep(1500, 1500, 0.03f, 0.6f, Wave::Sine, Envelope{0.001f, 0.025f}));
+  } else {
+    throw AssetError("no manifest names it and there is no such built-in (click)");
+  }
+  clip->name = name;
+  return clip;
+}
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/asset_recipes.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/recipe_reader.h"
+
+namespace engine {
+
+namespace {
+constexpr float kMax = static_cast<float>(Texture2D::kMaxSize);
+
+Color Lerp(const Color& a, const Color& b, float t) {
+  return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Covering `under` with `over` by `coverage`, with premultiplied colours so that a transparent
+// background does not darken the anti-aliased rim.
+Color Cover(const Color& under, const Color& over, float coverage) {
+  float a = under.a + (over.a - under.a) * coverage;
+  if (a <= 0) return Color{over.r, over.g, over.b, 0};
+  auto mix = [&](float u, float o) { return (u * under.a * (1 - coverage) + o * over.a * coverage) / a; };
+  return Color{mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), a};
+}
+
+struct Point {
+  float x, y;
+};
+
+float SegmentDistance(Point p, Point a, Point b) {
+  float dx = b.x - a.x, dy = b.y - a.y;
+  float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Signed distance to a simple polygon: negative inside.
+float PolygonDistance(Point p, const std::vector<Point>& poly) {
+  float d = 1e30f;
+  bool inside = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point &a = poly[i], &b = poly[j];
+    d = std::min(d, SegmentDistance(p, a, b));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside ? -d : d;
+}
+
+std::shared_ptr<Texture2D> Solid(const Color& c, int w, int h) {
+  auto tex = std::make_shared<Texture2D>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) tex->SetPixel(x, y, c);
+  return tex;
+}
+
+std::shared_ptr<Texture2D> Checker(const Color& a, const Color& b, int cells, int w, int h) {
+  auto tex = std::make_shared<Texture2D>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) tex->SetPixel(x, y, ((x * cells / w) + (y * cells / h)) % 2 == 0 ? a : b);
+  return tex;
+}
+
+std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
+  RecipeReader r(json);
+  std::string recipe = r.Choice("recipe", {"solid", "gradient", "checker", "shape"}, nullptr);
+  int defaultSide = recipe == "solid" ? 4 : 64;
+  std::vector<float> size = r.Numbers("size", {float(defaultSide), float(defaultSide)}, 1, kMax, true);
+  int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
+  std::string filter = r.Choice("filter", {"point", "bilinear", "trilinear"}, "bilinear");
+  // A lone picture bleeds its far edge into its near one when it repeats under filtering.
+  bool picture = recipe == "gradient" || recipe == "shape";
+  std::string wrap = r.Choice("wrap", {"repeat", "clamp"}, picture ? "clamp" : "repeat");
+
+  std::shared_ptr<Texture2D> tex;
+  if (recipe == "solid") {
+    Color c = r.ColorValue("color", Color{1, 1, 1, 1});
+    r.Finish();
+    tex = Solid(c, w, h);
+  } else if (recipe == "checker") {
+    Color a = r.ColorValue("a", Color{1, 1, 1, 1});
+    Color b = r.ColorValue("b", Color{0.5f, 0.5f, 0.5f, 1});
+    int cells = r.Integer("cells", std::min(8, std::min(w, h)), 1, std::min(w, h));
+    r.Finish();
+    tex = Checker(a, b, cells, w, h);
+  } else if (recipe == "gradient") {
+    Color from = r.ColorValue("from", Color{0, 0, 0, 1});
+    Color to = r.ColorValue("to", Color{1, 1, 1, 1});
+    std::string dir = r.Choice("direction", {"vertical", "horizontal", "radial"}, "vertical");
+    r.Finish();
+    tex = std::make_shared<Texture2D>(w, h);
+    float radius = static_cast<float>(std::min(w, h)) / 2;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        float t;
+        // Linear ends land exactly on the first and last rows or columns.
+        if (dir == "vertical") t = h > 1 ? static_cast<float>(y) / static_cast<float>(h - 1) : 0;
+        else if (dir == "horizontal") t = w > 1 ? static_cast<float>(x) / static_cast<float>(w - 1) : 0;
+        else t = std::min(1.0f, std::hypot(x + 0.5f - w / 2.0f, y + 0.5f - h / 2.0f) / radius);
+        tex->SetPixel(x, y, Lerp(from, to, t));
+      }
+    }
+  } else {
+    std::string shape = r.Choice("shape", {"circle", "ring", "rounded_rect", "triangle", "diamond", "star"}, nullptr);
+    Color color = r.ColorValue("color", Color{1, 1, 1, 1});
+    Color background = r.ColorValue("background", Color{0, 0, 0, 0});
+    // A pixel of margin leaves room for the soft rim.
+    float hx = std::max(0.5f, w / 2.0f - 1), hy = std::max(0.5f, h / 2.0f - 1);
+    float radius = std::min(hx, hy);
+    float thickness = shape == "ring" ? r.Number("thickness", radius / 3, 0.5f, radius) : 0;
+    float corner = shape == "rounded_rect" ? r.Number("radius", radius / 4, 0, radius) : 0;
+    r.Finish();
+    std::vector<Point> poly;
+    if (shape == "triangle") poly = {{-hx, -hy}, {0, hy}, {hx, -hy}};
+    if (shape == "diamond") poly = {{0, -hy}, {-hx, 0}, {0, hy}, {hx, 0}};
+    if (shape == "star") {
+      for (int k = 0; k < 10; ++k) {
+        float a = std::numbers::pi_v<float> * (0.5f + static_cast<float>(k) / 5);
+        float len = k % 2 == 0 ? radius : radius * 0.5f;
+        poly.push_back({len * std::cos(a), len * std::sin(a)});
+      }
+    }
+    tex = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Point p{x + 0.5f - w / 2.0f, y + 0.5f - h / 2.0f};
+        float d;
+        if (shape == "circle") {
+          d = std::hypot(p.x, p.y) - radius;
+        } else if (shape == "ring") {
+          d = std::fabs(std::hypot(p.x, p.y) - (radius - thickness / 2)) - thickness / 2;
+        } else if (shape == "rounded_rect") {
+          float qx = std::fabs(p.x) - (hx - corner), qy = std::fabs(p.y) - (hy - corner);
+          d = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - corner;
+        } else {
+          d = PolygonDistance(p, poly);
+        }
+        tex->SetPixel(x, y, Cover(background, color, std::clamp(0.5f - d, 0.0f, 1.0f)));
+      }
+    }
+  }
+  tex->filterMode = filter == "point" ? FilterMode::Point : filter == "bilinear" ? FilterMode::Bilinear : FilterMode::Trilinear;
+  tex->wrapMode = wrap == "clamp" ? TextureWrapMode::Clamp : TextureWrapMode::Repeat;
+  return tex;
+}
+}  // namespace
+
+std::shared_ptr<Texture2D> MakeTextureAsset(const std::string& name, const nlohmann::json* recipe) {
+  std::shared_ptr<Texture2D> tex;
+  if (recipe) tex = FromRecipe(*recipe);
+  else if (name == "white") tex = Solid(Color{1, 1, 1, 1}, 4, 4);
+  else if (name == "black") tex = Solid(Color{0, 0, 0, 1}, 4, 4);
+  else if (name == "checker") tex = Checker(Color{0.4f, 0.4f, 0.4f, 1}, Color{0.6f, 0.6f, 0.6f, 1}, 8, 64, 64);
+  else throw AssetError("no manifest names it and there is no such built-in (white, black, checker)");
+  tex->name = name;
+  tex->Apply();
+  return tex;
+}
+
+}  // namespace engine

@@ -1,0 +1,521 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/asset_recipes.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/builtin_assets.h"
+#include "engine/scene/json_file.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
+Vector3 BoundsSize(const Bounds& b) { return b.size(); }
+Vector3 BoundsCenter(const Bounds& b) { return b.center; }
+
+// ---- textures ----
+
+struct PixelCase {
+  const char* recipe;
+  int x, y;
+  Color32 expected;
+};
+
+TEST(TextureRecipes, PixelsAtChosenPlaces) {
+  const PixelCase cases[] = {
+      {R"({"recipe": "solid", "color": [0.2, 0.4, 0.6], "size": [3, 2]})", 2, 1, {51, 102, 153, 255}},
+      // Vertical runs from the bottom row up; the ends are exact.
+      {R"({"recipe": "gradient", "from": [0, 0, 0], "to": [1, 1, 1], "size": [2, 5]})", 1, 0, {0, 0, 0, 255}},
+      {R"({"recipe": "gradient", "from": [0, 0, 0], "to": [1, 1, 1], "size": [2, 5]})", 0, 2, {128, 128, 128, 255}},
+      {R"({"recipe": "gradient", "from": [0, 0, 0], "to": [1, 1, 1], "size": [2, 5]})", 0, 4, {255, 255, 255, 255}},
+      {R"({"recipe": "gradient", "direction": "horizontal", "from": [1, 0, 0], "to": [0, 0, 1], "size": [5, 1]})", 4, 0,
+       {0, 0, 255, 255}},
+      {R"({"recipe": "gradient", "direction": "radial", "from": [1, 1, 1, 1], "to": [1, 1, 1, 0], "size": [8, 8]})", 0, 0,
+       {255, 255, 255, 0}},
+      {R"({"recipe": "gradient", "direction": "radial", "from": [1, 1, 1, 1], "to": [1, 1, 1, 0], "size": [8, 8]})", 3, 3,
+       {255, 255, 255, 210}},
+      // The bottom-left cell takes "a".
+      {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 1, 1, {255, 255, 255, 255}},
+      {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 2, 0, {0, 0, 0, 255}},
+      {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 3, 3, {255, 255, 255, 255}},
+      {R"({"recipe": "shape", "shape": "circle", "size": [16, 16]})", 8, 8, {255, 255, 255, 255}},
+      {R"({"recipe": "shape", "shape": "circle", "size": [16, 16]})", 0, 0, {255, 255, 255, 0}},
+      // On the rim: part covered, and the colour stays white over a transparent background.
+      {R"({"recipe": "shape", "shape": "circle", "size": [16, 16]})", 12, 13, {255, 255, 255, 100}},
+      {R"({"recipe": "shape", "shape": "circle", "color": [1, 0, 0], "background": [0, 0, 1], "size": [16, 16]})", 0, 0,
+       {0, 0, 255, 255}},
+      {R"({"recipe": "shape", "shape": "ring", "thickness": 4, "size": [32, 32]})", 16, 16, {255, 255, 255, 0}},
+      {R"({"recipe": "shape", "shape": "ring", "thickness": 4, "size": [32, 32]})", 29, 16, {255, 255, 255, 255}},
+      // The corner is cut round while the middle of the left edge is full.
+      {R"({"recipe": "shape", "shape": "rounded_rect", "radius": 4, "size": [32, 16]})", 1, 1, {255, 255, 255, 0}},
+      {R"({"recipe": "shape", "shape": "rounded_rect", "radius": 4, "size": [32, 16]})", 1, 8, {255, 255, 255, 255}},
+      // Points up: wide at the bottom, empty in the top corners.
+      {R"({"recipe": "shape", "shape": "triangle", "size": [16, 16]})", 2, 2, {255, 255, 255, 255}},
+      {R"({"recipe": "shape", "shape": "triangle", "size": [16, 16]})", 1, 14, {255, 255, 255, 0}},
+      {R"({"recipe": "shape", "shape": "diamond", "size": [16, 16]})", 2, 8, {255, 255, 255, 255}},
+      {R"({"recipe": "shape", "shape": "diamond", "size": [16, 16]})", 1, 1, {255, 255, 255, 0}},
+      // Full up the top point, empty in the notch beside it where a circle would be full.
+      {R"({"recipe": "shape", "shape": "star", "size": [32, 32]})", 16, 27, {255, 255, 255, 255}},
+      {R"({"recipe": "shape", "shape": "star", "size": [32, 32]})", 22, 25, {255, 255, 255, 0}},
+  };
+  for (const PixelCase& c : cases) {
+    SCOPED_TRACE(std::string(c.recipe) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    json recipe = json::parse(c.recipe);
+    auto tex = MakeTextureAsset("t", &recipe);
+    ASSERT_EQ(tex->width(), recipe["size"][0].get<int>());
+    ASSERT_EQ(tex->height(), recipe["size"][1].get<int>());
+    const Color32& p = tex->GetPixels32()[static_cast<size_t>(c.y * tex->width() + c.x)];
+    EXPECT_NEAR(p.r, c.expected.r, 2);
+    EXPECT_NEAR(p.g, c.expected.g, 2);
+    EXPECT_NEAR(p.b, c.expected.b, 2);
+    EXPECT_NEAR(p.a, c.expected.a, 2);
+  }
+}
+
+TEST(TextureRecipes, SamplingSettingsAndBuiltins) {
+  json pixelArt = json::parse(R"({"recipe": "checker", "cells": 4, "size": [4, 4], "filter": "point", "wrap": "clamp"})");
+  auto t = MakeTextureAsset("t", &pixelArt);
+  EXPECT_EQ(t->filterMode, FilterMode::Point);
+  EXPECT_EQ(t->wrapMode, TextureWrapMode::Clamp);
+  // A lone shape clamps unless told otherwise; tiling patterns repeat.
+  json circle = json::parse(R"({"recipe": "shape", "shape": "circle"})");
+  EXPECT_EQ(MakeTextureAsset("t", &circle)->wrapMode, TextureWrapMode::Clamp);
+
+  EXPECT_EQ(MakeTextureAsset("white", nullptr)->GetPixels32()[0], (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(MakeTextureAsset("black", nullptr)->GetPixels32()[0], (Color32{0, 0, 0, 255}));
+  auto checker = MakeTextureAsset("checker", nullptr);
+  EXPECT_EQ(checker->width(), 64);
+  EXPECT_EQ(checker->wrapMode, TextureWrapMode::Repeat);
+  Color32 a = checker->GetPixels32()[0], b = checker->GetPixels32()[8];
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.r, a.g);  // grey
+  EXPECT_EQ(b.r, b.b);
+  EXPECT_GT(checker->version(), 0u) << "a made texture is ready to upload";
+}
+
+TEST(Texture2D, PixelsRowsWrapAndVersion) {
+  Texture2D tex(2, 3);
+  EXPECT_FLOAT_EQ(tex.texelSize().x, 0.5f);
+  EXPECT_FLOAT_EQ(tex.texelSize().y, 1.0f / 3);
+  tex.SetPixel(1, 2, Color{1, 0.5f, 0, 1});
+  EXPECT_EQ(tex.GetPixels32()[5], (Color32{255, 128, 0, 255})) << "rows run from the bottom up";
+  EXPECT_NEAR(tex.GetPixel(1, 2).g, 0.5f, 1.0f / 255);
+  tex.SetPixel(2, 0, Color{1, 1, 1, 1});  // off the texture: ignored
+  EXPECT_EQ(tex.GetPixels32()[1], (Color32{0, 0, 0, 0}));
+
+  tex.wrapMode = TextureWrapMode::Repeat;
+  EXPECT_EQ(tex.GetPixel(-1, -1).r, 1.0f);
+  EXPECT_EQ(tex.GetPixel(3, 5).r, 1.0f);
+  tex.wrapMode = TextureWrapMode::Clamp;
+  EXPECT_EQ(tex.GetPixel(-1, -1).r, 0.0f);
+  EXPECT_EQ(tex.GetPixel(7, 9).r, 1.0f);
+
+  uint32_t v = tex.version();
+  tex.SetPixel(0, 0, Color{1, 1, 1, 1});
+  EXPECT_EQ(tex.version(), v) << "edits wait for Apply";
+  tex.Apply();
+  EXPECT_EQ(tex.version(), v + 1);
+
+  EXPECT_THROW(tex.SetPixels32(std::vector<Color32>(5)), std::invalid_argument);
+  tex.Resize(4, 1);
+  EXPECT_EQ(tex.width(), 4);
+  EXPECT_EQ(tex.GetPixels32().size(), 4u);
+  EXPECT_GT(tex.version(), v + 1);
+  EXPECT_THROW(Texture2D(0, 4), std::invalid_argument);
+  EXPECT_THROW(Texture2D(4, 4097), std::invalid_argument);
+}
+
+TEST(Texture2D, BilinearBlendsTexelCentres) {
+  Texture2D tex(2, 1);
+  tex.wrapMode = TextureWrapMode::Clamp;
+  tex.SetPixels32({Color32{0, 0, 0, 255}, Color32{255, 255, 255, 255}});
+  EXPECT_NEAR(tex.GetPixelBilinear(0.25f, 0.5f).r, 0.0f, 1e-5f);  // on the first centre
+  EXPECT_NEAR(tex.GetPixelBilinear(0.5f, 0.5f).r, 0.5f, 1e-5f);
+  EXPECT_NEAR(tex.GetPixelBilinear(0.0f, 0.5f).r, 0.0f, 1e-5f);  // clamped past the edge
+  tex.wrapMode = TextureWrapMode::Repeat;
+  EXPECT_NEAR(tex.GetPixelBilinear(0.0f, 0.5f).r, 0.5f, 1e-5f);  // half the far texel wraps in
+}
+
+// ---- meshes ----
+
+// Checks what every made mesh promises: full streams, unit normals, tangents across the normals,
+// and faces whose clockwise winding agrees with the normals.
+void ExpectWellFormed(const Mesh& m) {
+  size_t n = m.vertices.size();
+  ASSERT_EQ(m.normals.size(), n);
+  ASSERT_EQ(m.tangents.size(), n);
+  ASSERT_EQ(m.uv.size(), n);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(Length(m.normals[i]), 1.0f, 1e-4f) << "vertex " << i;
+    Vector3 t{m.tangents[i].x, m.tangents[i].y, m.tangents[i].z};
+    EXPECT_NEAR(Length(t), 1.0f, 1e-4f) << "vertex " << i;
+    EXPECT_NEAR(Dot(t, m.normals[i]), 0.0f, 1e-4f) << "vertex " << i;
+    EXPECT_EQ(std::fabs(m.tangents[i].w), 1.0f);
+  }
+  std::vector<int> tris = m.triangles();
+  ASSERT_EQ(tris.size() % 3, 0u);
+  int wrong = 0;
+  for (size_t i = 0; i < tris.size(); i += 3) {
+    const Vector3 &a = m.vertices[tris[i]], &b = m.vertices[tris[i + 1]], &c = m.vertices[tris[i + 2]];
+    // Clockwise from the front in a left-handed frame: this cross points to the viewer.
+    Vector3 face = Cross(Sub(b, a), Sub(c, a));
+    Vector3 n3 = m.normals[tris[i]];
+    if (!(Length(face) > 1e-9f && Dot(face, n3) > 0)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << "triangles facing against their normals or degenerate";
+}
+
+struct MeshCase {
+  const char* name;
+  const char* recipe;  // null: the built-in by name
+  int vertices, triangles;
+  Vector3 size;
+  bool closed;  // convex around the origin: normals point away from it
+};
+
+TEST(MeshAssets, BuiltinsAndRecipes) {
+  const MeshCase cases[] = {
+      {"cube", nullptr, 24, 12, {1, 1, 1}, true},
+      {"sphere", nullptr, 25 * 13 - 2, 24 * 12 * 2 - 2 * 24, {1, 1, 1}, true},
+      {"capsule", nullptr, 25 * 14 - 2, 24 * 13 * 2 - 2 * 24, {1, 2, 1}, true},
+      {"cylinder", nullptr, 2 * 25 + 2 * 25, 48 + 48, {1, 2, 1}, true},
+      {"plane", nullptr, 121, 200, {10, 0, 10}, false},
+      {"quad", nullptr, 4, 2, {1, 1, 0}, false},
+      {"box", R"({"recipe": "cube", "size": [2, 3, 4]})", 24, 12, {2, 3, 4}, true},
+      {"ball", R"({"recipe": "sphere", "radius": 2, "segments": 8})", 9 * 5 - 2, 8 * 4 * 2 - 2 * 8, {4, 4, 4}, true},
+      {"pill", R"({"recipe": "capsule", "height": 3, "radius": 0.25, "segments": 8})", 9 * 6 - 2, 8 * 5 * 2 - 2 * 8,
+       {0.5f, 3, 0.5f}, true},
+      // No straight part: the two half spheres share their equator.
+      {"round", R"({"recipe": "capsule", "height": 1, "radius": 0.5, "segments": 8})", 9 * 5 - 2, 8 * 4 * 2 - 2 * 8,
+       {1, 1, 1}, true},
+      {"post", R"({"recipe": "cylinder", "height": 1, "radius": 1, "segments": 8})", 18 + 18, 16 + 16, {2, 1, 2}, true},
+      {"strip", R"({"recipe": "plane", "size": [4, 8], "segments": 4})", 25, 32, {4, 0, 8}, false},
+      {"card", R"({"recipe": "quad", "size": [2, 3]})", 4, 2, {2, 3, 0}, false},
+  };
+  for (const MeshCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    json recipe = c.recipe ? json::parse(c.recipe) : json();
+    auto mesh = MakeMeshAsset(c.name, c.recipe ? &recipe : nullptr);
+    EXPECT_EQ(mesh->vertexCount(), c.vertices);
+    EXPECT_EQ(mesh->triangles().size(), static_cast<size_t>(c.triangles) * 3);
+    Vector3 size = BoundsSize(mesh->bounds());
+    EXPECT_NEAR(size.x, c.size.x, 1e-4f);
+    EXPECT_NEAR(size.y, c.size.y, 1e-4f);
+    EXPECT_NEAR(size.z, c.size.z, 1e-4f);
+    EXPECT_NEAR(BoundsCenter(mesh->bounds()).y, 0.0f, 1e-4f);
+    ExpectWellFormed(*mesh);
+    if (c.closed) {
+      for (int i = 0; i < mesh->vertexCount(); ++i)
+        ASSERT_GT(Dot(mesh->normals[i], mesh->vertices[i]), 0) << "vertex " << i << " normal points inward";
+    }
+  }
+  EXPECT_EQ(MakeMeshAsset("plane", nullptr)->normals[7].y, 1.0f);
+}
+
+TEST(MeshAssets, QuadShowsItsFrontToACameraLookingDownZ) {
+  auto quad = MakeMeshAsset("quad", nullptr);
+  EXPECT_EQ(quad->normals[0].z, -1.0f);
+  std::vector<int> t = quad->triangles();
+  for (size_t i = 0; i < t.size(); i += 3) {
+    // Such a camera sees x to the right and y up; clockwise on screen has negative area.
+    const Vector3 &a = quad->vertices[t[i]], &b = quad->vertices[t[i + 1]], &c = quad->vertices[t[i + 2]];
+    float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    EXPECT_LT(area, 0) << "triangle " << i / 3;
+  }
+}
+
+TEST(Mesh, RecalculatedNormalsMatchTheShapes) {
+  auto cube = MakeMeshAsset("cube", nullptr);
+  std::vector<Vector3> made = cube->normals;
+  cube->RecalculateNormals();
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_NEAR(Dot(made[i], cube->normals[i]), 1.0f, 1e-5f) << i;
+
+  auto sphere = MakeMeshAsset("sphere", nullptr);
+  sphere->RecalculateNormals();
+  for (int i = 0; i < sphere->vertexCount(); ++i) {
+    Vector3 out = sphere->vertices[i];
+    EXPECT_GT(Dot(sphere->normals[i], out) / Length(out), 0.95f) << i;
+  }
+}
+
+// Two rows of a ladder: a strip zigzags between them.
+std::shared_ptr<Mesh> Ladder(int rungs) {
+  auto m = std::make_shared<Mesh>();
+  for (int i = 0; i < rungs; ++i) {
+    m->vertices.push_back(Vector3{static_cast<float>(i), 0, 0});
+    m->vertices.push_back(Vector3{static_cast<float>(i), 1, 0});
+  }
+  return m;
+}
+
+TEST(Mesh, TriangleStripsRoundTripAndKeepOneWinding) {
+  auto m = Ladder(6);
+  // Up, across, up ... then a doubled index to jump to a second strip.
+  std::vector<int> strip = {0, 1, 2, 3, 4, 5, 5, 6, 6, 7, 8, 9, 10, 11};
+  m->SetTriangleStrip(strip, 0);
+  EXPECT_EQ(m->GetTopology(0), MeshTopology::TriangleStrip);
+  EXPECT_EQ(m->GetTriangleStrip(0), strip);
+  std::vector<int> list = m->GetTriangles(0);
+  EXPECT_EQ(std::vector<int>(list.begin(), list.begin() + 6), (std::vector<int>{0, 1, 2, 2, 1, 3}));
+  ASSERT_EQ(list.size(), 8u * 3) << "the joins' degenerate triangles are dropped";
+  for (size_t i = 0; i < list.size(); i += 3) {
+    const Vector3 &a = m->vertices[list[i]], &b = m->vertices[list[i + 1]], &c = m->vertices[list[i + 2]];
+    EXPECT_LT(Cross(Sub(b, a), Sub(c, a)).z, 0) << "triangle " << i / 3 << " flipped";
+  }
+
+  m->SetTriangles({0, 1, 2}, 1);
+  EXPECT_EQ(m->subMeshCount(), 2);
+  EXPECT_EQ(m->triangles().size(), list.size() + 3);
+  EXPECT_THROW(m->GetTriangleStrip(1), std::invalid_argument);
+  EXPECT_THROW(m->SetTriangles({0, 1}, 0), std::invalid_argument);
+  EXPECT_THROW(m->SetTriangles({0, 1, 12}, 0), std::invalid_argument);
+  EXPECT_THROW(m->GetTriangles(2), std::invalid_argument);
+}
+
+TEST(Mesh, ChangesBumpTheVersionAndBounds) {
+  auto m = Ladder(3);
+  uint32_t v = m->version();
+  m->SetTriangles({0, 1, 2});
+  EXPECT_GT(m->version(), v);
+  EXPECT_NEAR(BoundsSize(m->bounds()).x, 2.0f, 1e-6f) << "setting triangles fits the bounds";
+  v = m->version();
+  m->vertices[0] = Vector3{-4, 0, 0};
+  m->MarkChanged();
+  EXPECT_GT(m->version(), v);
+  m->RecalculateBounds();
+  EXPECT_NEAR(BoundsSize(m->bounds()).x, 6.0f, 1e-6f);
+  v = m->version();
+  m->Clear();
+  EXPECT_GT(m->version(), v);
+  EXPECT_EQ(m->vertexCount(), 0);
+  EXPECT_EQ(m->subMeshCount(), 1);
+  EXPECT_TRUE(m->triangles().empty());
+}
+
+// ---- sounds ----
+
+float Peak(const AudioClip& clip) {
+  float p = 0;
+  for (float s : clip.data()) p = std::max(p, std::fabs(s));
+  return p;
+}
+int UpCrossings(const std::vector<float>& pcm, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; ++i) n += pcm[i - 1] < 0 && pcm[i] >= 0;
+  return n;
+}
+
+struct SoundCase {
+  const char* recipe;
+  int samples;
+  float peak, peakTolerance;
+  int cycles;  // up-crossings over the clip, -1: not periodic
+};
+
+TEST(SoundRecipes, LengthPeakAndPitch) {
+  const SoundCase cases[] = {
+      {R"({"recipe": "tone", "frequency": 100, "duration": 1, "volume": 0.8})", 44100, 0.8f, 0.01f, 100},
+      {R"({"recipe": "tone", "frequency": 100, "duration": 1, "volume": 0.8, "wave": "square"})", 44100, 0.8f, 1e-5f, 100},
+      {R"({"recipe": "tone", "frequency": 100, "duration": 1, "volume": 0.8, "wave": "triangle"})", 44100, 0.8f, 0.01f, 100},
+      {R"({"recipe": "tone", "frequency": 100, "duration": 1, "volume": 0.8, "wave": "saw"})", 44100, 0.8f, 0.01f, 100},
+      {R"({"recipe": "tone", "frequency": 1000, "duration": 0.25, "volume": 1, "attack": 0, "release": 0})", 11025, 1,
+       1e-3f, 250},
+      // Half a second sweeping 200 -> 800 Hz geometrically passes 200 * 3 / ln 4 / 2 cycles.
+      {R"({"recipe": "chirp", "from": 200, "to": 800, "duration": 0.5, "volume": 0.6})", 22050, 0.6f, 0.01f, 216},
+      {R"({"recipe": "noise", "duration": 1, "decay": 0.2, "volume": 0.7})", 44100, 0.7f, 1e-5f, -1},
+      {R"({"recipe": "noise", "duration": 0.5, "lowpass": 300, "volume": 0.9})", 22050, 0.9f, 1e-5f, -1},
+      {R"({"recipe": "sequence", "notes": [[100, 0.5], [0, 0.25], [200, 0.5]], "volume": 0.4})", 55125, 0.4f, 0.01f, 150},
+  };
+  for (const SoundCase& c : cases) {
+    SCOPED_TRACE(c.recipe);
+    json recipe = json::parse(c.recipe);
+    auto clip = MakeSoundAsset("s", &recipe);
+    EXPECT_EQ(clip->frequency(), 44100);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->samples(), c.samples);
+    EXPECT_NEAR(clip->length(), c.samples / 44100.0f, 1e-6f);
+    EXPECT_NEAR(Peak(*clip), c.peak, c.peakTolerance);
+    EXPECT_LE(Peak(*clip), c.peak + 1e-6f);
+    if (c.cycles >= 0) {
+      EXPECT_NEAR(UpCrossings(clip->data(), 0, clip->data().size()), c.cycles, 2);
+    }
+  }
+}
+
+TEST(SoundRecipes, ShapesInTime) {
+  json tone = json::parse(R"({"recipe": "tone", "frequency": 440, "duration": 0.5, "attack": 0.1, "release": 0.1})");
+  auto t = MakeSoundAsset("s", &tone);
+  EXPECT_EQ(t->data().front(), 0.0f) << "the attack starts from silence";
+  EXPECT_LT(std::fabs(t->data().back()), 1e-3f) << "the release ends in silence";
+
+  json chirp = json::parse(R"({"recipe": "chirp", "from": 200, "to": 2000, "duration": 1, "attack": 0, "release": 0})");
+  auto c = MakeSoundAsset("s", &chirp);
+  EXPECT_GT(UpCrossings(c->data(), 39690, 44100), 4 * UpCrossings(c->data(), 0, 4410)) << "pitch rises";
+
+  json seq = json::parse(R"({"recipe": "sequence", "notes": [[440, 0.1], [0, 0.1], [440, 0.1]]})");
+  auto s = MakeSoundAsset("s", &seq);
+  float rest = 0;
+  for (size_t i = 4410; i < 8820; ++i) rest = std::max(rest, std::fabs(s->data()[i]));
+  EXPECT_EQ(rest, 0.0f);
+
+  json boom = json::parse(R"({"recipe": "noise", "duration": 1, "decay": 0.1})");
+  auto b = MakeSoundAsset("s", &boom);
+  auto energy = [&](size_t from) {
+    double e = 0;
+    for (size_t i = from; i < from + 4410; ++i) e += b->data()[i] * b->data()[i];
+    return e;
+  };
+  EXPECT_GT(energy(0), 100 * energy(39690)) << "the noise decays";
+
+  auto click = MakeSoundAsset("click", nullptr);
+  EXPECT_LT(click->length(), 0.1f);
+  EXPECT_GT(Peak(*click), 0.1f);
+}
+
+TEST(SoundRecipes, NoiseIsTheSameEveryTime) {
+  json a = json::parse(R"({"recipe": "noise", "duration": 0.2})");
+  json b = json::parse(R"({"recipe": "noise", "duration": 0.2, "seed": 99})");
+  EXPECT_EQ(MakeSoundAsset("s", &a)->data(), MakeSoundAsset("s", &a)->data());
+  EXPECT_NE(MakeSoundAsset("s", &a)->data(), MakeSoundAsset("s", &b)->data());
+}
+
+TEST(AudioClip, SetAndGetData) {
+  auto clip = AudioClip::Create("c", 4, 2, 8000);
+  EXPECT_EQ(clip->name, "c");
+  EXPECT_FLOAT_EQ(clip->length(), 0.0005f);
+  EXPECT_TRUE(clip->SetData({0.5f, -2.0f, 0.25f, 0.75f}, 3)) << "the frame past the end is dropped";
+  EXPECT_EQ(clip->data(), (std::vector<float>{0, 0, 0, 0, 0, 0, 0.5f, -1.0f}));
+  std::vector<float> out(4, 9.0f);
+  EXPECT_TRUE(clip->GetData(out, 3));
+  EXPECT_EQ(out, (std::vector<float>{0.5f, -1.0f, 0, 0}));
+  EXPECT_FALSE(clip->SetData({1}, 0)) << "half a frame";
+  EXPECT_FALSE(clip->GetData(out, 4));
+  EXPECT_THROW(AudioClip::Create("c", 0, 1, 44100), std::invalid_argument);
+}
+
+// ---- errors and the registry ----
+
+struct BadCase {
+  std::shared_ptr<Asset> (*make)(const std::string&, const json*);
+  const char* recipe;
+  std::vector<const char*> says;
+};
+
+std::shared_ptr<Asset> Tex(const std::string& n, const json* r) { return MakeTextureAsset(n, r); }
+std::shared_ptr<Asset> Msh(const std::string& n, const json* r) { return MakeMeshAsset(n, r); }
+std::shared_ptr<Asset> Snd(const std::string& n, const json* r) { return MakeSoundAsset(n, r); }
+
+TEST(AssetRecipes, BadRecipesSayWhatIsWrong) {
+  const BadCase cases[] = {
+      {Tex, R"("checker")", {"expected a recipe object"}},
+      {Tex, R"({"color": [1, 1, 1]})", {"missing 'recipe'", "solid, gradient, checker, shape"}},
+      {Tex, R"({"recipe": "plaid"})", {"'recipe'", "\"plaid\""}},
+      {Tex, R"({"recipe": "solid", "size": [0, 4]})", {"'size'", "1 to 4096", "[0,4]"}},
+      {Tex, R"({"recipe": "solid", "size": [4097, 4]})", {"'size'", "1 to 4096"}},
+      {Tex, R"({"recipe": "solid", "size": [4.5, 4]})", {"'size'", "whole numbers"}},
+      {Tex, R"({"recipe": "solid", "size": "big"})", {"'size'"}},
+      {Tex, R"({"recipe": "solid", "color": [255, 0, 0]})", {"'color'", "from 0 to 1"}},
+      {Tex, R"({"recipe": "solid", "color": "red"})", {"'color'"}},
+      {Tex, R"({"recipe": "solid", "colour": [1, 0, 0]})", {"unknown field 'colour'", "color"}},
+      {Tex, R"({"recipe": "gradient", "direction": "diagonal"})", {"'direction'", "vertical, horizontal, radial"}},
+      {Tex, R"({"recipe": "checker", "cells": 0})", {"'cells'"}},
+      {Tex, R"({"recipe": "shape"})", {"missing 'shape'", "circle"}},
+      {Tex, R"({"recipe": "shape", "shape": "hexagon"})", {"'shape'", "hexagon"}},
+      {Tex, R"({"recipe": "shape", "shape": "ring", "thickness": 0})", {"'thickness'"}},
+      {Tex, R"({"recipe": "shape", "shape": "circle", "radius": 3})", {"unknown field 'radius'"}},
+      {Tex, R"({"recipe": "solid", "filter": "smooth"})", {"'filter'", "point, bilinear"}},
+      {Msh, R"({"recipe": "torus"})", {"'recipe'", "torus", "cube"}},
+      {Msh, R"({"recipe": "capsule", "height": 0.5, "radius": 0.5})", {"'height'", "twice 'radius'"}},
+      {Msh, R"({"recipe": "sphere", "segments": 2})", {"'segments'", "4 to 256"}},
+      {Msh, R"({"recipe": "cube", "size": [1, 1]})", {"'size'", "3 numbers"}},
+      {Snd, R"({"recipe": "tone", "duration": 0})", {"'duration'", "60"}},
+      {Snd, R"({"recipe": "tone", "duration": 61})", {"'duration'"}},
+      {Snd, R"({"recipe": "tone", "duration": "long"})", {"'duration'", "\"long\""}},
+      {Snd, R"({"recipe": "tone", "wave": "noise"})", {"'wave'", "sine, square, triangle, saw"}},
+      {Snd, R"({"recipe": "tone", "volume": 2})", {"'volume'", "0 to 1"}},
+      {Snd, R"({"recipe": "sequence"})", {"missing 'notes'"}},
+      {Snd, R"({"recipe": "sequence", "notes": [[440, 0.1], [440]]})", {"'notes'[1]", "[[hz, seconds]"}},
+      {Snd, R"({"recipe": "sequence", "notes": [[440, 40], [440, 30]]})", {"'notes'", "60 seconds"}},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.recipe);
+    json recipe = json::parse(c.recipe);
+    try {
+      c.make("x", &recipe);
+      ADD_FAILURE() << "no error";
+    } catch (const AssetError& e) {
+      for (const char* s : c.says) EXPECT_NE(std::string(e.what()).find(s), std::string::npos) << e.what();
+    }
+  }
+}
+
+class AssetRegistry : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBuiltinAssetKinds();
+    RegisterBuiltinAssetKinds();
+    Assets::Clear();
+  }
+  void TearDown() override {
+    Assets::Clear();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  std::string Folder(const std::string& manifest) {
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           ("assets_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "level.assets.json") << manifest;
+    return dir_.string();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(AssetRegistry, ShippedManifestAndBuiltinsAllMake) {
+  std::string folder = std::string(TILTWAY_SOURCE_DIR) + "/assets";
+  Assets::AddFolder(folder);
+  json manifest = ReadJsonFile(folder + "/core.assets.json");
+  for (auto& [kind, entries] : manifest.items())
+    for (auto& [name, recipe] : entries.items()) EXPECT_NO_THROW(Assets::Get(kind + "/" + name)) << kind << "/" << name;
+  for (const char* path : {"texture/white", "texture/black", "texture/checker", "mesh/cube", "mesh/sphere",
+                           "mesh/capsule", "mesh/cylinder", "mesh/plane", "mesh/quad", "sound/click"})
+    EXPECT_NO_THROW(Assets::Get(path)) << path;
+  auto circle = Assets::Get<Texture2D>("white_circle");
+  EXPECT_EQ(circle->name, "white_circle");
+  EXPECT_EQ(circle->assetPath(), "texture/white_circle");
+  EXPECT_EQ(circle.get(), Assets::Get<Texture2D>("white_circle").get()) << "made once";
+}
+
+TEST_F(AssetRegistry, ABadEntryNamesItsManifest) {
+  Assets::AddFolder(Folder(R"({"texture": {"fine": {"recipe": "solid"}, "broken": {"recipe": "solid", "size": [0, 0]}}})"));
+  EXPECT_NO_THROW(Assets::Get("texture/fine"));
+  try {
+    Assets::Get("texture/broken");
+    ADD_FAILURE() << "no error";
+  } catch (const AssetError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find("texture/broken"), std::string::npos) << what;
+    EXPECT_NE(what.find((dir_ / "level.assets.json").string()), std::string::npos) << what;
+    EXPECT_NE(what.find("'size'"), std::string::npos) << what;
+  }
+  try {
+    Assets::Get("mesh/teapot");
+    ADD_FAILURE() << "no error";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string(e.what()).find("no such built-in"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace engine
