@@ -28,8 +28,8 @@ class Panel : public engine::ScriptComponent {
 };
 
 void BM_GuiFrame(benchmark::State& state) {
-  engine::Engine eng;
   engine::GuiModule gui;
+  engine::Engine eng;
   eng.AddModule(&gui);
   for (int i = 0; i < 5; ++i) engine::GameObject::Create("panel")->AddComponent<Panel>()->row = i;
   bool down = true;

@@ -17,6 +17,8 @@
 #include "engine/gui/gui_module.h"
 #include "engine/input/device.h"
 #include "engine/platform/window.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/screen.h"
@@ -108,8 +110,11 @@ int RunApp(const Options& options) {
   // Screenshots need pictures: headless they imply offscreen rendering.
   const bool rendering = !options.headless || options.render || !options.screenshots.empty();
 
-  engine::Engine eng;
+  // Modules outlive the engine, which still calls them while it shuts the scene down.
   engine::GuiModule gui;
+  engine::Renderer renderer;
+  engine::Engine eng;
+  eng.AddModule(&renderer);
   eng.AddModule(&gui);
   if (!eng.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
   for (const std::string& dir : options.sceneDirs)
@@ -152,7 +157,12 @@ int RunApp(const Options& options) {
     std::string why;
     window = engine::Window::Open(wc, why);
     if (!window) return Fail(kExitBadFile, "cannot render: " + why);
+    if (!engine::GlDevice::Create()) return Fail(kExitBadFile, "cannot render: OpenGL 3.3 is not available");
   }
+  // GPU objects go before the context that holds them.
+  struct DeviceRelease {
+    ~DeviceRelease() { engine::GlDevice::Destroy(); }
+  } deviceRelease;
   bool screenshotFailed = false;
 
   float dt = options.dt.value_or(1.0f / 60.0f);

@@ -80,8 +80,8 @@ class GuiTest : public testing::Test {
     });
   }
 
+  GuiModule gui_;  // outlives the engine, which calls it while shutting down
   Engine eng_;
-  GuiModule gui_;
   int frame_ = 0;
   std::vector<Answer> answers_;
 };

@@ -7,8 +7,6 @@ namespace engine {
 
 ENGINE_REGISTER_TYPE(ScriptComponent)
 
-void ScriptComponent::OnRenderImage(RenderTexture*, RenderTexture*) {}
-
 void ScriptComponent::OnComponentAwake() { Engine::Guard(this, "Awake", [this] { Awake(); }); }
 void ScriptComponent::OnComponentEnable() { Engine::Guard(this, "OnEnable", [this] { OnEnable(); }); }
 void ScriptComponent::OnComponentDisable() { Engine::Guard(this, "OnDisable", [this] { OnDisable(); }); }

@@ -14,6 +14,11 @@ struct Collision;
 struct ControllerColliderHit;
 class RenderTexture;
 
+namespace detail {
+// Set by the default OnRenderImage, so the renderer can tell the types that do not override it.
+inline bool renderImagePassedThrough = false;
+}  // namespace detail
+
 class ScriptComponent : public Behaviour {
   ENGINE_TYPE(ScriptComponent, Behaviour)
  public:

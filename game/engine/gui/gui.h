@@ -52,6 +52,9 @@ class GUI {
   static bool Button(const Rect& r, std::string_view text);
   static bool RepeatButton(const Rect& r, std::string_view text);
   static void DrawTexture(const Rect& r, const GuiImage& image);
+  static void Label(const Rect& r, const Texture* texture) { Label(r, ImageOf(texture)); }
+  static void DrawTexture(const Rect& r, const Texture* texture) { DrawTexture(r, ImageOf(texture)); }
+  static GuiImage ImageOf(const Texture* texture);
   // Groups move the origin to the group's corner and clip input and drawing to its rect.
   static void BeginGroup(const Rect& r);
   static void EndGroup();

@@ -1,0 +1,13 @@
+// The material's colour, unlit.
+#lod 100
+#common
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform vec4 _Color;
+#pass
+#vertex
+in vec3 aPosition;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+#fragment
+out vec4 fragColor;
+void main() { fragColor = _Color; }

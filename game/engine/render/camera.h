@@ -1,0 +1,106 @@
+#pragma once
+// Camera: draws the scene it sees. The world is left-handed (the camera looks down its +z);
+// worldToCameraMatrix maps it into a right-handed view looking down -z, as OpenGL expects.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/ray.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+class RenderTexture;
+class DepthTextureView;
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class DepthTextureMode { None = 0, Depth = 1 };
+
+class Camera : public Behaviour {
+  ENGINE_TYPE(Camera, Behaviour)
+ public:
+  static void Describe(TypeInfo<Camera>& t);
+  Camera();
+  ~Camera() override;
+
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  bool orthographic = false;
+  float orthographicSize = 5;  // half the height seen
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+  int cullingMask = -1;  // bit per layer
+  float depth = 0;       // lower draws first
+  Rect rect{0, 0, 1, 1}; // normalised viewport
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  std::shared_ptr<RenderTexture> targetTexture;
+
+  // The first enabled camera tagged "MainCamera", or null.
+  static Camera* main();
+  // The camera drawing right now, or null.
+  static Camera* current();
+  static const std::vector<Camera*>& allCameras();
+
+  Rect pixelRect() const;  // pixels from the bottom-left of its target
+  float aspect() const;
+  Matrix4x4 worldToCameraMatrix() const;
+  Matrix4x4 projectionMatrix() const;
+  void setProjectionMatrix(const Matrix4x4& m);
+  void ResetProjectionMatrix();
+
+  // Screen points are pixels from the bottom-left; their z is the distance in front of the camera.
+  Ray ScreenPointToRay(const Vector3& screenPoint) const;
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  Vector3 WorldToViewportPoint(const Vector3& world) const;
+  Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+  Vector3 ScreenToWorldPoint(const Vector3& screenPoint) const;
+
+  // Draws this camera now (does nothing without GL).
+  void Render();
+  // With depthTextureMode Depth: the depth of the last render (null before).
+  RenderTexture* depthTexture() const { return depthTexture_; }
+
+ protected:
+  void OnComponentEnable() override;
+  void OnComponentDisable() override;
+
+ private:
+  friend class Renderer;
+  bool customProjection_ = false;
+  Matrix4x4 projection_;
+  RenderTexture* depthTexture_ = nullptr;
+  std::unique_ptr<RenderTexture> ownedDepthTarget_;
+  std::unique_ptr<DepthTextureView> depthView_;
+  static inline Camera* current_ = nullptr;
+};
+
+class Light : public Behaviour {
+  ENGINE_TYPE(Light, Behaviour)
+ public:
+  static void Describe(TypeInfo<Light>& t);
+  Color color = Color::white();
+  float intensity = 1;
+  // The enabled light that lights the scene (the first one), or null.
+  static Light* main();
+
+ protected:
+  void OnComponentEnable() override;
+  void OnComponentDisable() override;
+};
+
+class RenderSettings {
+  ENGINE_STATIC_TYPE(RenderSettings)
+ public:
+  static void Describe(TypeInfo<RenderSettings>& t);
+  static inline Color ambientLight{0.25f, 0.27f, 0.32f, 1};
+  // The skybox gradient: above, at and below the horizon.
+  static inline Color skyTop{0.16f, 0.34f, 0.72f, 1};
+  static inline Color skyHorizon{0.72f, 0.82f, 0.93f, 1};
+  static inline Color skyBottom{0.32f, 0.3f, 0.3f, 1};
+};
+
+}  // namespace engine

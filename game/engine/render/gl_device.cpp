@@ -1,0 +1,325 @@
+#include "engine/render/gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/input/screen.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture2d.h"
+
+namespace engine {
+
+int GlProgram::Location(const std::string& name) {
+  auto it = locations.find(name);
+  if (it != locations.end()) return it->second;
+  int loc = glGetUniformLocation(id, name.c_str());
+  locations.emplace(name, loc);
+  return loc;
+}
+
+GlProgram::~GlProgram() {
+  if (id && GlDevice::current() && generation == GlDevice::generation()) glDeleteProgram(id);
+}
+
+bool GlDevice::Create() {
+  if (epoxy_gl_version() < 33) return false;
+  current_.reset(new GlDevice());
+  ++generation_;
+  GlDevice& d = *current_;
+  glGenTextures(1, &d.white_);
+  glBindTexture(GL_TEXTURE_2D, d.white_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const float quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, -1, 0, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+  glGenVertexArrays(1, &d.quadVao_);
+  glGenBuffers(1, &d.quadVbo_);
+  glBindVertexArray(d.quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(kSlotPosition);
+  glVertexAttribPointer(kSlotPosition, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+  glEnableVertexAttribArray(kSlotUV);
+  glVertexAttribPointer(kSlotUV, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+  glVertexAttrib4f(kSlotColor, 1, 1, 1, 1);
+  glGenVertexArrays(1, &d.immVao_);
+  glGenBuffers(1, &d.immVbo_);
+  glBindVertexArray(d.immVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, d.immVbo_);
+  glEnableVertexAttribArray(kSlotPosition);
+  glVertexAttribPointer(kSlotPosition, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
+  glEnableVertexAttribArray(kSlotUV);
+  glVertexAttribPointer(kSlotUV, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(kSlotColor);
+  glVertexAttribPointer(kSlotColor, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
+  glBindVertexArray(0);
+  // Meshes wind clockwise seen from the front, in a left-handed world.
+  glFrontFace(GL_CW);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  return true;
+}
+
+void GlDevice::Destroy() {
+  RenderTexture::DropPool();
+  current_.reset();
+}
+
+GlDevice::~GlDevice() {
+  for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
+  for (auto& [m, g] : meshes_) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+  glDeleteTextures(1, &white_);
+  glDeleteVertexArrays(1, &quadVao_);
+  glDeleteBuffers(1, &quadVbo_);
+  glDeleteVertexArrays(1, &immVao_);
+  glDeleteBuffers(1, &immVbo_);
+}
+
+void GlDevice::ApplyPass(const ShaderPass& p) {
+  int blend = static_cast<int>(p.blend);
+  if (blend != blend_) {
+    blend_ = blend;
+    switch (p.blend) {
+      case BlendMode::Off: glDisable(GL_BLEND); break;
+      case BlendMode::Alpha:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+      case BlendMode::Additive: glEnable(GL_BLEND); glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+      case BlendMode::Premultiplied: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+      case BlendMode::Multiply: glEnable(GL_BLEND); glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
+    }
+  }
+  if (int z = p.zwrite ? 1 : 0; z != zwrite_) {
+    zwrite_ = z;
+    glDepthMask(z ? GL_TRUE : GL_FALSE);
+  }
+  if (int t = static_cast<int>(p.ztest); t != ztest_) {
+    ztest_ = t;
+    if (p.ztest == DepthTest::Always && !p.zwrite) {
+      glDisable(GL_DEPTH_TEST);
+    } else {
+      glEnable(GL_DEPTH_TEST);
+      static const GLenum funcs[] = {GL_LESS, GL_LEQUAL, GL_ALWAYS, GL_GREATER};
+      glDepthFunc(funcs[t]);
+    }
+  }
+  if (int c = static_cast<int>(p.cull); c != cull_) {
+    cull_ = c;
+    if (p.cull == CullMode::Off) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(p.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+  }
+  // zwrite and ztest interact above: forget ztest when zwrite changes.
+  if (p.ztest == DepthTest::Always) ztest_ = -1;
+}
+
+void GlDevice::UseProgram(const GlProgram* p) {
+  unsigned id = p ? p->id : 0;
+  if (id != program_) {
+    program_ = id;
+    glUseProgram(id);
+  }
+}
+
+void GlDevice::SetViewport(int x, int y, int w, int h) {
+  if (x == vx_ && y == vy_ && w == vw_ && h == vh_) return;
+  vx_ = x, vy_ = y, vw_ = w, vh_ = h;
+  glViewport(x, y, w, h);
+}
+
+void GlDevice::SetScissor(bool on, int x, int y, int w, int h) {
+  if (!on) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, std::max(0, w), std::max(0, h));
+}
+
+void GlDevice::BindTarget(RenderTexture* t) {
+  if (t && !t->IsCreated()) t->Create();
+  target_ = t;
+  glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer() : 0);
+  SetViewport(0, 0, targetWidth(), targetHeight());
+}
+
+int GlDevice::targetWidth() const { return target_ ? target_->width() : Screen::width(); }
+int GlDevice::targetHeight() const { return target_ ? target_->height() : Screen::height(); }
+
+void GlDevice::Clear(bool color, bool depth, const Color& c) {
+  GLbitfield bits = 0;
+  if (color) {
+    glClearColor(c.r, c.g, c.b, c.a);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (depth) {
+    if (zwrite_ != 1) {
+      glDepthMask(GL_TRUE);
+      zwrite_ = 1;
+    }
+    glClearDepth(1.0);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (bits) glClear(bits);
+}
+
+void GlDevice::BindTexture(int unit, unsigned texture) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+unsigned GlDevice::TextureOf(const Texture* t) {
+  if (!t) return white_;
+  if (auto* dv = dynamic_cast<const DepthTextureView*>(t)) {
+    if (!dv->of->IsCreated()) dv->of->Create();
+    return dv->of->depthTexture() ? dv->of->depthTexture() : white_;
+  }
+  if (auto* rt = dynamic_cast<const RenderTexture*>(t)) {
+    if (!rt->IsCreated()) const_cast<RenderTexture*>(rt)->Create();
+    return rt->format() == RenderTextureFormat::Depth ? rt->depthTexture() : rt->colorTexture();
+  }
+  auto* t2 = dynamic_cast<const Texture2D*>(t);
+  if (!t2) return white_;
+  GpuTexture& g = textures_[t];
+  if (g.id && g.instance == t->GetInstanceID() && g.version == t2->version() + 1) return g.id;
+  if (!g.id) glGenTextures(1, &g.id);
+  g.instance = t->GetInstanceID();
+  g.version = t2->version() + 1;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  // Pixels are stored bottom row first, which is GL's own order.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               t2->GetPixels32().data());
+  bool mip = t2->filterMode == FilterMode::Trilinear;
+  if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+  GLint mag = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  GLint min = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  GLint wrap = t2->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return g.id;
+}
+
+void GlDevice::Forget(const Texture* t) {
+  auto it = textures_.find(t);
+  if (it == textures_.end()) return;
+  glDeleteTextures(1, &it->second.id);
+  textures_.erase(it);
+}
+
+GpuMesh* GlDevice::MeshOf(const Mesh* m) {
+  if (!m || m->vertices.empty()) return nullptr;
+  GpuMesh& g = meshes_[m];
+  if (g.vao && g.instance == m->GetInstanceID() && g.version == m->version() + 1) return &g;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  g.instance = m->GetInstanceID();
+  g.version = m->version() + 1;
+  // Interleaved: position 3, normal 3, tangent 4, uv 2, uv2 2, colour 4.
+  constexpr int kFloats = 18;
+  const size_t n = m->vertices.size();
+  std::vector<float> v(n * kFloats);
+  for (size_t i = 0; i < n; ++i) {
+    float* o = &v[i * kFloats];
+    const Vector3& p = m->vertices[i];
+    o[0] = p.x, o[1] = p.y, o[2] = p.z;
+    Vector3 nn = i < m->normals.size() ? m->normals[i] : Vector3(0, 1, 0);
+    o[3] = nn.x, o[4] = nn.y, o[5] = nn.z;
+    Vector4 t = i < m->tangents.size() ? m->tangents[i] : Vector4(1, 0, 0, 1);
+    o[6] = t.x, o[7] = t.y, o[8] = t.z, o[9] = t.w;
+    Vector2 uv = i < m->uv.size() ? m->uv[i] : Vector2::zero();
+    o[10] = uv.x, o[11] = uv.y;
+    Vector2 uv2 = i < m->uv2.size() ? m->uv2[i] : uv;
+    o[12] = uv2.x, o[13] = uv2.y;
+    Color c = i < m->colors.size() ? m->colors[i] : Color::white();
+    o[14] = c.r, o[15] = c.g, o[16] = c.b, o[17] = c.a;
+  }
+  std::vector<uint32_t> indices;
+  g.ranges.clear();
+  for (int s = 0; s < m->subMeshCount(); ++s) {
+    bool strip = m->GetTopology(s) == MeshTopology::TriangleStrip;
+    std::vector<int> idx = strip ? m->GetTriangleStrip(s) : m->GetTriangles(s);
+    g.ranges.push_back({strip, static_cast<int>(indices.size()), static_cast<int>(idx.size())});
+    indices.insert(indices.end(), idx.begin(), idx.end());
+  }
+  glBindVertexArray(g.vao);
+  boundVao_ = g.vao;
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  const int stride = kFloats * 4;
+  auto attrib = [&](int slot, int size, int offset) {
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(static_cast<intptr_t>(offset * 4)));
+  };
+  attrib(kSlotPosition, 3, 0);
+  attrib(kSlotNormal, 3, 3);
+  attrib(kSlotTangent, 4, 6);
+  attrib(kSlotUV, 2, 10);
+  attrib(kSlotUV2, 2, 12);
+  attrib(kSlotColor, 4, 14);
+  return &g;
+}
+
+void GlDevice::Forget(const Mesh* m) {
+  auto it = meshes_.find(m);
+  if (it == meshes_.end()) return;
+  if (boundVao_ == it->second.vao) boundVao_ = 0;
+  glDeleteVertexArrays(1, &it->second.vao);
+  glDeleteBuffers(1, &it->second.vbo);
+  glDeleteBuffers(1, &it->second.ibo);
+  meshes_.erase(it);
+}
+
+void GlDevice::Draw(const GpuMesh& m, int submesh) {
+  if (submesh < 0 || submesh >= static_cast<int>(m.ranges.size())) return;
+  const GpuMesh::Range& r = m.ranges[static_cast<size_t>(submesh)];
+  if (r.count == 0) return;
+  if (boundVao_ != m.vao) {
+    glBindVertexArray(m.vao);
+    boundVao_ = m.vao;
+  }
+  glDrawElements(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4));
+  ++drawCalls;
+}
+
+void GlDevice::DrawFullscreenQuad() {
+  glBindVertexArray(quadVao_);
+  boundVao_ = quadVao_;
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++drawCalls;
+}
+
+void GlDevice::DrawImmediate(const std::vector<float>& v) {
+  if (v.empty()) return;
+  glBindVertexArray(immVao_);
+  boundVao_ = immVao_;
+  glBindBuffer(GL_ARRAY_BUFFER, immVbo_);
+  size_t bytes = v.size() * sizeof(float);
+  if (bytes > immCapacity_) {
+    immCapacity_ = std::max(bytes, immCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(immCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+  ++drawCalls;
+}
+
+}  // namespace engine

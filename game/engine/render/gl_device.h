@@ -1,0 +1,109 @@
+#pragma once
+// The GL side of rendering: one context, its state kept in a cache so a draw changes only what
+// differs, and the GPU copies of textures and meshes, uploaded again when their version moves.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/render/shader.h"
+
+namespace engine {
+
+class Texture;
+class Mesh;
+class RenderTexture;
+
+struct GlProgram {
+  unsigned id = 0;        // 0: the variant failed to build
+  int generation = 0;     // the context it belongs to
+  uint64_t stamp = 0;     // the camera pass whose uniforms it holds
+  // Built-in uniforms, -1 when the program does not use them.
+  int uModel = -1, uView = -1, uProjection = -1, uViewProjection = -1, uMVP = -1;
+  int uLightDirection = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uCameraPosition = -1,
+      uScreenParams = -1, uInverseViewProjection = -1;
+  std::unordered_map<std::string, int> locations;
+  int Location(const std::string& name);
+  ~GlProgram();
+};
+
+// Vertex input slots, bound by name when a program links.
+enum VertexSlot { kSlotPosition = 0, kSlotNormal, kSlotTangent, kSlotUV, kSlotUV2, kSlotColor };
+
+struct GpuMesh {
+  unsigned vao = 0, vbo = 0, ibo = 0;
+  uint32_t version = 0;
+  int instance = 0;
+  struct Range {
+    bool strip;
+    int first, count;
+  };
+  std::vector<Range> ranges;
+};
+
+class GlDevice {
+ public:
+  // The device of the current context; null when running without GL.
+  static GlDevice* current() { return current_.get(); }
+  // Makes the device for a context that was just made current; false if GL is unusable.
+  static bool Create();
+  static void Destroy();
+  // Counts contexts, so GPU objects made for an older one are known to be gone.
+  static int generation() { return generation_; }
+
+  void ApplyPass(const ShaderPass& pass);
+  void UseProgram(const GlProgram* p);
+  void SetViewport(int x, int y, int w, int h);
+  void SetScissor(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
+  // Binds a render texture's framebuffer (null: the back buffer) and sets its full viewport.
+  void BindTarget(RenderTexture* target);
+  RenderTexture* target() const { return target_; }
+  int targetWidth() const;
+  int targetHeight() const;
+  void Clear(bool color, bool depth, const Color& c);
+
+  unsigned TextureOf(const Texture* t);  // uploads when new or changed; a white texel for null
+  unsigned whiteTexture() const { return white_; }
+  void BindTexture(int unit, unsigned texture);
+  GpuMesh* MeshOf(const Mesh* m);
+  void Draw(const GpuMesh& m, int submesh);
+  // Two triangles over clip space with uv from 0 to 1.
+  void DrawFullscreenQuad();
+  // Streams vertices (x y z, u v, r g b a) and draws them as triangles.
+  void DrawImmediate(const std::vector<float>& vertices);
+  void Forget(const Texture* t);
+  void Forget(const Mesh* m);
+
+  int drawCalls = 0;  // since the counter was last cleared
+
+ private:
+  GlDevice() = default;
+  static inline std::unique_ptr<GlDevice> current_;
+  static inline int generation_ = 0;
+
+  struct GpuTexture {
+    unsigned id = 0;
+    uint32_t version = 0;
+    int instance = 0;
+  };
+  std::unordered_map<const Texture*, GpuTexture> textures_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  unsigned white_ = 0;
+  unsigned quadVao_ = 0, quadVbo_ = 0;
+  unsigned immVao_ = 0, immVbo_ = 0;
+  size_t immCapacity_ = 0;
+  // Cached state; -1 means unknown.
+  int blend_ = -1, zwrite_ = -1, ztest_ = -1, cull_ = -1;
+  unsigned program_ = 0;
+  int vx_ = -1, vy_ = -1, vw_ = -1, vh_ = -1;
+  unsigned boundVao_ = 0;
+  RenderTexture* target_ = nullptr;
+
+ public:
+  ~GlDevice();
+};
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+#include "engine/render/graphics.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/core/script_component.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+struct Immediate {
+  Material* material = nullptr;  // the pass made current by SetPass
+  int pass = 0;
+  GlProgram* program = nullptr;
+  Matrix4x4 modelView = Matrix4x4::identity();
+  Matrix4x4 projection = Matrix4x4::identity();
+  std::vector<Matrix4x4> stack;
+  GL::Mode mode = GL::TRIANGLES;
+  bool open = false;
+  float u = 0, v = 0;
+  engine::Color color = engine::Color::white();
+  std::vector<float> vertices;  // x y z u v r g b a
+  int inPrimitive = 0;
+};
+Immediate& imm() {
+  static Immediate s;
+  return s;
+}
+
+void SendMatrices(GlProgram& p, const Matrix4x4& model) {
+  Immediate& s = imm();
+  if (Renderer* r = Renderer::current()) r->SetFrameUniforms(p);
+  if (p.uModel >= 0) glUniformMatrix4fv(p.uModel, 1, GL_FALSE, model.data());
+  if (p.uView >= 0) glUniformMatrix4fv(p.uView, 1, GL_FALSE, Matrix4x4::identity().data());
+  if (p.uProjection >= 0) glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, s.projection.data());
+  Matrix4x4 vp = s.projection;
+  if (p.uViewProjection >= 0) glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, vp.data());
+  if (p.uMVP >= 0) glUniformMatrix4fv(p.uMVP, 1, GL_FALSE, (vp * model).data());
+}
+
+}  // namespace
+
+// The default passes the picture through unchanged; the renderer notes which types do not
+// override it, to leave them out of the image chain.
+void ScriptComponent::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  detail::renderImagePassedThrough = true;
+  Graphics::Blit(source, destination);
+}
+
+bool Material::SetPass(int pass) {
+  Immediate& s = imm();
+  s.material = nullptr;
+  s.program = nullptr;
+  GlDevice* d = GlDevice::current();
+  const Shader* sh = shader_ ? shader_->Effective() : nullptr;
+  if (!d || !sh || pass < 0 || pass >= sh->passCount()) return false;
+  GlProgram* p = sh->Program(pass, sh->KeywordMask(keywords_));
+  if (!p) return false;
+  d->ApplyPass(sh->pass(pass));
+  d->UseProgram(p);
+  Apply(*d, *p);
+  s.material = this;
+  s.pass = pass;
+  s.program = p;
+  return true;
+}
+
+void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, int pass) {
+  GlDevice* d = GlDevice::current();
+  if (!d) return;
+  static std::shared_ptr<Material> copy;
+  if (!material) {
+    if (!copy) {
+      auto sh = Shader::Find("blit");
+      if (!sh) return;
+      copy = std::make_shared<Material>(sh);
+    }
+    material = copy.get();
+  }
+  RenderTexture::setActive(dest);
+  d->SetScissor(false);
+  material->SetTexture("_MainTex", source);
+  int first = pass < 0 ? 0 : pass, last = pass < 0 ? material->passCount() - 1 : pass;
+  for (int p = first; p <= last; ++p) {
+    if (!material->SetPass(p)) continue;
+    d->DrawFullscreenQuad();
+  }
+  material->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+}
+
+void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submesh) {
+  Immediate& s = imm();
+  GlDevice* d = GlDevice::current();
+  if (!d || !s.program) return;
+  GpuMesh* g = d->MeshOf(&mesh);
+  if (!g) return;
+  d->UseProgram(s.program);
+  SendMatrices(*s.program, s.modelView * matrix);
+  d->Draw(*g, submesh);
+}
+
+void GL::SetCameraMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
+  imm().modelView = view;
+  imm().projection = projection;
+}
+const Matrix4x4& GL::modelView() { return imm().modelView; }
+const Matrix4x4& GL::projection() { return imm().projection; }
+
+void GL::PushMatrix() {
+  Immediate& s = imm();
+  s.stack.push_back(s.modelView);
+  s.stack.push_back(s.projection);
+}
+void GL::PopMatrix() {
+  Immediate& s = imm();
+  if (s.stack.size() < 2) {
+    Log::Error("GL::PopMatrix without a matching PushMatrix");
+    return;
+  }
+  s.projection = s.stack.back();
+  s.stack.pop_back();
+  s.modelView = s.stack.back();
+  s.stack.pop_back();
+}
+void GL::LoadIdentity() { imm().modelView = Matrix4x4::identity(); }
+void GL::LoadOrtho() {
+  imm().modelView = Matrix4x4::identity();
+  imm().projection = Matrix4x4::Ortho(0, 1, 0, 1, -1, 100);
+}
+void GL::LoadPixelMatrix() {
+  GlDevice* d = GlDevice::current();
+  float w = d ? static_cast<float>(d->targetWidth()) : 1, h = d ? static_cast<float>(d->targetHeight()) : 1;
+  imm().modelView = Matrix4x4::identity();
+  imm().projection = Matrix4x4::Ortho(0, w, 0, h, -1, 100);
+}
+void GL::MultMatrix(const Matrix4x4& m) { imm().modelView = imm().modelView * m; }
+void GL::LoadProjectionMatrix(const Matrix4x4& m) { imm().projection = m; }
+
+void GL::Begin(Mode mode) {
+  Immediate& s = imm();
+  s.mode = mode;
+  s.open = true;
+  s.vertices.clear();
+  s.inPrimitive = 0;
+}
+void GL::TexCoord2(float u, float v) {
+  imm().u = u;
+  imm().v = v;
+}
+void GL::Color(const engine::Color& c) { imm().color = c; }
+void GL::Vertex3(float x, float y, float z) {
+  Immediate& s = imm();
+  if (!s.open) return;
+  const float vert[9] = {x, y, z, s.u, s.v, s.color.r, s.color.g, s.color.b, s.color.a};
+  s.vertices.insert(s.vertices.end(), vert, vert + 9);
+  if (s.mode == QUADS && ++s.inPrimitive == 4) {
+    // a b c d -> a b c, a c d
+    s.inPrimitive = 0;
+    size_t n = s.vertices.size();
+    std::vector<float> a(s.vertices.end() - 36, s.vertices.end() - 27);
+    std::vector<float> c(s.vertices.end() - 18, s.vertices.end() - 9);
+    std::vector<float> dv(s.vertices.end() - 9, s.vertices.end());
+    s.vertices.resize(n - 9);
+    s.vertices.insert(s.vertices.end(), a.begin(), a.end());
+    s.vertices.insert(s.vertices.end(), c.begin(), c.end());
+    s.vertices.insert(s.vertices.end(), dv.begin(), dv.end());
+  }
+}
+void GL::End() {
+  Immediate& s = imm();
+  s.open = false;
+  GlDevice* d = GlDevice::current();
+  if (!d || !s.program) {
+    s.vertices.clear();
+    return;
+  }
+  if (s.mode == QUADS) s.vertices.resize(s.vertices.size() / 54 * 54);
+  else s.vertices.resize(s.vertices.size() / 27 * 27);
+  d->UseProgram(s.program);
+  SendMatrices(*s.program, s.modelView);
+  d->DrawImmediate(s.vertices);
+  s.vertices.clear();
+}
+
+void GL::Clear(bool clearDepth, bool clearColor, const engine::Color& color) {
+  if (GlDevice* d = GlDevice::current()) d->Clear(clearColor, clearDepth, color);
+}
+
+}  // namespace engine

@@ -1,0 +1,255 @@
+#include "engine/render/material.h"
+
+#include <algorithm>
+#include <map>
+
+#include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/texture.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/json_file.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+struct Globals {
+  std::map<std::string, Texture*, std::less<>> textures;
+  std::map<std::string, Vector4, std::less<>> vectors;
+};
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  Assets::RegisterKind("material", [](const std::string& name, const json* recipe) -> std::shared_ptr<Asset> {
+    if (recipe) return Material::FromJson(*recipe);
+    std::string path = Assets::folder() + "/materials/" + name + ".json";
+    json doc;
+    try {
+      doc = ReadJsonFile(path);
+    } catch (const JsonFileError& e) {
+      throw AssetError(e.what());
+    }
+    try {
+      return Material::FromJson(doc);
+    } catch (const AssetError& e) {
+      throw AssetError(path + ": " + e.what());
+    }
+  });
+  return true;
+}();
+
+}  // namespace
+
+Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
+  // Shaders tint by _Color: white leaves them as drawn.
+  SetColor("_Color", Color::white());
+}
+
+std::shared_ptr<Material> Material::Copy(const Material& o) {
+  auto m = std::make_shared<Material>(o.shader_);
+  m->props_ = o.props_;
+  m->keywords_ = o.keywords_;
+  m->renderQueueOverride = o.renderQueueOverride;
+  m->name = o.name;
+  return m;
+}
+
+std::shared_ptr<Material> Material::FromJson(const json& doc) {
+  if (!doc.is_object()) throw AssetError("expected an object with a shader and properties");
+  auto s = doc.find("shader");
+  if (s == doc.end() || !s->is_string()) throw AssetError("/shader: expected a shader name");
+  std::shared_ptr<Shader> shader;
+  try {
+    shader = Assets::Get<Shader>(s->get<std::string>());
+  } catch (const AssetError& e) {
+    throw AssetError(std::string("/shader: ") + e.what());
+  }
+  auto m = std::make_shared<Material>(shader);
+  for (auto& [key, v] : doc.items()) {
+    if (key == "shader") continue;
+    if (key == "keywords") {
+      if (!v.is_array()) throw AssetError("/keywords: expected a list of names");
+      for (auto& k : v) {
+        if (!k.is_string()) throw AssetError("/keywords: expected a list of names");
+        m->EnableKeyword(k.get<std::string>());
+      }
+    } else if (key == "renderQueue") {
+      if (!v.is_number_integer()) throw AssetError("/renderQueue: expected an integer");
+      m->renderQueueOverride = v.get<int>();
+    } else if (key == "properties") {
+      if (!v.is_object()) throw AssetError("/properties: expected an object");
+      for (auto& [pname, pv] : v.items()) {
+        std::string at = "/properties/" + pname;
+        if (pv.is_number()) {
+          m->SetFloat(pname, pv.get<float>());
+        } else if (pv.is_object() && pv.contains("asset") && pv["asset"].is_string()) {
+          std::shared_ptr<Asset> a;
+          try {
+            a = Assets::Get(pv["asset"].get<std::string>());
+          } catch (const AssetError& e) {
+            throw AssetError(at + ": " + e.what());
+          }
+          auto t = std::dynamic_pointer_cast<Texture>(a);
+          if (!t) throw AssetError(at + ": '" + pv["asset"].get<std::string>() + "' is not a texture");
+          m->SetTexture(pname, t);
+        } else if (pv.is_array() && (pv.size() == 3 || pv.size() == 4 || pv.size() == 16) &&
+                   std::all_of(pv.begin(), pv.end(), [](const json& x) { return x.is_number(); })) {
+          if (pv.size() == 16) {
+            Matrix4x4 mm;
+            for (int i = 0; i < 16; ++i) mm.e[i] = pv[static_cast<size_t>(i)].get<float>();
+            m->SetMatrix(pname, mm);
+          } else {
+            m->SetVector(pname, Vector4(pv[0].get<float>(), pv[1].get<float>(), pv[2].get<float>(),
+                                        pv.size() == 4 ? pv[3].get<float>() : 1.0f));
+          }
+        } else {
+          throw AssetError(at + ": expected a number, 3, 4 or 16 numbers, or {\"asset\": \"texture/...\"}");
+        }
+      }
+    } else {
+      throw AssetError("/" + key + ": unknown member (shader, keywords, renderQueue, properties)");
+    }
+  }
+  return m;
+}
+
+void Material::setShader(std::shared_ptr<Shader> s) {
+  shader_ = std::move(s);
+  ++version_;
+}
+
+Material::Property& Material::Slot(std::string_view name, Kind kind) {
+  ++version_;
+  for (Property& p : props_)
+    if (p.name == name) {
+      p.kind = kind;
+      return p;
+    }
+  Property& p = props_.emplace_back();
+  p.name = std::string(name);
+  p.kind = kind;
+  return p;
+}
+
+const Material::Property* Material::Find(std::string_view name) const {
+  for (const Property& p : props_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+void Material::SetFloat(std::string_view n, float v) { Slot(n, Kind::Float).v[0] = v; }
+void Material::SetColor(std::string_view n, const Color& c) { SetVector(n, Vector4(c.r, c.g, c.b, c.a)); }
+void Material::SetVector(std::string_view n, const Vector4& v) {
+  Property& p = Slot(n, Kind::Vector);
+  p.v[0] = v.x, p.v[1] = v.y, p.v[2] = v.z, p.v[3] = v.w;
+}
+void Material::SetMatrix(std::string_view n, const Matrix4x4& m) {
+  Property& p = Slot(n, Kind::Matrix);
+  std::copy(m.e, m.e + 16, p.v);
+}
+void Material::SetTexture(std::string_view n, std::shared_ptr<Texture> t) {
+  Property& p = Slot(n, Kind::Texture);
+  p.texture = t.get();
+  p.held = std::move(t);
+}
+void Material::SetTexture(std::string_view n, Texture* t) {
+  Property& p = Slot(n, Kind::Texture);
+  p.texture = t;
+  p.held.reset();
+}
+float Material::GetFloat(std::string_view n) const {
+  const Property* p = Find(n);
+  return p ? p->v[0] : 0.0f;
+}
+Color Material::GetColor(std::string_view n) const {
+  Vector4 v = GetVector(n);
+  return {v.x, v.y, v.z, v.w};
+}
+Vector4 Material::GetVector(std::string_view n) const {
+  const Property* p = Find(n);
+  return p ? Vector4(p->v[0], p->v[1], p->v[2], p->v[3]) : Vector4(0, 0, 0, 0);
+}
+Matrix4x4 Material::GetMatrix(std::string_view n) const {
+  Matrix4x4 m;
+  if (const Property* p = Find(n)) std::copy(p->v, p->v + 16, m.e);
+  return m;
+}
+Texture* Material::GetTexture(std::string_view n) const {
+  const Property* p = Find(n);
+  return p && p->kind == Kind::Texture ? p->texture : nullptr;
+}
+bool Material::HasProperty(std::string_view n) const { return Find(n) != nullptr; }
+
+void Material::setMainTextureScale(const Vector2& s) {
+  Vector4 st = HasProperty("_MainTex_ST") ? GetVector("_MainTex_ST") : Vector4(1, 1, 0, 0);
+  SetVector("_MainTex_ST", Vector4(s.x, s.y, st.z, st.w));
+}
+void Material::setMainTextureOffset(const Vector2& o) {
+  Vector4 st = HasProperty("_MainTex_ST") ? GetVector("_MainTex_ST") : Vector4(1, 1, 0, 0);
+  SetVector("_MainTex_ST", Vector4(st.x, st.y, o.x, o.y));
+}
+
+void Material::EnableKeyword(const std::string& k) {
+  if (std::find(keywords_.begin(), keywords_.end(), k) == keywords_.end()) keywords_.push_back(k);
+  ++version_;
+}
+void Material::DisableKeyword(const std::string& k) {
+  std::erase(keywords_, k);
+  ++version_;
+}
+
+int Material::passCount() const {
+  const Shader* s = shader_ ? shader_->Effective() : nullptr;
+  return s ? s->passCount() : 0;
+}
+int Material::renderQueue() const {
+  if (renderQueueOverride >= 0) return renderQueueOverride;
+  return shader_ ? static_cast<int>(shader_->renderQueue()) : static_cast<int>(RenderQueue::Opaque);
+}
+
+void Material::SetGlobalTexture(const std::string& n, Texture* t) { globals().textures[n] = t; }
+void Material::SetGlobalVector(const std::string& n, const Vector4& v) { globals().vectors[n] = v; }
+
+void Material::Apply(GlDevice& device, GlProgram& program) const {
+  device.BindTexture(0, device.whiteTexture());
+  int unit = 1;
+  auto bindTexture = [&](const std::string& pname, Texture* t) {
+    int loc = program.Location(pname);
+    if (loc < 0) return;
+    device.BindTexture(unit, device.TextureOf(t));
+    glUniform1i(loc, unit++);
+    if (!Find(pname + "_ST")) {
+      int st = program.Location(pname + "_ST");
+      if (st >= 0) glUniform4f(st, 1, 1, 0, 0);
+    }
+  };
+  for (const Property& p : props_) {
+    if (p.kind == Kind::Texture) {
+      bindTexture(p.name, p.texture);
+      continue;
+    }
+    int loc = program.Location(p.name);
+    if (loc < 0) continue;
+    switch (p.kind) {
+      case Kind::Float: glUniform1f(loc, p.v[0]); break;
+      case Kind::Vector: glUniform4fv(loc, 1, p.v); break;
+      case Kind::Matrix: glUniformMatrix4fv(loc, 1, GL_FALSE, p.v); break;
+      case Kind::Texture: break;
+    }
+  }
+  for (const auto& [gname, t] : globals().textures)
+    if (!Find(gname)) bindTexture(gname, t);
+  for (const auto& [gname, v] : globals().vectors)
+    if (!Find(gname))
+      if (int loc = program.Location(gname); loc >= 0) glUniform4f(loc, v.x, v.y, v.z, v.w);
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class ScriptComponent;
+
+class MeshFilter : public Component {
+  ENGINE_TYPE(MeshFilter, Component)
+ public:
+  static void Describe(TypeInfo<MeshFilter>& t);
+  std::shared_ptr<Mesh> mesh;
+};
+
+class MeshRenderer : public Behaviour {
+  ENGINE_TYPE(MeshRenderer, Behaviour)
+ public:
+  static void Describe(TypeInfo<MeshRenderer>& t);
+  std::vector<std::shared_ptr<Material>> materials;
+
+  Material* material() const { return materials.empty() ? nullptr : materials[0].get(); }
+  void setMaterial(std::shared_ptr<Material> m);
+  bool isVisible() const { return visible_; }  // drawn by some camera last frame
+
+  static const std::vector<MeshRenderer*>& all() { return all_; }
+
+ protected:
+  void OnComponentEnable() override;
+  void OnComponentDisable() override;
+
+ private:
+  friend class Renderer;
+  const std::vector<ScriptComponent*>& Scripts();  // the object's scripts, for OnWillRenderObject
+  MeshFilter* filter_ = nullptr;
+  size_t slot_ = 0;
+  bool visible_ = false;
+  size_t seenComponents_ = 0;
+  std::vector<ScriptComponent*> scripts_;
+  static inline std::vector<MeshRenderer*> all_;
+};
+
+}  // namespace engine

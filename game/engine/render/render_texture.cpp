@@ -1,0 +1,143 @@
+#include "engine/render/render_texture.h"
+
+#include <algorithm>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_device.h"
+
+namespace engine {
+
+namespace {
+struct PoolEntry {
+  std::unique_ptr<RenderTexture> rt;
+  bool inUse = false;
+};
+std::vector<PoolEntry>& pool() {
+  static std::vector<PoolEntry> p;
+  return p;
+}
+RenderTexture* activeTarget = nullptr;
+}  // namespace
+
+RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
+    : Texture(std::max(1, width), std::max(1, height)), depthBits_(depthBits), format_(format) {
+  wrapMode = TextureWrapMode::Clamp;
+}
+
+RenderTexture::~RenderTexture() {
+  if (activeTarget == this) activeTarget = nullptr;
+  Release();
+}
+
+bool RenderTexture::IsCreated() const { return fbo_ != 0 && generation_ == GlDevice::generation() && GlDevice::current(); }
+
+bool RenderTexture::Create() {
+  if (IsCreated()) return true;
+  fbo_ = color_ = depthTex_ = depthRb_ = 0;
+  if (!GlDevice::current()) return false;
+  generation_ = GlDevice::generation();
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  GLint filter = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  auto params = [&] {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  };
+  if (format_ != RenderTextureFormat::Depth) {
+    glGenTextures(1, &color_);
+    glBindTexture(GL_TEXTURE_2D, color_);
+    if (format_ == RenderTextureFormat::ARGBHalf)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width_, height_, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    params();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
+  } else {
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  if (depthBits_ > 0 || format_ == RenderTextureFormat::Depth) {
+    // A texture rather than a renderbuffer, so the depth can be sampled and read back.
+    glGenTextures(1, &depthTex_);
+    glBindTexture(GL_TEXTURE_2D, depthTex_);
+    GLint internal = depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex_, 0);
+  }
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  GlDevice* d = GlDevice::current();
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : 0);
+  if (!ok) {
+    Log::Error("RenderTexture " + std::to_string(width_) + "x" + std::to_string(height_) + ": framebuffer incomplete");
+    Release();
+  }
+  return ok;
+}
+
+void RenderTexture::Release() {
+  if (!IsCreated()) {
+    fbo_ = color_ = depthTex_ = depthRb_ = 0;
+    return;
+  }
+  glDeleteFramebuffers(1, &fbo_);
+  if (color_) glDeleteTextures(1, &color_);
+  if (depthTex_) glDeleteTextures(1, &depthTex_);
+  fbo_ = color_ = depthTex_ = depthRb_ = 0;
+}
+
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits, RenderTextureFormat format) {
+  for (PoolEntry& e : pool())
+    if (!e.inUse && e.rt->width() == width && e.rt->height() == height && e.rt->depth() == depthBits &&
+        e.rt->format() == format) {
+      e.inUse = true;
+      return e.rt.get();
+    }
+  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true});
+  return pool().back().rt.get();
+}
+
+void RenderTexture::ReleaseTemporary(RenderTexture* rt) {
+  for (PoolEntry& e : pool())
+    if (e.rt.get() == rt) e.inUse = false;
+}
+
+void RenderTexture::DropPool() { pool().clear(); }
+size_t RenderTexture::pooledCount() { return pool().size(); }
+
+RenderTexture* RenderTexture::active() { return activeTarget; }
+void RenderTexture::setActive(RenderTexture* rt) {
+  activeTarget = rt;
+  if (GlDevice* d = GlDevice::current()) d->BindTarget(rt);
+}
+
+std::vector<Color32> RenderTexture::ReadPixels() const {
+  std::vector<Color32> px;
+  if (!IsCreated() || !color_) return px;
+  px.resize(static_cast<size_t>(width_) * height_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  GlDevice* d = GlDevice::current();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : 0);
+  return px;
+}
+
+std::vector<float> RenderTexture::ReadDepth() const {
+  std::vector<float> depth;
+  if (!IsCreated() || !depthTex_) return depth;
+  depth.resize(static_cast<size_t>(width_) * height_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  GlDevice* d = GlDevice::current();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : 0);
+  return depth;
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// RenderTexture: a texture the GPU draws into, with an optional depth buffer. Temporary ones
+// come from a pool: GetTemporary hands back a released texture of the same size and format.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/color32.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+enum class RenderTextureFormat { ARGB32, ARGBHalf, Depth };
+
+class RenderTexture : public Texture {
+ public:
+  static constexpr const char* kAssetKind = "rendertexture";
+  const char* kind() const override { return kAssetKind; }
+
+  // depthBits 0, 16 or 24; a Depth format keeps only a sampleable depth texture.
+  RenderTexture(int width, int height, int depthBits = 24, RenderTextureFormat format = RenderTextureFormat::ARGB32);
+  ~RenderTexture() override;
+
+  int depth() const { return depthBits_; }
+  RenderTextureFormat format() const { return format_; }
+
+  // Makes the GPU side (framebuffer, colour and depth); false without GL or when incomplete.
+  bool Create();
+  void Release();
+  bool IsCreated() const;
+
+  static RenderTexture* GetTemporary(int width, int height, int depthBits = 0,
+                                     RenderTextureFormat format = RenderTextureFormat::ARGB32);
+  static void ReleaseTemporary(RenderTexture* rt);
+  static void DropPool();  // frees every pooled texture (context teardown, tests)
+  static size_t pooledCount();
+
+  // The target of drawing (null: the screen).
+  static RenderTexture* active();
+  static void setActive(RenderTexture* rt);
+
+  // Reads back the colour as RGBA rows from the bottom, or depth values 0..1 from the bottom.
+  std::vector<Color32> ReadPixels() const;
+  std::vector<float> ReadDepth() const;
+
+  unsigned framebuffer() const { return fbo_; }
+  unsigned colorTexture() const { return color_; }
+  unsigned depthTexture() const { return depthTex_; }
+
+ private:
+  int depthBits_;
+  RenderTextureFormat format_;
+  unsigned fbo_ = 0, color_ = 0, depthRb_ = 0, depthTex_ = 0;
+  int generation_ = 0;
+};
+
+// The depth of a render texture as a texture to sample, e.g. _CameraDepthTexture.
+class DepthTextureView : public Texture {
+ public:
+  explicit DepthTextureView(RenderTexture* of_) : Texture(of_->width(), of_->height()), of(of_) {}
+  const char* kind() const override { return RenderTexture::kAssetKind; }
+  RenderTexture* of;
+};
+
+}  // namespace engine

@@ -1,0 +1,521 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/core/script_component.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/gui/gui.h"
+#include "engine/input/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screen_image.h"
+#include "engine/render/texture2d.h"
+
+namespace engine {
+
+namespace {
+
+// Script types whose OnRenderImage is the default: they stay out of image chains.
+std::unordered_set<const TypeDesc*>& passThroughTypes() {
+  static std::unordered_set<const TypeDesc*> s;
+  return s;
+}
+
+struct Plane {
+  float a, b, c, d;
+};
+
+void FrustumPlanes(const Matrix4x4& m, Plane out[6]) {
+  Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+  Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    float len = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y + p[i].z * p[i].z);
+    if (len <= 0) len = 1;
+    out[i] = {p[i].x / len, p[i].y / len, p[i].z / len, p[i].w / len};
+  }
+}
+
+void Quad(std::vector<float>& v, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+          const Color& c) {
+  const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+  for (const auto& p : q) {
+    const float vert[9] = {p[0], p[1], 0, p[2], p[3], c.r, c.g, c.b, c.a};
+    v.insert(v.end(), vert, vert + 9);
+  }
+}
+
+void SetMatrix(int loc, const Matrix4x4& m) {
+  if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
+}
+
+// The GPU state a camera pass must not inherit from GUI or blits.
+bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
+  const GuiStateLook& x = a.looks[look];
+  const GuiStateLook& y = b.looks[look];
+  return a.cornerRadius == b.cornerRadius && a.borderWidth == b.borderWidth && x.fill == y.fill && x.border == y.border;
+}
+
+}  // namespace
+
+Renderer::Renderer() { current_ = this; }
+
+Renderer::~Renderer() {
+  if (GUI::painter == this) GUI::painter = nullptr;
+  if (current_ == this) current_ = nullptr;
+}
+
+bool Renderer::drawing() const { return GlDevice::current() != nullptr; }
+
+Material* Renderer::Builtin(const char* shader) {
+  for (auto& [n, m] : builtins_)
+    if (n == shader) return m.get();
+  auto sh = Shader::Find(shader);
+  builtins_.emplace_back(shader, sh ? std::make_shared<Material>(sh) : nullptr);
+  return builtins_.back().second.get();
+}
+
+void Renderer::Render() {
+  const float dt = Time::deltaTime();
+  std::vector<ParticleSystem*> systems = ParticleSystem::all();
+  for (ParticleSystem* p : systems) p->Simulate(dt);
+  // The GUI builds drawing only when something can draw it.
+  GUI::painter = drawing() ? this : nullptr;
+  if (!drawing()) return;
+  RenderCameras();
+  DrawScreenImages();
+}
+
+void Renderer::RenderCameras() {
+  GlDevice* d = GlDevice::current();
+  if (!d) return;
+  stats_ = {};
+  d->drawCalls = 0;
+  for (MeshRenderer* r : MeshRenderer::all()) r->visible_ = false;
+  std::vector<Camera*> cams = Camera::allCameras();
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  if (cams.empty()) {
+    d->BindTarget(nullptr);
+    d->SetScissor(false);
+    d->Clear(true, true, Color::black());
+  }
+  for (Camera* c : cams) RenderCamera(*c);
+  stats_.drawCalls = d->drawCalls;
+}
+
+void Renderer::RenderCamera(Camera& cam) {
+  GlDevice* d = GlDevice::current();
+  if (!d) return;
+  Camera::current_ = &cam;
+  RenderTexture* final = cam.targetTexture.get();
+  const Rect pr = cam.pixelRect();
+  const int w = std::max(1, static_cast<int>(pr.width)), h = std::max(1, static_cast<int>(pr.height));
+
+  std::vector<ScriptComponent*> effects;
+  for (Component* c : cam.gameObject()->components())
+    if (auto* s = dynamic_cast<ScriptComponent*>(c))
+      if (s->isActiveAndEnabled() && !passThroughTypes().count(&s->type())) effects.push_back(s);
+
+  RenderTexture* work = nullptr;
+  bool workIsTemp = false;
+  if (cam.depthTextureMode == DepthTextureMode::Depth) {
+    // The camera keeps its own target, so the depth stays readable after the frame.
+    auto& own = cam.ownedDepthTarget_;
+    if (!own || own->width() != w || own->height() != h) own = std::make_unique<RenderTexture>(w, h, 24);
+    work = own.get();
+    cam.depthTexture_ = work;
+  } else if (!effects.empty()) {
+    work = RenderTexture::GetTemporary(w, h, 24);
+    workIsTemp = true;
+  }
+
+  RenderTexture::setActive(work ? work : final);
+  if (work) d->SetViewport(0, 0, w, h);
+  else d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
+  const bool partial = !work && (pr.x > 0 || pr.y > 0 || w < d->targetWidth() || h < d->targetHeight());
+  if (partial) d->SetScissor(true, static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
+  else d->SetScissor(false);
+
+  DrawScene(cam, cam.worldToCameraMatrix(), cam.projectionMatrix());
+  d->SetScissor(false);
+
+  if (work) {
+    if (cam.depthTextureMode == DepthTextureMode::Depth) {
+      if (!cam.depthView_) cam.depthView_ = std::make_unique<DepthTextureView>(work);
+      cam.depthView_->of = work;
+      Material::SetGlobalTexture("_CameraDepthTexture", cam.depthView_.get());
+    }
+    RenderTexture* src = work;
+    for (size_t i = 0; i < effects.size(); ++i) {
+      ScriptComponent* s = effects[i];
+      const bool last = i + 1 == effects.size();
+      RenderTexture* dst = last ? final : RenderTexture::GetTemporary(w, h, 0);
+      detail::renderImagePassedThrough = false;
+      Engine::Guard(s, "OnRenderImage", [&] { s->OnRenderImage(src, dst); });
+      if (detail::renderImagePassedThrough) passThroughTypes().insert(&s->type());
+      if (src != work) RenderTexture::ReleaseTemporary(src);
+      src = dst;
+    }
+    if (effects.empty()) {
+      // Straight onto the camera's part of its target.
+      Material* copy = Builtin("blit");
+      RenderTexture::setActive(final);
+      d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
+      if (copy) {
+        copy->SetTexture("_MainTex", work);
+        if (copy->SetPass(0)) d->DrawFullscreenQuad();
+        copy->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+      }
+    }
+    if (workIsTemp) RenderTexture::ReleaseTemporary(work);
+  }
+  RenderTexture::setActive(nullptr);
+  Camera::current_ = nullptr;
+}
+
+void Renderer::SetFrameUniforms(GlProgram& p) {
+  if (p.stamp == frameStamp_) return;
+  p.stamp = frameStamp_;
+  SetMatrix(p.uView, view_);
+  SetMatrix(p.uProjection, proj_);
+  SetMatrix(p.uViewProjection, viewProj_);
+  if (p.uInverseViewProjection >= 0) SetMatrix(p.uInverseViewProjection, viewProj_.inverse());
+  Light* light = Light::main();
+  if (p.uLightDirection >= 0) {
+    Vector3 toLight = light ? -light->transform()->forward() : Vector3(0, 1, 0);
+    glUniform3f(p.uLightDirection, toLight.x, toLight.y, toLight.z);
+  }
+  if (p.uLightColor >= 0) {
+    Color c = light ? light->color * light->intensity : Color::black();
+    glUniform3f(p.uLightColor, c.r, c.g, c.b);
+  }
+  if (p.uAmbient >= 0) {
+    const Color& a = RenderSettings::ambientLight;
+    glUniform3f(p.uAmbient, a.r, a.g, a.b);
+  }
+  if (p.uTime >= 0) glUniform1f(p.uTime, Time::time());
+  if (p.uCameraPosition >= 0) glUniform3f(p.uCameraPosition, cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
+  if (p.uScreenParams >= 0) {
+    GlDevice* d = GlDevice::current();
+    float w = static_cast<float>(d->targetWidth()), h = static_cast<float>(d->targetHeight());
+    glUniform4f(p.uScreenParams, w, h, 1 / w, 1 / h);
+  }
+}
+
+void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& proj) {
+  GlDevice* d = GlDevice::current();
+  ++frameStamp_;
+  view_ = view;
+  proj_ = proj;
+  viewProj_ = proj * view;
+  cameraPosition_ = cam.transform()->position();
+  GL::SetCameraMatrices(view, proj);
+
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+      d->Clear(true, true, cam.backgroundColor);
+      DrawSky(view, proj);
+      break;
+    case CameraClearFlags::SolidColor: d->Clear(true, true, cam.backgroundColor); break;
+    case CameraClearFlags::Depth: d->Clear(false, true, cam.backgroundColor); break;
+    case CameraClearFlags::Nothing: break;
+  }
+
+  Plane planes[6];
+  FrustumPlanes(viewProj_, planes);
+  opaque_.clear();
+  transparent_.clear();
+  const Vector3 eye = cameraPosition_;
+  for (MeshRenderer* r : MeshRenderer::all()) {
+    GameObject* go = r->gameObject();
+    if (!((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u)) continue;
+    const auto& scripts = r->Scripts();
+    MeshFilter* f = r->filter_;
+    if (!f || !f->mesh || r->materials.empty()) continue;
+    const Mesh* mesh = f->mesh.get();
+    const Matrix4x4& model = go->transform()->localToWorldMatrix();
+    const Bounds& b = mesh->bounds();
+    Vector3 c = model.MultiplyPoint3x4(b.center);
+    float scale = std::max({Vector3(model.e[0], model.e[1], model.e[2]).magnitude(),
+                            Vector3(model.e[4], model.e[5], model.e[6]).magnitude(),
+                            Vector3(model.e[8], model.e[9], model.e[10]).magnitude()});
+    float radius = b.extents.magnitude() * scale;
+    bool outside = false;
+    for (const Plane& p : planes)
+      if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -radius) {
+        outside = true;
+        break;
+      }
+    if (outside) continue;
+    r->visible_ = true;
+    ++stats_.visible;
+    for (ScriptComponent* s : scripts)
+      if (s->isActiveAndEnabled()) Engine::Guard(s, "OnWillRenderObject", [s] { s->OnWillRenderObject(); });
+    GpuMesh* g = d->MeshOf(mesh);
+    if (!g) continue;
+    const int subs = std::max(1, mesh->subMeshCount());
+    for (int sub = 0; sub < subs; ++sub) {
+      Material* m = r->materials[static_cast<size_t>(std::min<int>(sub, static_cast<int>(r->materials.size()) - 1))].get();
+      if (!m || !m->shader()) continue;
+      int queue = m->renderQueue();
+      DrawItem item{0, 0, &model, g, sub, m};
+      if (queue >= static_cast<int>(RenderQueue::Transparent)) {
+        item.distance = (c - eye).sqrMagnitude();
+        item.key = static_cast<uint64_t>(queue);
+        transparent_.push_back(item);
+      } else {
+        item.key = (static_cast<uint64_t>(queue) << 52) | (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
+                   (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) |
+                   static_cast<uint64_t>(g->instance & 0xFFFFF);
+        opaque_.push_back(item);
+      }
+    }
+  }
+  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  DrawItems(opaque_);
+  DrawParticles(cam, view);
+  std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.key != b.key ? a.key < b.key : a.distance > b.distance;
+  });
+  DrawItems(transparent_);
+}
+
+void Renderer::DrawItems(std::vector<DrawItem>& items) {
+  GlDevice* d = GlDevice::current();
+  const Material* lastMaterial = nullptr;
+  const GlProgram* lastProgram = nullptr;
+  for (const DrawItem& it : items) {
+    const Shader* sh = it.material->shader()->Effective();
+    if (!sh) continue;
+    const uint32_t mask = it.material->keywords().empty() && sh->keywords().empty()
+                              ? 0 : sh->KeywordMask(it.material->keywords());
+    for (int p = 0; p < sh->passCount(); ++p) {
+      GlProgram* prog = sh->Program(p, mask);
+      if (!prog) continue;
+      d->ApplyPass(sh->pass(p));
+      if (prog != lastProgram) {
+        d->UseProgram(prog);
+        ++stats_.programChanges;
+      }
+      SetFrameUniforms(*prog);
+      if (it.material != lastMaterial || prog != lastProgram) {
+        it.material->Apply(*d, *prog);
+        ++stats_.materialChanges;
+      }
+      lastProgram = prog;
+      lastMaterial = it.material;
+      SetMatrix(prog->uModel, *it.model);
+      if (prog->uMVP >= 0) SetMatrix(prog->uMVP, viewProj_ * *it.model);
+      d->Draw(*it.mesh, it.submesh);
+    }
+  }
+}
+
+void Renderer::DrawSky(const Matrix4x4&, const Matrix4x4&) {
+  Material* sky = Builtin("skybox");
+  if (!sky) return;
+  sky->SetColor("_SkyTop", RenderSettings::skyTop);
+  sky->SetColor("_SkyHorizon", RenderSettings::skyHorizon);
+  sky->SetColor("_SkyBottom", RenderSettings::skyBottom);
+  if (!sky->SetPass(0)) return;
+  GlDevice* d = GlDevice::current();
+  // SetPass chose the program; the frame uniforms give it the view ray.
+  const Shader* sh = sky->shader()->Effective();
+  if (GlProgram* p = sh ? sh->Program(0, sh->KeywordMask(sky->keywords())) : nullptr) SetFrameUniforms(*p);
+  d->DrawFullscreenQuad();
+}
+
+void Renderer::DrawParticles(Camera& cam, const Matrix4x4& view) {
+  GlDevice* d = GlDevice::current();
+  const Vector3 right(view.m(0, 0), view.m(0, 1), view.m(0, 2));
+  const Vector3 up(view.m(1, 0), view.m(1, 1), view.m(1, 2));
+  for (ParticleSystem* ps : ParticleSystem::all()) {
+    if (ps->particles().empty()) continue;
+    if (!((static_cast<unsigned>(cam.cullingMask) >> (ps->gameObject()->layer & 31)) & 1u)) continue;
+    Material* m = ps->material ? ps->material.get() : Builtin("particles");
+    if (!m || !m->SetPass(0)) continue;
+    const Shader* sh = m->shader()->Effective();
+    GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
+    if (!prog) continue;
+    SetFrameUniforms(*prog);
+    SetMatrix(prog->uModel, Matrix4x4::identity());
+    SetMatrix(prog->uMVP, viewProj_);
+    scratch_.clear();
+    for (const ParticleSystem::Particle& p : ps->particles()) {
+      float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
+      float half = 0.5f * (ps->startSize + (ps->endSize - ps->startSize) * t);
+      Color c = Color::Lerp(ps->startColor, ps->endColor, t);
+      Vector3 rr = right * half, uu = up * half;
+      Vector3 corner[4] = {p.position - rr - uu, p.position + rr - uu, p.position + rr + uu, p.position - rr + uu};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      const int order[6] = {0, 1, 2, 0, 2, 3};
+      for (int k : order) {
+        const float v[9] = {corner[k].x, corner[k].y, corner[k].z, uv[k][0], uv[k][1], c.r, c.g, c.b, c.a};
+        scratch_.insert(scratch_.end(), v, v + 9);
+      }
+    }
+    d->DrawImmediate(scratch_);
+  }
+}
+
+void Renderer::DrawScreenImages() {
+  GlDevice* d = GlDevice::current();
+  std::vector<ScreenImage*> images = Object::FindObjectsOfType<ScreenImage>();
+  if (images.empty()) return;
+  Material* m = Builtin("screen_image");
+  if (!m) return;
+  std::stable_sort(images.begin(), images.end(), [](ScreenImage* a, ScreenImage* b) {
+    return a->transform()->position().z < b->transform()->position().z;
+  });
+  RenderTexture::setActive(nullptr);
+  d->SetScissor(false);
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  for (ScreenImage* img : images) {
+    if (!img->enabled()) continue;
+    m->SetTexture("_MainTex", img->texture);
+    m->SetColor("_Color", img->color);
+    if (!m->SetPass(0)) continue;
+    const Shader* sh = m->shader()->Effective();
+    GlProgram* prog = sh->Program(0, 0);
+    SetMatrix(prog->uProjection, Matrix4x4::Ortho(0, w, 0, h, -1, 1));
+    prog->stamp = 0;
+    Rect r = img->GetScreenRect();
+    scratch_.clear();
+    Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1, Color::white());
+    d->DrawImmediate(scratch_);
+  }
+  m->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+}
+
+void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
+  GlDevice* d = GlDevice::current();
+  if (!d || commands.empty()) return;
+  Material* gui = Builtin("gui");
+  Material* text = Builtin("text");
+  if (!gui || !text) return;
+  RenderTexture::setActive(nullptr);
+  const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+  const Matrix4x4 ortho = Matrix4x4::Ortho(0, W, H, 0, -1, 1);  // y down, like GUI rects
+
+  Material* currentMaterial = nullptr;
+  unsigned currentTexture = 0;
+  Rect currentClip(-1, -1, -1, -1);
+  scratch_.clear();
+  auto flush = [&] {
+    if (!scratch_.empty()) d->DrawImmediate(scratch_);
+    scratch_.clear();
+  };
+  auto use = [&](Material* m, unsigned tex, const Rect& clip) {
+    if (m == currentMaterial && tex == currentTexture && clip == currentClip) return true;
+    flush();
+    if (m != currentMaterial) {
+      if (!m->SetPass(0)) return false;
+      const Shader* sh = m->shader()->Effective();
+      GlProgram* prog = sh->Program(0, 0);
+      SetMatrix(prog->uProjection, ortho);
+      if (int loc = prog->Location("_MainTex"); loc >= 0) glUniform1i(loc, 1);
+      prog->stamp = 0;
+      currentMaterial = m;
+    }
+    if (tex != currentTexture) {
+      d->BindTexture(1, tex);
+      currentTexture = tex;
+    }
+    if (!(clip == currentClip)) {
+      currentClip = clip;
+      float x0 = std::max(0.0f, clip.x), y0 = std::max(0.0f, clip.y);
+      float x1 = std::min(W, clip.xMax()), y1 = std::min(H, clip.yMax());
+      bool whole = x0 <= 0 && y0 <= 0 && x1 >= W && y1 >= H;
+      d->SetScissor(!whole, static_cast<int>(x0), static_cast<int>(H - y1), static_cast<int>(x1 - x0),
+                    static_cast<int>(y1 - y0));
+    }
+    return true;
+  };
+
+  for (const GuiDrawCommand& c : commands) {
+    switch (c.kind) {
+      case GuiDrawCommand::Kind::Background: {
+        const int look = static_cast<int>(c.look);
+        Baked* bake = nullptr;
+        for (Baked& b : baked_)
+          if (b.look == look && SameLook(b.style, *c.style, look)) bake = &b;
+        int side = 0;
+        if (!bake) {
+          std::vector<Color32> px = c.style->BakeBackground(c.look, side);
+          // Baked top row first; textures keep the bottom row first.
+          std::vector<Color32> flipped(px.size());
+          for (int y = 0; y < side; ++y)
+            std::copy_n(px.begin() + y * side, side, flipped.begin() + (side - 1 - y) * side);
+          auto t = std::make_unique<Texture2D>(side, side);
+          t->SetPixels32(std::move(flipped));
+          t->wrapMode = TextureWrapMode::Clamp;
+          t->Apply();
+          baked_.push_back({*c.style, look, std::move(t)});
+          bake = &baked_.back();
+        }
+        side = bake->texture->width();
+        if (!use(gui, d->TextureOf(bake->texture.get()), c.clip)) break;
+        // Nine slices: corners keep their size, edges and centre stretch.
+        const Rect& r = c.screen;
+        float b = static_cast<float>(c.style->sliceBorder());
+        float bx = std::min(b, r.width * 0.5f), by = std::min(b, r.height * 0.5f);
+        float xs[4] = {r.x, r.x + bx, r.xMax() - bx, r.xMax()};
+        float ys[4] = {r.y, r.y + by, r.yMax() - by, r.yMax()};
+        float ub = b / side;
+        float us[4] = {0, bx / b * ub, 1 - bx / b * ub, 1};
+        float vs[4] = {1, 1 - by / b * ub, by / b * ub, 0};
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i)
+            Quad(scratch_, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c.color);
+        break;
+      }
+      case GuiDrawCommand::Kind::Text: {
+        FontTexture* ft = nullptr;
+        for (FontTexture& f : fonts_)
+          if (f.font == c.font) ft = &f;
+        if (!ft) {
+          const Font& f = *c.font;
+          std::vector<Color32> px(static_cast<size_t>(f.atlasWidth()) * f.atlasHeight());
+          for (int y = 0; y < f.atlasHeight(); ++y)
+            for (int x = 0; x < f.atlasWidth(); ++x)
+              px[static_cast<size_t>((f.atlasHeight() - 1 - y) * f.atlasWidth() + x)] =
+                  Color32(255, 255, 255, f.atlas()[static_cast<size_t>(y * f.atlasWidth() + x)]);
+          auto t = std::make_unique<Texture2D>(f.atlasWidth(), f.atlasHeight());
+          t->SetPixels32(std::move(px));
+          t->filterMode = FilterMode::Point;
+          t->wrapMode = TextureWrapMode::Clamp;
+          t->Apply();
+          fonts_.push_back({c.font, std::move(t)});
+          ft = &fonts_.back();
+        }
+        if (!use(text, d->TextureOf(ft->texture.get()), c.clip)) break;
+        for (const GlyphQuad& g : c.glyphs)
+          Quad(scratch_, g.screen.x, g.screen.y, g.screen.xMax(), g.screen.yMax(), g.u0, 1 - g.v0, g.u1, 1 - g.v1,
+               c.color);
+        break;
+      }
+      case GuiDrawCommand::Kind::Image: {
+        const Texture* t = static_cast<const Texture*>(c.image);
+        if (!use(gui, d->TextureOf(t), c.clip)) break;
+        const Rect& r = c.screen;
+        Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), c.uv.x, c.uv.yMax(), c.uv.xMax(), c.uv.y, c.color);
+        break;
+      }
+    }
+  }
+  flush();
+  d->SetScissor(false);
+}
+
+}  // namespace engine

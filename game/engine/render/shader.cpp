@@ -1,0 +1,244 @@
+#include "engine/render/shader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_device.h"
+#include "engine/scene/assets.h"
+
+namespace engine {
+
+namespace {
+
+std::set<std::string>& globalKeywords() {
+  static std::set<std::string> k;
+  return k;
+}
+
+int nextShaderId = 1;
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+unsigned CompileStage(GLenum type, const std::string& src, std::string& log) {
+  unsigned s = glCreateShader(type);
+  const char* text = src.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    log += buf;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+[[maybe_unused]] const bool registered = [] {
+  Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json*) -> std::shared_ptr<Asset> {
+    std::string path = Assets::folder() + "/shaders/" + name + ".glsl";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw AssetError(path + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Shader::Parse(text.str(), path);
+  });
+  return true;
+}();
+
+}  // namespace
+
+Shader::~Shader() = default;
+
+std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string& path) {
+  auto sh = std::make_shared<Shader>();
+  sh->id_ = nextShaderId++;
+  enum class Section { None, Common, Vertex, Fragment } section = Section::None;
+  std::istringstream in(text);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) -> void {
+    throw AssetError(path + ":" + std::to_string(lineNo) + ": " + what);
+  };
+  auto current = [&]() -> ShaderPass& {
+    if (sh->passes_.empty()) fail("a pass setting before the first #pass");
+    return sh->passes_.back();
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::string trimmed = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    std::vector<std::string> w = trimmed.starts_with("#") ? Words(trimmed.substr(1)) : std::vector<std::string>{};
+    const std::string d = w.empty() ? "" : w[0];
+    auto arg = [&](const std::vector<std::string>& allowed) {
+      if (w.size() != 2 || std::find(allowed.begin(), allowed.end(), w[1]) == allowed.end()) {
+        std::string list;
+        for (const auto& a : allowed) list += (list.empty() ? "" : "|") + a;
+        fail("#" + d + " takes one of " + list);
+      }
+      return static_cast<int>(std::find(allowed.begin(), allowed.end(), w[1]) - allowed.begin());
+    };
+    if (d == "lod") {
+      if (w.size() != 2) fail("#lod takes a number");
+      try {
+        sh->lod_ = std::stoi(w[1]);
+      } catch (...) {
+        fail("#lod takes a number");
+      }
+    } else if (d == "fallback") {
+      if (w.size() != 2) fail("#fallback takes a shader name");
+      sh->fallback_ = w[1];
+    } else if (d == "queue") {
+      static const RenderQueue q[] = {RenderQueue::Opaque, RenderQueue::Transparent, RenderQueue::Overlay};
+      sh->queue_ = q[arg({"opaque", "transparent", "overlay"})];
+    } else if (d == "keywords") {
+      sh->keywords_.insert(sh->keywords_.end(), w.begin() + 1, w.end());
+      if (sh->keywords_.size() > 16) fail("at most 16 keywords");
+    } else if (d == "common") {
+      section = Section::Common;
+    } else if (d == "pass") {
+      sh->passes_.emplace_back();
+      section = Section::None;
+    } else if (d == "blend") {
+      current().blend = static_cast<BlendMode>(arg({"off", "alpha", "additive", "premultiplied", "multiply"}));
+    } else if (d == "zwrite") {
+      current().zwrite = arg({"off", "on"}) == 1;
+    } else if (d == "ztest") {
+      current().ztest = static_cast<DepthTest>(arg({"less", "lequal", "always", "greater"}));
+    } else if (d == "cull") {
+      current().cull = static_cast<CullMode>(arg({"back", "front", "off"}));
+    } else if (d == "vertex") {
+      current();
+      section = Section::Vertex;
+    } else if (d == "fragment") {
+      current();
+      section = Section::Fragment;
+    } else {
+      // Code, with its line number kept for the driver's messages.
+      switch (section) {
+        case Section::None: break;
+        case Section::Common: sh->common_ += line + "\n"; break;
+        case Section::Vertex: sh->passes_.back().vertex += line + "\n"; break;
+        case Section::Fragment: sh->passes_.back().fragment += line + "\n"; break;
+      }
+    }
+  }
+  if (sh->passes_.empty()) throw AssetError(path + ": no #pass");
+  for (size_t i = 0; i < sh->passes_.size(); ++i)
+    if (sh->passes_[i].vertex.empty() || sh->passes_[i].fragment.empty())
+      throw AssetError(path + ": pass " + std::to_string(i) + " needs a #vertex and a #fragment stage");
+  return sh;
+}
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+  try {
+    return Assets::Get<Shader>(name);
+  } catch (const AssetError& e) {
+    Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+void Shader::EnableKeyword(const std::string& k) { globalKeywords().insert(k); }
+void Shader::DisableKeyword(const std::string& k) { globalKeywords().erase(k); }
+bool Shader::IsKeywordEnabled(const std::string& k) { return globalKeywords().count(k) != 0; }
+
+uint32_t Shader::KeywordMask(const std::vector<std::string>& materialKeywords) const {
+  uint32_t mask = 0;
+  const auto& global = globalKeywords();
+  for (size_t i = 0; i < keywords_.size(); ++i)
+    if (global.count(keywords_[i]) ||
+        std::find(materialKeywords.begin(), materialKeywords.end(), keywords_[i]) != materialKeywords.end())
+      mask |= 1u << i;
+  return mask;
+}
+
+const Shader* Shader::Effective() const {
+  const Shader* s = this;
+  for (int hops = 0; s && hops < 8; ++hops) {
+    if (s->lod_ <= std::min(maximumLOD, globalMaximumLOD) && s->lod_ <= s->maximumLOD) return s;
+    if (s->fallback_.empty()) return nullptr;
+    s = Find(s->fallback_).get();
+  }
+  return nullptr;
+}
+
+bool Shader::isSupported() const {
+  if (!GlDevice::current()) return false;
+  for (int p = 0; p < passCount(); ++p)
+    if (!Program(p, 0)) return false;
+  return true;
+}
+
+GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
+  auto key = std::make_pair(passIndex, mask);
+  if (auto it = programs_.find(key); it != programs_.end() && it->second->generation == GlDevice::generation())
+    return it->second->id ? it->second.get() : nullptr;
+  GlProgram* result = nullptr;
+  if (GlDevice::current() && passIndex >= 0 && passIndex < passCount()) {
+    std::string head = "#version 330 core\n";
+    for (size_t i = 0; i < keywords_.size(); ++i)
+      if (mask & (1u << i)) head += "#define " + keywords_[i] + " 1\n";
+    const ShaderPass& p = passes_[static_cast<size_t>(passIndex)];
+    std::string log;
+    unsigned vs = CompileStage(GL_VERTEX_SHADER, head + "#define VERTEX 1\n" + common_ + p.vertex, log);
+    unsigned fs = vs ? CompileStage(GL_FRAGMENT_SHADER, head + "#define FRAGMENT 1\n" + common_ + p.fragment, log) : 0;
+    if (vs && fs) {
+      auto prog = std::make_unique<GlProgram>();
+      prog->generation = GlDevice::generation();
+      prog->id = glCreateProgram();
+      glAttachShader(prog->id, vs);
+      glAttachShader(prog->id, fs);
+      static const char* names[] = {"aPosition", "aNormal", "aTangent", "aUV", "aUV2", "aColor"};
+      for (int i = 0; i < 6; ++i) glBindAttribLocation(prog->id, static_cast<GLuint>(i), names[i]);
+      glBindFragDataLocation(prog->id, 0, "fragColor");
+      glLinkProgram(prog->id);
+      GLint ok = 0;
+      glGetProgramiv(prog->id, GL_LINK_STATUS, &ok);
+      if (ok) {
+        GlProgram& g = *prog;
+        g.uModel = glGetUniformLocation(g.id, "uModel");
+        g.uView = glGetUniformLocation(g.id, "uView");
+        g.uProjection = glGetUniformLocation(g.id, "uProjection");
+        g.uViewProjection = glGetUniformLocation(g.id, "uViewProjection");
+        g.uMVP = glGetUniformLocation(g.id, "uMVP");
+        g.uLightDirection = glGetUniformLocation(g.id, "uLightDirection");
+        g.uLightColor = glGetUniformLocation(g.id, "uLightColor");
+        g.uAmbient = glGetUniformLocation(g.id, "uAmbient");
+        g.uTime = glGetUniformLocation(g.id, "uTime");
+        g.uCameraPosition = glGetUniformLocation(g.id, "uCameraPosition");
+        g.uScreenParams = glGetUniformLocation(g.id, "uScreenParams");
+        g.uInverseViewProjection = glGetUniformLocation(g.id, "uInverseViewProjection");
+        result = prog.get();
+        programs_[key] = std::move(prog);
+      } else {
+        char buf[2048];
+        glGetProgramInfoLog(prog->id, sizeof buf, nullptr, buf);
+        log += buf;
+        glDeleteProgram(prog->id);
+      }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!result) {
+      Log::Error("shader '" + name + "' pass " + std::to_string(passIndex) + ": " + log);
+      auto failed = std::make_unique<GlProgram>();
+      failed->generation = GlDevice::generation();
+      programs_[key] = std::move(failed);
+    }
+  }
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "render/render_support.h"
+
+#include <cstdlib>
+
+#include "engine/core/transform.h"
+#include "engine/input/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/assets.h"
+
+namespace engine::testing_render {
+
+void GlTest::SetUpTestSuite() {
+  WindowConfig c;
+  c.width = c.height = kSize;
+  c.offscreen = true;
+  std::string why;
+  window_ = Window::Open(c, why);
+  ready_ = window_ && GlDevice::Create();
+  if (!ready_) std::fprintf(stderr, "no GL context: %s\n", why.c_str());
+}
+
+void GlTest::TearDownTestSuite() {
+  Assets::Clear();  // shaders hold GL programs of this context
+  GlDevice::Destroy();
+  window_.reset();
+}
+
+void GlTest::SetUp() {
+  if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+  Screen::SetResolution(kSize, kSize);
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  eng_ = std::make_unique<Engine>();
+  eng_->AddModule(&renderer_);
+  eng_->AddModule(&gui_);
+}
+
+void GlTest::TearDown() {
+  eng_.reset();
+  RenderTexture::DropPool();
+}
+
+std::vector<Color32> GlTest::Frame() {
+  eng_->RunFrame(1.0f / 60.0f);
+  std::vector<uint8_t> rgba = window_->ReadPixels();  // top row first
+  std::vector<Color32> px(static_cast<size_t>(kSize * kSize));
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const uint8_t* p = &rgba[static_cast<size_t>(((kSize - 1 - y) * kSize + x) * 4)];
+      px[static_cast<size_t>(y * kSize + x)] = Color32(p[0], p[1], p[2], p[3]);
+    }
+  return px;
+}
+
+GameObject* GlTest::AddCamera(const Vector3& position, const Color& background) {
+  GameObject* go = GameObject::Create("Camera");
+  go->tag = "MainCamera";
+  go->transform()->setPosition(position);
+  auto* cam = go->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = background;
+  return go;
+}
+
+testing::AssertionResult Near(const Color32& got, const Color32& want, int tolerance) {
+  auto close = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+  if (close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), want ("
+                                     << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ")";
+}
+
+}  // namespace engine::testing_render

@@ -1,0 +1,246 @@
+// Drawing through an offscreen GL 3.3 context: clears, light, culling, effects, immediate quads,
+// the temporary pool and the depth texture.
+#include <gtest/gtest.h>
+
+#include "engine/core/transform.h"
+#include "engine/gui/gui.h"
+#include "engine/core/script_component.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_primitives.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screen_image.h"
+#include "engine/scene/assets.h"
+#include "render/render_support.h"
+
+namespace engine::testing_render {
+namespace {
+
+std::shared_ptr<Material> MakeMaterial(const char* shader, const Color& color) {
+  auto m = std::make_shared<Material>(Assets::Get<Shader>(shader));
+  m->setColor(color);
+  return m;
+}
+
+GameObject* AddMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vector3& at) {
+  GameObject* go = GameObject::Create("Mesh");
+  go->transform()->setPosition(at);
+  go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+  go->AddComponent<MeshRenderer>()->setMaterial(std::move(mat));
+  return go;
+}
+
+using RenderTest = GlTest;
+
+TEST_F(RenderTest, ClearFlagsAndViewportRects) {
+  // Camera A clears everything; B, drawn after it, covers the right half in its own way.
+  struct Case {
+    const char* name;
+    CameraClearFlags flags;
+    Color32 right;  // what the right half shows
+  };
+  const Case cases[] = {
+      {"solid colour", CameraClearFlags::SolidColor, Color32(0, 255, 0)},
+      {"depth only keeps the colour below", CameraClearFlags::Depth, Color32(255, 0, 0)},
+      {"nothing keeps the colour below", CameraClearFlags::Nothing, Color32(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng_ = std::make_unique<Engine>();
+    eng_->AddModule(&renderer_);
+    AddCamera({0, 0, -5}, Color::red());
+    auto* b = AddCamera({0, 0, -5}, Color::green())->GetComponent<Camera>();
+    b->depth = 1;
+    b->rect = Rect(0.5f, 0, 0.5f, 1);
+    b->clearFlags = c.flags;
+    auto px = Frame();
+    EXPECT_TRUE(Near(At(px, 10, 32), Color32(255, 0, 0)));
+    EXPECT_TRUE(Near(At(px, 54, 32), c.right));
+  }
+}
+
+TEST_F(RenderTest, SkyboxIsAGradientFromBottomToTop) {
+  auto* cam = AddCamera({0, 0, 0}, Color::black())->GetComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::Skybox;
+  RenderSettings::skyTop = Color(0, 0, 1);
+  RenderSettings::skyHorizon = Color(1, 1, 1);
+  RenderSettings::skyBottom = Color(0, 0, 0);
+  auto px = Frame();
+  Color32 top = At(px, 32, 63), middle = At(px, 32, 32), bottom = At(px, 32, 0);
+  EXPECT_GT(middle.r, 225);               // the horizon runs through the middle
+  EXPECT_LT(top.r, middle.r);             // bluer upwards
+  EXPECT_GT(top.b, 200);
+  EXPECT_LT(bottom.b, middle.b);          // darker downwards
+}
+
+TEST_F(RenderTest, ALitFaceIsBrighterThanTheFarSide) {
+  AddCamera({0, 0, -4}, Color::black());
+  GameObject* light = GameObject::Create("Light");
+  light->AddComponent<Light>();
+  RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f);
+  AddMesh(CreateCubeMesh(Vector3::one()), MakeMaterial("lit", Color::white()), Vector3::zero());
+  // The camera sees the cube's -z face. Light shining along +z hits it; along -z it hits the back.
+  light->transform()->setRotation(Quaternion::LookRotation(Vector3(0, 0, 1)));
+  Color32 lit = At(Frame(), 32, 32);
+  light->transform()->setRotation(Quaternion::LookRotation(Vector3(0, 0, -1)));
+  Color32 dark = At(Frame(), 32, 32);
+  EXPECT_GT(lit.r, 200);
+  EXPECT_TRUE(Near(dark, Color32(26, 26, 26), 4));  // ambient only
+}
+
+TEST_F(RenderTest, CullingMaskHidesALayer) {
+  auto* cam = AddCamera({0, 0, -4}, Color::black())->GetComponent<Camera>();
+  GameObject* quad = AddMesh(CreateQuadMesh(Vector2(4, 4)), MakeMaterial("unlit_color", Color::yellow()), Vector3::zero());
+  quad->layer = 8;
+  struct Case {
+    int mask;
+    Color32 centre;
+  };
+  const Case cases[] = {{-1, Color32(255, 255, 0)}, {~(1 << 8), Color32(0, 0, 0)}, {1 << 8, Color32(255, 255, 0)},
+                        {1, Color32(0, 0, 0)}};
+  for (const Case& c : cases) {
+    cam->cullingMask = c.mask;
+    EXPECT_TRUE(Near(At(Frame(), 32, 32), c.centre)) << "mask " << c.mask;
+  }
+}
+
+TEST_F(RenderTest, OpaqueDrawsAreGroupedByMaterial) {
+  AddCamera({0, 0, -20}, Color::black());
+  auto mesh = CreateCubeMesh(Vector3::one() * 0.2f);
+  std::shared_ptr<Material> mats[2] = {MakeMaterial("unlit_color", Color::red()), MakeMaterial("lit", Color::blue())};
+  for (int i = 0; i < 20; ++i) AddMesh(mesh, mats[i % 2], Vector3((i % 5) - 2.0f, (i / 5) - 2.0f, 0));
+  Frame();
+  EXPECT_EQ(renderer_.stats().visible, 20);
+  EXPECT_EQ(renderer_.stats().materialChanges, 2);
+}
+
+TEST_F(RenderTest, InvertMaterialPassesOverARenderTexture) {
+  auto src = std::make_shared<RenderTexture>(kSize, kSize, 24);
+  auto* cam = AddCamera({0, 0, -5}, Color(0.2f, 0.4f, 0.6f))->GetComponent<Camera>();
+  cam->targetTexture = src;
+  Frame();
+  auto invert = std::make_shared<Material>(Assets::Get<Shader>("invert"));
+  ASSERT_EQ(invert->passCount(), 2);
+  struct Case {
+    int pass;
+    Color32 want;
+  };
+  const Case cases[] = {{0, Color32(204, 153, 102)}, {1, Color32(92, 92, 92)}};
+  for (const Case& c : cases) {
+    RenderTexture dst(kSize, kSize, 0);
+    Graphics::Blit(src.get(), &dst, invert.get(), c.pass);
+    std::vector<Color32> px = dst.ReadPixels();
+    ASSERT_EQ(px.size(), static_cast<size_t>(kSize * kSize));
+    EXPECT_TRUE(Near(px[0], c.want)) << "pass " << c.pass;
+    EXPECT_TRUE(Near(px[px.size() / 2 + kSize / 2], c.want)) << "pass " << c.pass;
+    EXPECT_EQ(RenderTexture::active(), &dst);
+  }
+  RenderTexture::setActive(nullptr);
+}
+
+// An image effect on a camera: its OnRenderImage runs with the camera's picture.
+class InvertEffect : public ScriptComponent {
+  ENGINE_TYPE(InvertEffect, ScriptComponent)
+ public:
+  std::shared_ptr<Material> material;
+  int calls = 0;
+  void OnRenderImage(RenderTexture* source, RenderTexture* destination) override {
+    ++calls;
+    Graphics::Blit(source, destination, material.get(), 0);
+  }
+};
+
+TEST_F(RenderTest, ImageEffectsOnACameraTransformItsPicture) {
+  GameObject* cam = AddCamera({0, 0, -5}, Color(0.2f, 0.4f, 0.6f));
+  auto* effect = cam->AddComponent<InvertEffect>();
+  effect->material = std::make_shared<Material>(Assets::Get<Shader>("invert"));
+  cam->AddComponent<ScriptComponent>();  // the default passes the picture through
+  auto px = Frame();
+  EXPECT_EQ(effect->calls, 1);
+  EXPECT_TRUE(Near(At(px, 5, 5), Color32(204, 153, 102)));
+}
+
+TEST_F(RenderTest, OrthographicImmediateQuad) {
+  AddCamera({0, 0, -5}, Color::black());
+  Frame();
+  auto mat = MakeMaterial("unlit_color", Color::cyan());
+  ASSERT_TRUE(mat->SetPass(0));
+  GL::PushMatrix();
+  GL::LoadOrtho();
+  GL::Begin(GL::QUADS);
+  GL::Vertex3(0.25f, 0.25f, 0);
+  GL::Vertex3(0.25f, 0.75f, 0);
+  GL::Vertex3(0.75f, 0.75f, 0);
+  GL::Vertex3(0.75f, 0.25f, 0);
+  GL::End();
+  GL::PopMatrix();
+  std::vector<uint8_t> rgba = window_->ReadPixels();
+  auto at = [&](int x, int yFromTop) {
+    const uint8_t* p = &rgba[static_cast<size_t>((yFromTop * kSize + x) * 4)];
+    return Color32(p[0], p[1], p[2]);
+  };
+  EXPECT_TRUE(Near(at(32, 32), Color32(0, 255, 255)));
+  EXPECT_TRUE(Near(at(18, 45), Color32(0, 255, 255)));
+  EXPECT_TRUE(Near(at(10, 10), Color32(0, 0, 0)));
+  EXPECT_TRUE(Near(at(55, 55), Color32(0, 0, 0)));
+}
+
+TEST_F(RenderTest, TemporaryPoolHandsBackAReleasedTextureOfTheSameSizeAndFormat) {
+  RenderTexture* a = RenderTexture::GetTemporary(32, 32, 0);
+  RenderTexture* busy = RenderTexture::GetTemporary(32, 32, 0);
+  EXPECT_NE(a, busy);  // a is still in use
+  RenderTexture::ReleaseTemporary(a);
+  EXPECT_EQ(RenderTexture::GetTemporary(32, 32, 0), a);
+  RenderTexture::ReleaseTemporary(a);
+  struct Case {
+    int w, h, depth;
+    RenderTextureFormat format;
+  };
+  const Case different[] = {{32, 16, 0, RenderTextureFormat::ARGB32},
+                            {32, 32, 24, RenderTextureFormat::ARGB32},
+                            {32, 32, 0, RenderTextureFormat::ARGBHalf}};
+  for (const Case& c : different) {
+    RenderTexture* other = RenderTexture::GetTemporary(c.w, c.h, c.depth, c.format);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(other->width(), c.w);
+    EXPECT_EQ(other->format(), c.format);
+    EXPECT_TRUE(other->Create());
+    RenderTexture::ReleaseTemporary(other);
+  }
+  EXPECT_EQ(RenderTexture::GetTemporary(32, 32, 0), a);
+}
+
+TEST_F(RenderTest, DepthTextureHoldsTheDepthOfWhatWasDrawn) {
+  auto* cam = AddCamera({0, 0, -5}, Color::black())->GetComponent<Camera>();
+  cam->depthTextureMode = DepthTextureMode::Depth;
+  cam->nearClipPlane = 1;
+  cam->farClipPlane = 100;
+  AddMesh(CreateQuadMesh(Vector2(1, 1)), MakeMaterial("unlit_color", Color::white()), Vector3(0, 0, 5));
+  auto px = Frame();
+  ASSERT_NE(cam->depthTexture(), nullptr);
+  std::vector<float> depth = cam->depthTexture()->ReadDepth();
+  ASSERT_EQ(depth.size(), static_cast<size_t>(kSize * kSize));
+  // The quad stands 10 units in front; window depth of a perspective projection.
+  const float n = 1, f = 100, d = 10;
+  const float ndc = (f + n) / (f - n) - 2 * f * n / ((f - n) * d);
+  EXPECT_NEAR(depth[static_cast<size_t>(32 * kSize + 32)], (ndc + 1) / 2, 1e-3);
+  EXPECT_FLOAT_EQ(depth[0], 1.0f);  // nothing drawn there
+  EXPECT_TRUE(Near(At(px, 32, 32), Color32(255, 255, 255)));  // and the picture reached the screen
+}
+
+TEST_F(RenderTest, ScreenImagesAndGuiDrawOverTheCameras) {
+  AddCamera({0, 0, -5}, Color::black());
+  GameObject* go = GameObject::Create("Image");
+  go->transform()->setPosition(Vector3(0.25f, 0.25f, 0));
+  auto* img = go->AddComponent<ScreenImage>();
+  img->color = Color::red();
+  img->pixelInset = Rect(-4, -4, 8, 8);
+  auto px = Frame();
+  EXPECT_TRUE(Near(At(px, 16, 16), Color32(255, 0, 0)));
+  EXPECT_TRUE(Near(At(px, 40, 40), Color32(0, 0, 0)));
+}
+
+}  // namespace
+}  // namespace engine::testing_render

@@ -1,0 +1,44 @@
+// The runner's offscreen screenshots load back with the pixels that were drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "support/process.h"
+
+namespace {
+
+TEST(Screenshot, PngsOfChosenFramesLoadBackWithTheirPixels) {
+  const std::string dir = testing_support::MakeTempDir("tiltway-shot");
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--render", "--scene-dir", std::string(TILTWAY_TEST_DIR) + "/render/fixtures",
+                       "--scene", "flat", "--frames", "4", "--prefs", dir + "/prefs.json", "--screenshot",
+                       dir + "/a.png@1", "--screenshot", dir + "/sub/b.png@3"});
+  if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"/a.png", "/sub/b.png"}) {
+    SCOPED_TRACE(name);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + name).c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    auto at = [&](int x, int yFromTop) { return px + (static_cast<size_t>(yFromTop) * w + x) * 4; };
+    // The background (0.2, 0.4, 0.8) and the orange marker at 80% across and 80% up.
+    unsigned char* bg = at(10, 10);
+    EXPECT_NEAR(bg[0], 51, 2);
+    EXPECT_NEAR(bg[1], 102, 2);
+    EXPECT_NEAR(bg[2], 204, 2);
+    EXPECT_EQ(bg[3], 255);
+    unsigned char* mark = at(819, 768 - 614);
+    EXPECT_NEAR(mark[0], 255, 2);
+    EXPECT_NEAR(mark[1], 128, 2);
+    EXPECT_NEAR(mark[2], 0, 2);
+    stbi_image_free(px);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
