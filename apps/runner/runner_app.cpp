@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/input/device.h"
 #include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/input/input_script.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
@@ -87,11 +88,38 @@ class TraceWriter {
     line["sounds"] = std::move(sounds);
     line["loads"] = e.loadsThisFrame();
     line["log"] = log;
-    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::string text;
+    Append(line, text);
+    out_ << text << '\n';
   }
   void Flush() { out_.flush(); }
 
  private:
+  // JSON with a space after every colon and comma, as the trace is documented and read.
+  static void Append(const ordered_json& j, std::string& out) {
+    if (j.is_object()) {
+      out += '{';
+      bool first = true;
+      for (auto& [key, value] : j.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += ordered_json(key).dump();
+        out += ": ";
+        Append(value, out);
+      }
+      out += '}';
+    } else if (j.is_array()) {
+      out += '[';
+      for (size_t i = 0; i < j.size(); ++i) {
+        if (i) out += ", ";
+        Append(j[i], out);
+      }
+      out += ']';
+    } else {
+      out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+  }
+
   std::ofstream out_;
 };
 
@@ -141,6 +169,8 @@ int RunApp(const Options& options) {
   float recordedDt = 1.0f / 60.0f;
   size_t next = 0;
   int frame = 0;
+  std::vector<engine::InputSource*> sources;  // the window's, when there is one
+  std::vector<engine::InputEvent> liveEvents;
   double now = 0;
 
   eng.onInputStep = [&] {
@@ -161,6 +191,18 @@ int RunApp(const Options& options) {
         engine::ScriptEvent copy = e;
         copy.frame = frame;
         record << engine::InputScript::Format(copy) << '\n';
+      }
+    }
+    // Live input: every source's events land in the recording like scripted ones.
+    liveEvents.clear();
+    for (engine::InputSource* source : sources) source->Poll(liveEvents);
+    for (const engine::InputEvent& in : liveEvents) {
+      engine::Input::Queue(in);
+      if (record.is_open()) {
+        engine::ScriptEvent e;
+        e.frame = frame;
+        e.input = in;
+        record << engine::InputScript::Format(e) << '\n';
       }
     }
     engine::Input::BeginFrame(now, dt);
