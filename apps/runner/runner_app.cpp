@@ -20,6 +20,7 @@
 #include "engine/math/random.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/json_file.h"
+#include "engine/scene/json_value.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
@@ -37,16 +38,7 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-ordered_json ToJson(const Value& v) {
-  switch (v.data.index()) {
-    case 1: return std::get<bool>(v.data);
-    case 2: return std::get<int64_t>(v.data);
-    case 3: return std::get<double>(v.data);
-    case 4: return std::get<std::string>(v.data);
-    case 5: return std::get<std::vector<double>>(v.data);
-    default: return nullptr;
-  }
-}
+ordered_json ToJson(const Value& v) { return ordered_json(engine::ValueToJson(v)); }
 
 ordered_json RectJson(const engine::Rect& r) {
   return ordered_json::array({ToJson(Value(r.x)), ToJson(Value(r.y)), ToJson(Value(r.width)), ToJson(Value(r.height))});
