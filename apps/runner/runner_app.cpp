@@ -20,11 +20,13 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
+#include "engine/input/input_source.h"
 #include "engine/input/input_script.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/json_file.h"
+#include "engine/scene/json_value.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
@@ -43,16 +45,7 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-ordered_json ToJson(const Value& v) {
-  switch (v.data.index()) {
-    case 1: return std::get<bool>(v.data);
-    case 2: return std::get<int64_t>(v.data);
-    case 3: return std::get<double>(v.data);
-    case 4: return std::get<std::string>(v.data);
-    case 5: return std::get<std::vector<double>>(v.data);
-    default: return nullptr;
-  }
-}
+ordered_json ToJson(const Value& v) { return ordered_json(engine::ValueToJson(v)); }
 
 ordered_json RectJson(const engine::Rect& r) {
   return ordered_json::array({ToJson(Value(r.x)), ToJson(Value(r.y)), ToJson(Value(r.width)), ToJson(Value(r.height))});
@@ -94,11 +87,38 @@ class TraceWriter {
     line["sounds"] = std::move(sounds);
     line["loads"] = e.loadsThisFrame();
     line["log"] = log;
-    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::string text;
+    Append(line, text);
+    out_ << text << '\n';
   }
   void Flush() { out_.flush(); }
 
  private:
+  // JSON with a space after every colon and comma, as the trace is documented and read.
+  static void Append(const ordered_json& j, std::string& out) {
+    if (j.is_object()) {
+      out += '{';
+      bool first = true;
+      for (auto& [key, value] : j.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += ordered_json(key).dump();
+        out += ": ";
+        Append(value, out);
+      }
+      out += '}';
+    } else if (j.is_array()) {
+      out += '[';
+      for (size_t i = 0; i < j.size(); ++i) {
+        if (i) out += ", ";
+        Append(j[i], out);
+      }
+      out += ']';
+    } else {
+      out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+  }
+
   std::ofstream out_;
 };
 
@@ -169,6 +189,8 @@ int RunApp(const Options& options) {
   float recordedDt = 1.0f / 60.0f;
   size_t next = 0;
   int frame = 0;
+  std::vector<engine::InputSource*> sources;  // the window's, when there is one
+  std::vector<engine::InputEvent> liveEvents;
   double now = 0;
   uint64_t lastCounter = 0;
 
@@ -190,6 +212,18 @@ int RunApp(const Options& options) {
         engine::ScriptEvent copy = e;
         copy.frame = frame;
         record << engine::InputScript::Format(copy) << '\n';
+      }
+    }
+    // Live input: every source's events land in the recording like scripted ones.
+    liveEvents.clear();
+    for (engine::InputSource* source : sources) source->Poll(liveEvents);
+    for (const engine::InputEvent& in : liveEvents) {
+      engine::Input::Queue(in);
+      if (record.is_open()) {
+        engine::ScriptEvent e;
+        e.frame = frame;
+        e.input = in;
+        record << engine::InputScript::Format(e) << '\n';
       }
     }
     engine::Input::BeginFrame(now, dt);

@@ -128,6 +128,18 @@ TEST_F(RunnerTest, AnUnreadablePrefsFileIsMovedAsideAndTheRunStartsFresh) {
   EXPECT_FALSE(lines[0]["log"].empty());  // the warning reaches the trace too
 }
 
+TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
+  std::filesystem::create_directories(dir + "/data/scenes");
+  std::filesystem::create_directories(dir + "/data/assets");
+  std::ofstream(dir + "/data/scenes/launch.scene.json") << R"({"objects": []})";
+  std::ofstream(dir + "/data/assets/broken.assets.json") << "{\"texture\": {\"a\": }";
+  ::setenv("TILTWAY_DATA_DIR", (dir + "/data").c_str(), 1);
+  auto r = Run({"--frames", "1"});
+  ::unsetenv("TILTWAY_DATA_DIR");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
+}
+
 TEST_F(RunnerTest, HelpPrintsTheFlags) {
   auto r = RunProgram(TILTWAY_RUNNER, {"--help"});
   EXPECT_EQ(r.status, 0);

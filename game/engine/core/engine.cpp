@@ -7,6 +7,7 @@
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/builtin_assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 
@@ -52,6 +53,7 @@ void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const noexcept {
 
 Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
   current_ = this;
+  RegisterBuiltinAssetKinds();
   Time::Reset();
 }
 

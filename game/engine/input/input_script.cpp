@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/json_file.h"
+#include "engine/scene/json_value.h"
 
 namespace engine {
 
@@ -34,33 +35,7 @@ const char* PointerName(InputEvent::Pointer p) {
   return "down";
 }
 
-json ToJson(const Value& v) {
-  switch (v.data.index()) {
-    case 1: return std::get<bool>(v.data);
-    case 2: return std::get<int64_t>(v.data);
-    case 3: return std::get<double>(v.data);
-    case 4: return std::get<std::string>(v.data);
-    case 5: return std::get<std::vector<double>>(v.data);
-    default: return nullptr;
-  }
-}
 }  // namespace
-
-Value InputScript::ToValue(const json& j) {
-  if (j.is_boolean()) return Value(j.get<bool>());
-  if (j.is_number_integer()) return Value(j.get<int64_t>());
-  if (j.is_number()) return Value(j.get<double>());
-  if (j.is_string()) return Value(j.get<std::string>());
-  if (j.is_array()) {
-    std::vector<double> out;
-    for (auto& e : j) {
-      if (!e.is_number()) return Value();
-      out.push_back(e.get<double>());
-    }
-    return Value(std::move(out));
-  }
-  return Value();
-}
 
 std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lineNumber, const std::string& path) {
   std::vector<ScriptEvent> out;
@@ -182,7 +157,7 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
       s.frame = frame;
       s.kind = ScriptEvent::Kind::Set;
       s.path = p;
-      s.value = ToValue(v);
+      s.value = JsonToValue(v);
       if (s.value.isNull() && !v.is_null()) fail("the value of '" + p + "' must be a number, text, true/false, a list of numbers or null");
       out.push_back(std::move(s));
     }
@@ -222,7 +197,7 @@ std::string InputScript::Format(const ScriptEvent& e) {
   json j;
   j["frame"] = e.frame;
   switch (e.kind) {
-    case ScriptEvent::Kind::Set: j["set"] = json::object({{e.path, ToJson(e.value)}}); return j.dump();
+    case ScriptEvent::Kind::Set: j["set"] = json::object({{e.path, ValueToJson(e.value)}}); return j.dump();
     case ScriptEvent::Kind::Quit: j["quit"] = true; return j.dump();
     case ScriptEvent::Kind::FrameTime: j["dt"] = e.dt; return j.dump();
     case ScriptEvent::Kind::Input: break;

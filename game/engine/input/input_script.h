@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/value.h"
 #include "engine/input/input_event.h"
 
@@ -36,7 +34,6 @@ class InputScript {
   static std::vector<ScriptEvent> ReadFile(const std::string& path);
   static std::vector<ScriptEvent> ParseLine(const std::string& line, int lineNumber, const std::string& path);
   static std::string Format(const ScriptEvent& e);  // one JSON line, without the newline
-  static Value ToValue(const nlohmann::json& j);
 };
 
 }  // namespace engine
