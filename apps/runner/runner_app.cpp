@@ -190,6 +190,7 @@ int RunApp(const Options& options) {
   size_t next = 0;
   int frame = 0;
   std::vector<engine::InputSource*> sources;  // the window's, when there is one
+  if (window) sources.push_back(window.get());
   std::vector<engine::InputEvent> liveEvents;
   double now = 0;
   uint64_t lastCounter = 0;

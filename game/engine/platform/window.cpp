@@ -91,7 +91,7 @@ void Window::ToggleFullscreen() {
 
 bool Window::PumpEvents() {
   bool open = true;
-  std::vector<InputEvent> events;
+  std::vector<InputEvent>& events = pending_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open = false;
@@ -104,8 +104,12 @@ bool Window::PumpEvents() {
     }
     if (input_.fullscreenToggled()) ToggleFullscreen();
   }
-  for (const InputEvent& ie : events) Input::Queue(ie);
   return open;
+}
+
+void Window::Poll(std::vector<InputEvent>& out) {
+  out.insert(out.end(), pending_.begin(), pending_.end());
+  pending_.clear();
 }
 
 void Window::Present() { SDL_GL_SwapWindow(window_); }

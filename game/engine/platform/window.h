@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_source.h"
 #include "engine/platform/desktop_input.h"
 
 struct SDL_Window;
@@ -19,16 +20,18 @@ struct WindowConfig {
   bool fullscreen = false;
 };
 
-class Window {
+class Window : public InputSource {
  public:
   // Null with the reason in `error` when no window or GL context can be made.
   static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Moves the window's events into Input::Queue; false once the window was closed.
+  // Reads the window's events; false once the window was closed. The input they carry waits
+  // for Poll.
   bool PumpEvents();
+  void Poll(std::vector<InputEvent>& out) override;
   void Present();
   void ToggleFullscreen();
 
@@ -50,6 +53,7 @@ class Window {
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
   DesktopInput input_;
+  std::vector<InputEvent> pending_;
   std::vector<void*> controllers_;
 };
 
