@@ -3,6 +3,7 @@
 #lod 200
 #fallback unlit_texture
 #keywords SPECULAR
+#instancing
 #common
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
@@ -16,6 +17,12 @@ uniform vec3 uCameraPosition;
 uniform float _Gloss;
 #pass
 #vertex
+#ifdef INSTANCED
+in mat4 aInstanceModel;
+#define MODEL aInstanceModel
+#else
+#define MODEL uModel
+#endif
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
@@ -23,9 +30,9 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUV;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = MODEL * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
+  vNormal = mat3(MODEL) * aNormal;
   vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = uViewProjection * world;
 }

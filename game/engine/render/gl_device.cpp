@@ -44,6 +44,7 @@ bool GlDevice::Create() {
   glEnableVertexAttribArray(kSlotUV);
   glVertexAttribPointer(kSlotUV, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
   glVertexAttrib4f(kSlotColor, 1, 1, 1, 1);
+  glGenBuffers(1, &d.instanceVbo_);
   glGenVertexArrays(1, &d.immVao_);
   glGenBuffers(1, &d.immVbo_);
   glBindVertexArray(d.immVao_);
@@ -79,6 +80,7 @@ GlDevice::~GlDevice() {
   glDeleteBuffers(1, &quadVbo_);
   glDeleteVertexArrays(1, &immVao_);
   glDeleteBuffers(1, &immVbo_);
+  glDeleteBuffers(1, &instanceVbo_);
 }
 
 void GlDevice::ApplyPass(const ShaderPass& p) {
@@ -274,6 +276,13 @@ GpuMesh* GlDevice::MeshOf(const Mesh* m) {
   attrib(kSlotUV, 2, 10);
   attrib(kSlotUV2, 2, 12);
   attrib(kSlotColor, 4, 14);
+  // Model matrices of instanced draws, one column per slot, read once per instance.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kSlotInstanceModel + c);
+    glVertexAttribPointer(kSlotInstanceModel + c, 4, GL_FLOAT, GL_FALSE, 64, reinterpret_cast<void*>(static_cast<intptr_t>(c * 16)));
+    glVertexAttribDivisor(kSlotInstanceModel + c, 1);
+  }
   return &g;
 }
 
@@ -297,6 +306,26 @@ void GlDevice::Draw(const GpuMesh& m, int submesh) {
   }
   glDrawElements(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4));
+  ++drawCalls;
+}
+
+void GlDevice::DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Matrix4x4>& models) {
+  if (submesh < 0 || submesh >= static_cast<int>(m.ranges.size()) || models.empty()) return;
+  const GpuMesh::Range& r = m.ranges[static_cast<size_t>(submesh)];
+  if (r.count == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  size_t bytes = models.size() * sizeof(Matrix4x4);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), models.data());
+  if (boundVao_ != m.vao) {
+    glBindVertexArray(m.vao);
+    boundVao_ = m.vao;
+  }
+  glDrawElementsInstanced(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4), static_cast<GLsizei>(models.size()));
   ++drawCalls;
 }
 

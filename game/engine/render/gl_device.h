@@ -31,7 +31,7 @@ struct GlProgram {
 };
 
 // Vertex input slots, bound by name when a program links.
-enum VertexSlot { kSlotPosition = 0, kSlotNormal, kSlotTangent, kSlotUV, kSlotUV2, kSlotColor };
+enum VertexSlot { kSlotPosition = 0, kSlotNormal, kSlotTangent, kSlotUV, kSlotUV2, kSlotColor, kSlotInstanceModel };
 
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
@@ -70,6 +70,8 @@ class GlDevice {
   void BindTexture(int unit, unsigned texture);
   GpuMesh* MeshOf(const Mesh* m);
   void Draw(const GpuMesh& m, int submesh);
+  // One draw of a sub-mesh per model matrix, for programs built INSTANCED.
+  void DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Matrix4x4>& models);
   // Two triangles over clip space with uv from 0 to 1.
   void DrawFullscreenQuad();
   // Streams vertices (x y z, u v, r g b a) and draws them as triangles.
@@ -94,6 +96,8 @@ class GlDevice {
   unsigned white_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   unsigned immVao_ = 0, immVbo_ = 0;
+  unsigned instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
   size_t immCapacity_ = 0;
   // Cached state; -1 means unknown.
   int blend_ = -1, zwrite_ = -1, ztest_ = -1, cull_ = -1;

@@ -232,6 +232,22 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
     case CameraClearFlags::Nothing: break;
   }
 
+  Collect(cam);
+  DrawItems(opaque_);
+  DrawParticles(cam, view);
+  DrawItems(transparent_);
+}
+
+void Renderer::PrepareCamera(Camera& cam) {
+  ++frameStamp_;
+  view_ = cam.worldToCameraMatrix();
+  proj_ = cam.projectionMatrix();
+  viewProj_ = proj_ * view_;
+  cameraPosition_ = cam.transform()->position();
+}
+
+void Renderer::Collect(Camera& cam) {
+  GlDevice* d = GlDevice::current();
   Plane planes[6];
   FrustumPlanes(viewProj_, planes);
   opaque_.clear();
@@ -283,23 +299,31 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
     }
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
-  DrawItems(opaque_);
-  DrawParticles(cam, view);
   std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.distance > b.distance;
   });
-  DrawItems(transparent_);
 }
 
 void Renderer::DrawItems(std::vector<DrawItem>& items) {
   GlDevice* d = GlDevice::current();
   const Material* lastMaterial = nullptr;
   const GlProgram* lastProgram = nullptr;
-  for (const DrawItem& it : items) {
+  for (size_t i = 0; i < items.size();) {
+    const DrawItem& it = items[i];
     const Shader* sh = it.material->shader()->Effective();
-    if (!sh) continue;
-    const uint32_t mask = it.material->keywords().empty() && sh->keywords().empty()
-                              ? 0 : sh->KeywordMask(it.material->keywords());
+    if (!sh) {
+      ++i;
+      continue;
+    }
+    // A run of the same mesh and material becomes one instanced draw where the shader allows.
+    size_t run = 1;
+    if (sh->instancing() && sh->passCount() == 1)
+      while (i + run < items.size() && items[i + run].material == it.material && items[i + run].mesh == it.mesh &&
+             items[i + run].submesh == it.submesh)
+        ++run;
+    uint32_t mask = it.material->keywords().empty() && sh->keywords().empty()
+                        ? 0 : sh->KeywordMask(it.material->keywords());
+    if (run > 1) mask |= Shader::kInstancedVariant;
     for (int p = 0; p < sh->passCount(); ++p) {
       GlProgram* prog = sh->Program(p, mask);
       if (!prog) continue;
@@ -315,10 +339,17 @@ void Renderer::DrawItems(std::vector<DrawItem>& items) {
       }
       lastProgram = prog;
       lastMaterial = it.material;
-      SetMatrix(prog->uModel, *it.model);
-      if (prog->uMVP >= 0) SetMatrix(prog->uMVP, viewProj_ * *it.model);
-      d->Draw(*it.mesh, it.submesh);
+      if (run > 1) {
+        instanceModels_.clear();
+        for (size_t k = 0; k < run; ++k) instanceModels_.push_back(*items[i + k].model);
+        d->DrawInstanced(*it.mesh, it.submesh, instanceModels_);
+      } else {
+        SetMatrix(prog->uModel, *it.model);
+        if (prog->uMVP >= 0) SetMatrix(prog->uMVP, viewProj_ * *it.model);
+        d->Draw(*it.mesh, it.submesh);
+      }
     }
+    i += run;
   }
 }
 

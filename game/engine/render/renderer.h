@@ -35,6 +35,11 @@ class Renderer : public EngineModule, public GuiPainter {
   // The cameras' part of Render, without particles: what the submission benchmark times.
   void RenderCameras();
 
+  // Culls and sorts what a camera will draw, with its matrices already set by RenderCamera or
+  // PrepareCamera: the engine's side of submission, without the GL calls.
+  void PrepareCamera(Camera& camera);
+  void Collect(Camera& camera);
+
   struct Stats {
     int drawCalls = 0;
     int programChanges = 0;
@@ -67,6 +72,7 @@ class Renderer : public EngineModule, public GuiPainter {
   Stats stats_;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<float> scratch_;
+  std::vector<Matrix4x4> instanceModels_;
   uint64_t frameStamp_ = 0;
   Matrix4x4 view_, proj_, viewProj_;
   Vector3 cameraPosition_;

@@ -105,6 +105,8 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
     } else if (d == "keywords") {
       sh->keywords_.insert(sh->keywords_.end(), w.begin() + 1, w.end());
       if (sh->keywords_.size() > 16) fail("at most 16 keywords");
+    } else if (d == "instancing") {
+      sh->instancing_ = true;
     } else if (d == "common") {
       section = Section::Common;
     } else if (d == "pass") {
@@ -190,6 +192,7 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
     std::string head = "#version 330 core\n";
     for (size_t i = 0; i < keywords_.size(); ++i)
       if (mask & (1u << i)) head += "#define " + keywords_[i] + " 1\n";
+    if (mask & kInstancedVariant) head += "#define INSTANCED 1\n";
     const ShaderPass& p = passes_[static_cast<size_t>(passIndex)];
     std::string log;
     unsigned vs = CompileStage(GL_VERTEX_SHADER, head + "#define VERTEX 1\n" + common_ + p.vertex, log);
@@ -200,8 +203,8 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
       prog->id = glCreateProgram();
       glAttachShader(prog->id, vs);
       glAttachShader(prog->id, fs);
-      static const char* names[] = {"aPosition", "aNormal", "aTangent", "aUV", "aUV2", "aColor"};
-      for (int i = 0; i < 6; ++i) glBindAttribLocation(prog->id, static_cast<GLuint>(i), names[i]);
+      static const char* names[] = {"aPosition", "aNormal", "aTangent", "aUV", "aUV2", "aColor", "aInstanceModel"};
+      for (int i = 0; i < 7; ++i) glBindAttribLocation(prog->id, static_cast<GLuint>(i), names[i]);
       glBindFragDataLocation(prog->id, 0, "fragColor");
       glLinkProgram(prog->id);
       GLint ok = 0;

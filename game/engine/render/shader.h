@@ -8,6 +8,8 @@
 //   #fallback unlit_color
 //   #queue opaque|transparent|overlay
 //   #keywords TINT FOG       each may be on or off per material or globally
+//   #instancing              the vertex stage also builds with INSTANCED defined, reading the
+//                            model matrix from the aInstanceModel attribute instead of uModel
 //   #common                  GLSL shared by every stage of every pass
 //   #pass                    passes count from 0
 //   #blend off|alpha|additive|premultiplied|multiply
@@ -58,6 +60,8 @@ class Shader : public Asset {
   int lod() const { return lod_; }
   const std::string& fallback() const { return fallback_; }
   RenderQueue renderQueue() const { return queue_; }
+  bool instancing() const { return instancing_; }
+  static constexpr uint32_t kInstancedVariant = 1u << 31;  // added to a keyword mask
   int shaderId() const { return id_; }
 
   // Compiles every pass of the plain variant: false without a GL context or on errors.
@@ -85,6 +89,7 @@ class Shader : public Asset {
   int lod_ = 100;
   std::string fallback_;
   RenderQueue queue_ = RenderQueue::Opaque;
+  bool instancing_ = false;
   int id_ = 0;
   mutable std::map<std::pair<int, uint32_t>, std::unique_ptr<GlProgram>> programs_;
 };
