@@ -14,6 +14,7 @@
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/audio/audio_source.h"
 #include "engine/gui/gui_module.h"
 #include "engine/input/device.h"
 #include "engine/platform/window.h"
@@ -133,9 +134,11 @@ int RunApp(const Options& options) {
   // Modules outlive the engine, which still calls them while it shuts the scene down.
   engine::GuiModule gui;
   engine::Renderer renderer;
+  engine::AudioModule audio(options.headless);
   engine::Engine eng;
   eng.AddModule(&renderer);
   eng.AddModule(&gui);
+  eng.AddModule(&audio);
   if (!eng.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
   for (const std::string& dir : options.sceneDirs)
     if (!eng.scenes().AddFolder(dir)) return Fail(kExitBadArguments, "--scene-dir " + dir + ": cannot be read");

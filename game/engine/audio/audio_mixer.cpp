@@ -1,0 +1,101 @@
+#include "engine/audio/audio_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+AudioMixer::AudioMixer(int frequency, int channels) : frequency_(frequency), channels_(std::max(1, channels)) {}
+
+AudioMixer& AudioMixer::global() {
+  static AudioMixer m;
+  return m;
+}
+
+void AudioMixer::Reset(int frequency, int channels) {
+  std::lock_guard lock(mutex_);
+  voices_.clear();
+  frequency_ = frequency;
+  channels_ = std::max(1, channels);
+  advanceDebt_ = 0;
+}
+
+int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
+  if (!clip || clip->samples() <= 0) return 0;
+  std::lock_guard lock(mutex_);
+  int id = nextId_++;
+  voices_.push_back({id, std::move(clip), 0.0, volume, loop});
+  return id;
+}
+
+void AudioMixer::Stop(int voice) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
+}
+
+bool AudioMixer::IsPlaying(int voice) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+}
+
+void AudioMixer::SetVolume(int voice, float volume) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.id == voice) v.volume = volume;
+}
+
+void AudioMixer::SetLoop(int voice, bool loop) {
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_)
+    if (v.id == voice) v.loop = loop;
+}
+
+int AudioMixer::voiceCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(voices_.size());
+}
+
+void AudioMixer::Mix(float* out, int frames) {
+  std::lock_guard lock(mutex_);
+  const int oc = channels_;
+  std::fill(out, out + static_cast<size_t>(frames) * oc, 0.0f);
+  for (Voice& v : voices_) {
+    const AudioClip& c = *v.clip;
+    const std::vector<float>& data = c.data();
+    const int cc = c.channels(), length = c.samples();
+    const double step = static_cast<double>(c.frequency()) / frequency_;
+    for (int f = 0; f < frames; ++f) {
+      if (v.position >= length) {
+        if (!v.loop) break;
+        v.position = std::fmod(v.position, static_cast<double>(length));
+      }
+      // Linear between neighbouring frames; a looping clip wraps to its start.
+      const int i0 = static_cast<int>(v.position);
+      const int i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : i0);
+      const float t = static_cast<float>(v.position - i0);
+      for (int ch = 0; ch < oc; ++ch) {
+        // Mono feeds every output channel; extra clip channels beyond the output are dropped.
+        const int src = cc == 1 ? 0 : std::min(ch, cc - 1);
+        const float a = data[static_cast<size_t>(i0) * cc + src];
+        const float b = data[static_cast<size_t>(i1) * cc + src];
+        out[static_cast<size_t>(f) * oc + ch] += (a + (b - a) * t) * v.volume;
+      }
+      v.position += step;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples(); });
+  for (size_t i = 0, n = static_cast<size_t>(frames) * oc; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioMixer::Advance(double seconds) {
+  advanceDebt_ += seconds * frequency_;
+  const int frames = static_cast<int>(advanceDebt_);
+  advanceDebt_ -= frames;
+  if (frames <= 0) return;
+  std::vector<float> buffer(static_cast<size_t>(frames) * channels_);
+  Mix(buffer.data(), frames);
+}
+
+}  // namespace engine

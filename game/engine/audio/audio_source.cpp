@@ -1,0 +1,118 @@
+#include "engine/audio/audio_source.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/frame_record.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+ENGINE_REGISTER_TYPE(AudioSource)
+
+void AudioSource::Describe(TypeInfo<AudioSource>& t) {
+  t.field("clip", &AudioSource::clip)
+      .field("playOnAwake", &AudioSource::playOnAwake)
+      .property("volume", &AudioSource::volume, &AudioSource::setVolume)
+      .property("loop", &AudioSource::loop, &AudioSource::setLoop);
+}
+
+AudioSource::~AudioSource() {
+  AudioMixer& m = AudioMixer::global();
+  m.Stop(voice_);
+  for (int id : oneShots_) m.Stop(id);
+}
+
+void AudioSource::OnComponentAwake() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnComponentDisable() {
+  AudioMixer& m = AudioMixer::global();
+  m.Stop(voice_);
+  voice_ = 0;
+  for (int id : oneShots_) m.Stop(id);
+  oneShots_.clear();
+}
+
+void AudioSource::setVolume(float v) {
+  volume_ = std::clamp(v, 0.0f, 1.0f);
+  AudioMixer::global().SetVolume(voice_, volume_);
+}
+
+void AudioSource::setLoop(bool l) {
+  loop_ = l;
+  AudioMixer::global().SetLoop(voice_, l);
+}
+
+void AudioSource::Play() {
+  AudioMixer& m = AudioMixer::global();
+  m.Stop(voice_);
+  voice_ = m.Play(clip, volume_, loop_);
+  if (clip) FrameRecord::sounds().push_back({gameObject() ? gameObject()->name : "", clip->name, false});
+}
+
+void AudioSource::Stop() {
+  AudioMixer::global().Stop(voice_);
+  voice_ = 0;
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+  if (!oneShot) return;
+  AudioMixer& m = AudioMixer::global();
+  std::erase_if(oneShots_, [&m](int id) { return !m.IsPlaying(id); });
+  oneShots_.push_back(m.Play(oneShot, volume_ * volumeScale, false));
+  FrameRecord::sounds().push_back({gameObject() ? gameObject()->name : "", oneShot->name, true});
+}
+
+bool AudioSource::isPlaying() const { return voice_ != 0 && AudioMixer::global().IsPlaying(voice_); }
+
+AudioModule::AudioModule(bool headless) : headless_(headless) {
+  if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("audio: ") + SDL_GetError() + "; playing silently");
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &AudioModule::Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    Log::Warning(std::string("audio: ") + SDL_GetError() + "; playing silently");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  AudioMixer::global().Reset(have.freq, have.channels);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioModule::~AudioModule() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void AudioModule::Callback(void* self, uint8_t* stream, int bytes) {
+  auto* m = static_cast<AudioModule*>(self);
+  AudioMixer& mixer = AudioMixer::global();
+  if (m->headless_) {
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+    return;
+  }
+  mixer.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)) / mixer.channels());
+}
+
+void AudioModule::EndFrame() {
+  if (headless_ || !device_) AudioMixer::global().Advance(Time::deltaTime());
+}
+
+}  // namespace engine
