@@ -79,6 +79,7 @@ struct BodyState {
   bool freezeInWorld = false;
   bool hasMoveTarget = false, hasRotationTarget = false;
   Vector3 moveTarget;
+  Vector3 stepVelocity;  // before the last step's contacts
   Quaternion rotationTarget;
 };
 

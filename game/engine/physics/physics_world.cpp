@@ -47,9 +47,10 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
          std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
 }
 
+// As the step found it, before contacts changed it.
 Vector3 VelocityOf(Collider* c) {
   Rigidbody* rb = c->attachedRigidbody();
-  return rb ? rb->velocity() : Vector3::zero();
+  return rb ? rb->state()->stepVelocity : Vector3::zero();
 }
 
 template <class F>
@@ -288,6 +289,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
     body->setAngularVelocity(btVector3(0, 0, 0));
     body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
+    if (st.kinematicInWorld) {
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+    }
     btVector3 inertia(0, 0, 0);
     if (!st.parts.empty()) st.compound->calculateLocalInertia(mass, inertia);
     else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
@@ -313,19 +318,21 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody* rb) {
   else ApplyBodySettings(rb);
   btRigidBody* body = st.body.get();
   Transform* t = rb->transform();
+  // A kinematic body sent somewhere travels there in the step (and pushes what it meets); one
+  // whose transform is set jumps there.
+  bool travels = false;
   if (st.hasMoveTarget || st.hasRotationTarget) {
     if (st.hasMoveTarget) t->setPosition(st.moveTarget);
     if (st.hasRotationTarget) t->setRotation(st.rotationTarget);
     st.hasMoveTarget = st.hasRotationTarget = false;
+    travels = rb->isKinematic_;
   }
   if (!t->hasChanged) return;
   btTransform pose = BodyPose(rb);
   if (SameTransform(pose, body->getWorldTransform())) return;
   body->setWorldTransform(pose);
-  if (!rb->isKinematic_) {
-    body->setInterpolationWorldTransform(pose);
-    body->activate(true);
-  }
+  if (!travels) body->setInterpolationWorldTransform(pose);
+  if (!rb->isKinematic_) body->activate(true);
   world.updateSingleAabb(body);
 }
 
@@ -397,6 +404,7 @@ void PhysicsWorld::Impl::Step() {
     if (rb->angularDrag > 0)
       b->setAngularVelocity(b->getAngularVelocity() * (1.0f / (1.0f + rb->angularDrag * dt)));
   }
+  for (Rigidbody* rb : bodies) rb->state_->stepVelocity = FromBt(rb->state_->body->getLinearVelocity());
   // No sub-steps: exactly one step of the fixed time.
   world.stepSimulation(dt, 0, dt);
   WriteBack();
@@ -474,8 +482,9 @@ void PhysicsWorld::Impl::ReportPairs() {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (p.getDistance() >= limit) continue;
       Vector3 normalOnB = FromBt(p.m_normalWorldOnB);  // points from b toward a
-      nc.forA.contacts.push_back({FromBt(p.getPositionWorldOnA()), normalOnB, ca, cb, p.getDistance()});
-      nc.forB.contacts.push_back({FromBt(p.getPositionWorldOnB()), -normalOnB, cb, ca, p.getDistance()});
+      // Each side is told the point on the other's surface.
+      nc.forA.contacts.push_back({FromBt(p.getPositionWorldOnB()), normalOnB, ca, cb, p.getDistance()});
+      nc.forB.contacts.push_back({FromBt(p.getPositionWorldOnA()), -normalOnB, cb, ca, p.getDistance()});
     }
     contacts.push_back(std::move(nc));
   }
