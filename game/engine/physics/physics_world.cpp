@@ -422,8 +422,7 @@ void PhysicsWorld::Impl::WriteBack() {
     Quaternion r = FromBt(tr.getRotation());
     t->setRotation(r);
     t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMass, t->lossyScale()));
-    t->hasChanged = false;
-    for (Collider* c : st.parts) c->transform()->hasChanged = false;
+    // hasChanged stays set: triggers riding on the body follow it at the next sync.
   }
 }
 
