@@ -5,7 +5,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -49,6 +48,7 @@ enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderState {
   PhysicsWorld* world = nullptr;
+  Transform* transform = nullptr;  // cached while live
   std::unique_ptr<btCollisionShape> shape;
   // Data the shape points into.
   std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -104,8 +104,10 @@ struct PhysicsWorld::Impl {
   int triggerCount = 0;
 
   using Pair = std::pair<Collider*, Collider*>;  // lower address first
-  std::set<Pair> triggerPairs;
-  std::set<Pair> contactPairs;
+  std::vector<Pair> triggerPairs;  // sorted
+  std::vector<Pair> contactPairs;  // sorted
+  uint64_t syncedChanges = ~0ull;  // Transform::changeCount() at the last full sync
+  bool structureChanged = true;    // a body's parts changed since then
 
   // Components joining and leaving.
   void AddCollider(Collider* c);
@@ -118,6 +120,7 @@ struct PhysicsWorld::Impl {
   void RebindAround(Rigidbody* rb);
 
   void Sync();
+  void SyncAll(bool checkShapes);
   void SyncCollider(Collider* c, bool force);
   void SyncBody(Rigidbody* rb);
   void RebuildParts(Rigidbody* rb);

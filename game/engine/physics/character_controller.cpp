@@ -32,7 +32,7 @@ std::unique_ptr<btCollisionShape> CharacterController::BuildShape(ColliderState&
   float r = std::max(0.01f, radius);
   return std::make_unique<btCapsuleShape>(r, std::max(0.0f, height - 2 * r));
 }
-ShapeKey CharacterController::shapeKey() const { return {{radius, height}}; }
+ShapeKey CharacterController::shapeKey() const { return {{radius, height, center.x, center.y, center.z}}; }
 
 namespace {
 

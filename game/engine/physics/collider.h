@@ -39,7 +39,7 @@ class Collider : public Behaviour {
   // Engine-side: the shape in the collider's own frame, scaled by `scale`.
   virtual std::unique_ptr<btCollisionShape> BuildShape(detail::ColliderState& state,
                                                        const Vector3& scale) const = 0;
-  // Whatever the shape is built from; a change rebuilds it at the next step or query.
+  // Whatever the shape and its place are built from; a change rebuilds it at the next step.
   virtual detail::ShapeKey shapeKey() const = 0;
   // Where the shape sits in the object's local frame (before scale).
   virtual Vector3 shapeCenter() const = 0;

@@ -1,6 +1,7 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/bullet_bridge.h"
 #include "engine/physics/collider.h"
@@ -55,6 +56,89 @@ class RayQuery final : public btCollisionWorld::RayResultCallback {
   bool all_;
 };
 
+// Walks the broadphase along the ray; boxes and spheres standing alone (most level geometry) are
+// cut exactly here, anything else goes to Bullet's general ray test.
+class RayWalker final : public btBroadphaseRayCallback {
+ public:
+  RayWalker(const btVector3& from, const btVector3& to, RayQuery& q) : from_(from), to_(to), q_(q) {
+    btVector3 d = to - from;
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = 1;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (q_.m_closestHitFraction == 0) return false;
+    if (!q_.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& pose = obj->getWorldTransform();
+    float t;
+    btVector3 n;
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE:
+        if (RayBox(pose, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n)) Report(obj, t, n);
+        break;
+      case SPHERE_SHAPE_PROXYTYPE:
+        if (RaySphere(pose.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius(), t, n)) Report(obj, t, n);
+        break;
+      default:
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                        btTransform(btQuaternion::getIdentity(), to_), obj, shape, pose, q_);
+    }
+    return true;
+  }
+
+ private:
+  void Report(const btCollisionObject* obj, float t, const btVector3& n) {
+    if (t >= q_.m_closestHitFraction) return;
+    btCollisionWorld::LocalRayResult r(obj, nullptr, n, t);
+    q_.addSingleResult(r, true);
+  }
+  // Rays starting inside a shape do not hit it, as in Bullet's own test.
+  bool RayBox(const btTransform& pose, const btVector3& half, float& t, btVector3& n) const {
+    btVector3 o = pose.invXform(from_);
+    btVector3 d = pose.getBasis().transpose() * (to_ - from_);
+    float enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (o[i] < -half[i] || o[i] > half[i]) return false;
+        continue;
+      }
+      float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+      if (a > b) std::swap(a, b);
+      if (a > enter) {
+        enter = a;
+        axis = i;
+      }
+      leave = std::min(leave, b);
+      if (enter > leave) return false;
+    }
+    if (axis < 0 || enter < 0 || enter > 1) return false;
+    btVector3 local(0, 0, 0);
+    local[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    n = pose.getBasis() * local;
+    t = enter;
+    return true;
+  }
+  bool RaySphere(const btVector3& c, float radius, float& t, btVector3& n) const {
+    btVector3 d = to_ - from_, m = from_ - c;
+    float a = d.dot(d), b = m.dot(d), k = m.dot(m) - radius * radius;
+    if (k <= 0) return false;
+    float disc = b * b - a * k;
+    if (disc < 0 || b > 0) return false;
+    t = (-b - std::sqrt(disc)) / a;
+    if (t < 0 || t > 1) return false;
+    n = (from_ + d * t - c) / radius;
+    return true;
+  }
+
+  btVector3 from_, to_;
+  RayQuery& q_;
+};
+
 PhysicsWorld::Impl* ReadyWorld() {
   PhysicsWorld* w = PhysicsWorld::Find();
   if (!w) return nullptr;
@@ -69,7 +153,8 @@ std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, fl
   float len = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   RayQuery q(*w, from, to, mask, all);
-  w->world.rayTest(from, to, q);
+  RayWalker walker(from, to, q);
+  w->broadphase.rayTest(from, to, walker);
   if (all) {
     std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     // A compound body can answer once per part; keep one hit per collider.

@@ -134,6 +134,7 @@ void PhysicsWorld::Impl::Place(Collider* c) {
     st.body = rb;
     rb->state_->parts.push_back(c);
     rb->state_->partsDirty = true;
+    structureChanged = true;
     return;
   }
   auto obj = std::make_unique<btCollisionObject>();
@@ -164,15 +165,18 @@ void PhysicsWorld::Impl::Unplace(Collider* c) {
     st.group = 0;
   }
   if (st.body) {
-    auto& parts = st.body->state_->parts;
+    Rigidbody* rb = st.body;
+    auto& parts = rb->state_->parts;
     parts.erase(std::remove(parts.begin(), parts.end(), c), parts.end());
-    st.body->state_->partsDirty = true;
     st.body = nullptr;
+    // At once: the compound must not point at a shape that may be freed next.
+    RebuildParts(rb);
   }
 }
 
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   c->state_->world = owner;
+  c->state_->transform = c->transform();
   colliders.push_back(c);
   if (auto* cc = dynamic_cast<CharacterController*>(c)) controllers.push_back(cc);
   Place(c);
@@ -189,6 +193,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   // A collider that leaves takes its overlaps with it, without exit messages.
   std::erase_if(triggerPairs, [c](const Pair& p) { return p.first == c || p.second == c; });
   std::erase_if(contactPairs, [c](const Pair& p) { return p.first == c || p.second == c; });
+  structureChanged = true;
   for (CharacterController* cc : controllers) std::erase(cc->insideTriggers(), c);
 }
 
@@ -218,8 +223,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   rb->angularVelocity_ = FromBt(st.body->getAngularVelocity());
   if (st.inWorld) world.removeRigidBody(st.body.get());
   st.inWorld = false;
-  std::vector<Collider*> parts = st.parts;
-  for (Collider* c : parts) Unplace(c);
+  std::vector<Collider*> parts = std::move(st.parts);
+  st.parts.clear();
+  for (Collider* c : parts) c->state_->body = nullptr;
+  st.body->setCollisionShape(&st.empty);
   st.body.reset();
   st.compound.reset();
   bodies.erase(std::remove(bodies.begin(), bodies.end(), rb), bodies.end());
@@ -338,8 +345,8 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody* rb) {
 
 void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
   ColliderState& st = *c->state_;
-  Transform* t = c->transform();
-  if (checkShape || t->hasChanged) {
+  Transform* t = st.transform;
+  if ((checkShape && !(st.key == c->shapeKey())) || t->hasChanged) {
     if (ShapeOutOfDate(c)) {
       Unplace(c);
       BuildShape(c);
@@ -369,6 +376,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
   } else if (st.body) {
     BodyState& bs = *st.body->state_;
     if (bs.partsDirty) return;  // rebuilt with fresh offsets anyway
+    if (t == st.body->transform()) return;  // on the body's own object: the offset is in the key
     btTransform offset = BodyPose(st.body).inverse() * ShapePose(c);
     if (SameTransform(offset, st.offset)) return;
     st.offset = offset;
@@ -378,20 +386,27 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
   }
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
   for (Rigidbody* rb : bodies) SyncBody(rb);
-  for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i], false);
-  for (Collider* c : colliders) c->transform()->hasChanged = false;
+  for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i], checkShapes);
+  for (Rigidbody* rb : bodies)
+    if (rb->state_->partsDirty) RebuildParts(rb);
+  for (Collider* c : colliders) c->state_->transform->hasChanged = false;
   for (Rigidbody* rb : bodies) rb->transform()->hasChanged = false;
+  syncedChanges = Transform::changeCount();
+  structureChanged = false;
+}
+
+void PhysicsWorld::Impl::Sync() {
+  // Queries come often and mostly between changes: skip the walk when nothing moved.
+  if (syncedChanges == Transform::changeCount() && !structureChanged) return;
+  SyncAll(false);
 }
 
 void PhysicsWorld::Impl::Step() {
   const float dt = Time::fixedDeltaTime();
-  for (Rigidbody* rb : bodies) SyncBody(rb);
   // Size and shape fields are plain values: look at them once a step.
-  for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i], true);
-  for (Collider* c : colliders) c->transform()->hasChanged = false;
-  for (Rigidbody* rb : bodies) rb->transform()->hasChanged = false;
+  SyncAll(true);
 
   for (SpringJoint* j : joints) j->ApplyForces();
   const btVector3 g = ToBt(Physics::gravity);
@@ -440,7 +455,10 @@ void PhysicsWorld::Impl::ReportPairs() {
     Ref<Collider> a, b;
     Collision forA, forB;
   };
-  std::set<Pair> nowTriggers, nowContacts;
+  std::vector<Pair> nowTriggers, nowContacts;
+  auto contains = [](const std::vector<Pair>& sorted, const Pair& p) {
+    return std::binary_search(sorted.begin(), sorted.end(), p);
+  };
   std::vector<NewContact> contacts;
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -461,10 +479,16 @@ void PhysicsWorld::Impl::ReportPairs() {
     if (ra && ra == cb->attachedRigidbody()) continue;
     Pair key = Ordered(ca, cb);
     if (trigger) {
-      nowTriggers.insert(key);
+      nowTriggers.push_back(key);
       continue;
     }
-    if (!nowContacts.insert(key).second || contactPairs.count(key)) continue;
+    nowContacts.push_back(key);
+    if (contains(contactPairs, key)) continue;
+    // A pair can own several manifolds (compound parts): report it once.
+    if (std::any_of(contacts.begin(), contacts.end(), [&](const NewContact& nc) {
+          return Ordered(nc.a.get(), nc.b.get()) == key;
+        }))
+      continue;
     NewContact nc{Ref<Collider>(ca), Ref<Collider>(cb), {}, {}};
     auto describe = [](Collision& out, Collider* other) {
       out.collider = other;
@@ -487,11 +511,17 @@ void PhysicsWorld::Impl::ReportPairs() {
     }
     contacts.push_back(std::move(nc));
   }
+  auto settle = [](std::vector<Pair>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  settle(nowTriggers);
+  settle(nowContacts);
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered, exited;
   for (const Pair& p : nowTriggers)
-    if (!triggerPairs.count(p)) entered.emplace_back(p.first, p.second);
+    if (!contains(triggerPairs, p)) entered.emplace_back(p.first, p.second);
   for (const Pair& p : triggerPairs)
-    if (!nowTriggers.count(p)) exited.emplace_back(p.first, p.second);
+    if (!contains(nowTriggers, p)) exited.emplace_back(p.first, p.second);
   triggerPairs = std::move(nowTriggers);
   contactPairs = std::move(nowContacts);
 

@@ -32,7 +32,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(detail::ColliderState&
   shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
   return shape;
 }
-detail::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.z}}; }
+detail::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.z, center.x, center.y, center.z}}; }
 
 void SphereCollider::Describe(TypeInfo<SphereCollider>& t) {
   t.field("center", &SphereCollider::center);
@@ -43,7 +43,7 @@ ENGINE_REGISTER_TYPE(SphereCollider)
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(detail::ColliderState&, const Vector3& scale) const {
   return std::make_unique<btSphereShape>(std::max(kMinSize, std::fabs(radius) * MaxOf(Abs(scale))));
 }
-detail::ShapeKey SphereCollider::shapeKey() const { return {{radius}}; }
+detail::ShapeKey SphereCollider::shapeKey() const { return {{radius, center.x, center.y, center.z}}; }
 
 void CapsuleCollider::Describe(TypeInfo<CapsuleCollider>& t) {
   t.field("center", &CapsuleCollider::center);
@@ -66,7 +66,7 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(detail::ColliderSt
   return std::make_unique<btCapsuleShape>(r, h);
 }
 detail::ShapeKey CapsuleCollider::shapeKey() const {
-  return {{radius, height, static_cast<float>(direction)}};
+  return {{radius, height, static_cast<float>(direction), center.x, center.y, center.z}};
 }
 
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
