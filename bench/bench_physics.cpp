@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -241,6 +242,29 @@ int BulletTunnellingEnters(int passes) {
   return enters;
 }
 
+// Both controllers making the same 2-unit moves in the same 500-box world, timed side by side.
+double OurMoveMicros(int moves) {
+  engine::Engine eng;
+  StaticWorld(500);
+  auto* go = engine::GameObject::Create("Runner");
+  go->transform()->setPosition({0, 1.05f, 0});
+  auto* cc = go->AddComponent<engine::CharacterController>();
+  for (int i = 0; i < 5; ++i) cc->Move({0, -0.1f, 0});
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < moves; ++i) cc->Move({i % 2 ? -2.0f : 2.0f, -0.05f, 0});
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / moves;
+}
+
+double BulletMoveMicros(int moves) {
+  BulletScene s;
+  for (const BoxSpec& b : Scatter(500)) s.AddBox(b.center, b.size);
+  s.ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.05f, 0)));
+  for (int i = 0; i < 5; ++i) s.Move(btVector3(0, 0, 0));
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < moves; ++i) s.Move(btVector3(i % 2 ? -2.0f : 2.0f, 0, 0));
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / moves;
+}
+
 void BM_Tunnelling(benchmark::State& state) {
   const int passes = 20;
   int ours = 0, bullet = 0;
@@ -248,6 +272,11 @@ void BM_Tunnelling(benchmark::State& state) {
     ours = OurTunnellingEnters(passes);
     bullet = BulletTunnellingEnters(passes);
   }
+  const double ourMove = OurMoveMicros(20000), bulletMove = BulletMoveMicros(20000);
+  state.counters["move us ours"] = ourMove;
+  state.counters["move us bullet kcc"] = bulletMove;
+  std::printf("move of 2 units among 500 boxes: ours %.2f us, Bullet's kinematic controller %.2f us, ratio %.2f\n",
+              ourMove, bulletMove, ourMove / bulletMove);
   state.counters["passes"] = passes;
   state.counters["enters ours"] = ours;
   state.counters["enters bullet kcc"] = bullet;
@@ -255,7 +284,7 @@ void BM_Tunnelling(benchmark::State& state) {
               ours, passes, ours == passes ? "no tunnelling" : "tunnels", bullet, passes,
               bullet == passes ? "no tunnelling" : "tunnels");
 }
-BENCHMARK(BM_Tunnelling)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tunnelling)->Iterations(1)->Unit(benchmark::kMillisecond);  // also the move-time ratio
 
 }  // namespace
 

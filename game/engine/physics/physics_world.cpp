@@ -92,7 +92,11 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::FixedStep() { impl_->Step(); }
 void PhysicsWorld::Sync() { impl_->Sync(); }
 
-PhysicsWorld::Impl::Impl() { world.setGravity(btVector3(0, 0, 0)); }
+PhysicsWorld::Impl::Impl() {
+  world.setGravity(btVector3(0, 0, 0));
+  // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
+  world.setForceUpdateAllAabbs(false);
+}
 
 PhysicsWorld::Impl::~Impl() {
   // Components leave before the engine drops its modules; anything left is only detached.
