@@ -49,6 +49,7 @@ enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 struct ColliderState {
   PhysicsWorld* world = nullptr;
   Transform* transform = nullptr;  // cached while live
+  Transform* parent = nullptr;     // the transform's parent when placed: a new one may mean a new body
   std::unique_ptr<btCollisionShape> shape;
   // Data the shape points into.
   std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -108,6 +109,9 @@ struct PhysicsWorld::Impl {
   std::vector<Pair> contactPairs;  // sorted
   uint64_t syncedChanges = ~0ull;  // Transform::changeCount() at the last full sync
   bool structureChanged = true;    // a body's parts changed since then
+  // Colliders added since the last step: their size fields are usually set just after adding,
+  // so queries look at those too.
+  std::vector<Collider*> fresh;
 
   // Components joining and leaving.
   void AddCollider(Collider* c);

@@ -132,6 +132,7 @@ bool PhysicsWorld::Impl::ShapeOutOfDate(const Collider* c) const {
 void PhysicsWorld::Impl::Place(Collider* c) {
   ColliderState& st = *c->state_;
   if (!st.shape) BuildShape(c);
+  st.parent = c->transform()->parent();
   auto* cc = dynamic_cast<CharacterController*>(c);
   Rigidbody* rb = cc ? nullptr : c->attachedRigidbody();
   if (rb && !c->isTrigger()) {
@@ -182,6 +183,8 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
   c->state_->world = owner;
   c->state_->transform = c->transform();
   colliders.push_back(c);
+  fresh.push_back(c);
+  structureChanged = true;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) controllers.push_back(cc);
   Place(c);
 }
@@ -190,6 +193,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   Unplace(c);
   c->state_->world = nullptr;
   colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
+  std::erase(fresh, c);
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllers.erase(std::remove(controllers.begin(), controllers.end(), cc), controllers.end());
     cc->insideTriggers().clear();
@@ -359,6 +363,12 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
     }
   }
   if (!t->hasChanged) return;
+  if (t->parent() != st.parent && !dynamic_cast<CharacterController*>(c)) {
+    // Moved under another parent: it may belong to another body now.
+    Unplace(c);
+    Place(c);
+    return;
+  }
   if (st.object) {
     btTransform pose = ShapePose(c);
     if (SameTransform(pose, st.object->getWorldTransform())) return;
@@ -404,6 +414,7 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
 void PhysicsWorld::Impl::Sync() {
   // Queries come often and mostly between changes: skip the walk when nothing moved.
   if (syncedChanges == Transform::changeCount() && !structureChanged) return;
+  for (size_t i = 0; i < fresh.size(); ++i) SyncCollider(fresh[i], true);
   SyncAll(false);
 }
 
@@ -411,6 +422,7 @@ void PhysicsWorld::Impl::Step() {
   const float dt = Time::fixedDeltaTime();
   // Size and shape fields are plain values: look at them once a step.
   SyncAll(true);
+  fresh.clear();
 
   for (SpringJoint* j : joints) j->ApplyForces();
   const btVector3 g = ToBt(Physics::gravity);
