@@ -357,6 +357,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vector3::zero();
 
+  // Handlers below may destroy this controller.
+  const CollisionFlags result = flags_;
+  Ref<Collider> alive(this);
   if (w.triggerCount > 0 || !inside_.empty()) {
     std::vector<Collider*> swept;
     if (w.triggerCount > 0) {
@@ -368,6 +371,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       }
     }
     UpdateControllerTriggers(w, this, &swept);
+    if (!alive) return result;
   }
 
   if (!r.hits.empty()) {
@@ -388,14 +392,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       info.transform = c->transform();
       hits.push_back(info);
     }
-    Ref<Collider> self(this);
-    std::vector<Component*> list = gameObject()->components();
+    std::vector<Ref<Component>> list(gameObject()->components().begin(), gameObject()->components().end());
     for (size_t i = 0; i < hits.size(); ++i)
-      for (Component* comp : list)
-        if (auto* s = dynamic_cast<ScriptComponent*>(comp); s && self && reported[i])
+      for (Ref<Component>& comp : list)
+        if (auto* s = dynamic_cast<ScriptComponent*>(comp.get()); s && alive && reported[i])
           Engine::Guard(s, "OnControllerColliderHit", [s, &hits, i] { s->OnControllerColliderHit(hits[i]); });
   }
-  return flags_;
+  return result;
 }
 
 bool CharacterController::SimpleMove(const Vector3& speed) {

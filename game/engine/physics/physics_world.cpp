@@ -55,10 +55,10 @@ Vector3 VelocityOf(Collider* c) {
 
 template <class F>
 void ForEachScript(GameObject* go, F&& fn) {
-  // Handlers may add components: walk a copy.
-  std::vector<Component*> list = go->components();
-  for (Component* c : list)
-    if (auto* s = dynamic_cast<ScriptComponent*>(c)) fn(s);
+  // Handlers may add or destroy components: walk handles to a copy of the list.
+  std::vector<Ref<Component>> list(go->components().begin(), go->components().end());
+  for (Ref<Component>& c : list)
+    if (auto* s = dynamic_cast<ScriptComponent*>(c.get())) fn(s);
 }
 }  // namespace
 
@@ -440,8 +440,10 @@ void PhysicsWorld::Impl::Step() {
   world.stepSimulation(dt, 0, dt);
   WriteBack();
   ReportPairs();
-  for (CharacterController* cc : std::vector<CharacterController*>(controllers))
-    if (triggerCount > 0 || !cc->insideTriggers().empty()) UpdateControllerTriggers(*this, cc, nullptr);
+  // Messages may destroy controllers: hold them by handle.
+  std::vector<Ref<CharacterController>> live(controllers.begin(), controllers.end());
+  for (Ref<CharacterController>& cc : live)
+    if (cc && (triggerCount > 0 || !cc->insideTriggers().empty())) UpdateControllerTriggers(*this, cc.get(), nullptr);
 }
 
 void PhysicsWorld::Impl::WriteBack() {
