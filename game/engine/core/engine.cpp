@@ -59,10 +59,18 @@ Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
 
 Engine::~Engine() {
   DestroyAll();
+  modules_.clear();
+  while (!ownedModules_.empty()) ownedModules_.pop_back();  // newest first
   if (current_ == this) current_ = nullptr;
 }
 
 void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }
+EngineModule* Engine::AddOwnedModule(std::unique_ptr<EngineModule> m) {
+  EngineModule* raw = m.get();
+  ownedModules_.push_back(std::move(m));
+  AddModule(raw);
+  return raw;
+}
 void Engine::RemoveModule(EngineModule* m) {
   modules_.erase(std::remove(modules_.begin(), modules_.end(), m), modules_.end());
 }

@@ -41,6 +41,15 @@ class Engine {
   SceneCatalog& scenes() { return *scenes_; }
   void AddModule(EngineModule* module);
   void RemoveModule(EngineModule* module);
+  // A module that lives as long as this engine (created on first use by a subsystem). It is
+  // destroyed after every object, so components may still reach it as they leave.
+  EngineModule* AddOwnedModule(std::unique_ptr<EngineModule> module);
+  template <class T>
+  T* FindModule() const {
+    for (EngineModule* m : modules_)
+      if (auto* t = dynamic_cast<T*>(m)) return t;
+    return nullptr;
+  }
 
   // Loads a registered scene at once (used at start-up; throws SceneError on a bad file).
   void LoadScene(const std::string& name);
@@ -131,6 +140,7 @@ class Engine {
 
   std::unique_ptr<SceneCatalog> scenes_;
   std::vector<EngineModule*> modules_;
+  std::vector<std::unique_ptr<EngineModule>> ownedModules_;
   std::vector<GameObject*> objects_;  // owned
   std::vector<ScriptComponent*> scripts_;
   std::vector<CoroutineEntry> coroutines_;

@@ -17,6 +17,7 @@ ENGINE_REGISTER_TYPE(Transform)
 
 void Transform::MarkDirty() {
   hasChanged = true;
+  ++changeCount_;
   if (dirty_) {
     // Children of a dirty transform are dirty already, but may have had hasChanged cleared.
     for (Transform* c : children_) c->MarkDirty();

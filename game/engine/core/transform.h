@@ -1,5 +1,6 @@
 #pragma once
 // Transform: position, rotation and scale of a game object, in a parent-child hierarchy.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,8 @@ class Transform final : public Component {
 
   // Set on every change of the world pose (own or a parent's); readers clear it.
   bool hasChanged = false;
+  // Counts world-pose changes of every transform, so a subsystem can tell that none happened.
+  static uint64_t changeCount() { return changeCount_; }
 
  private:
   friend class GameObject;
@@ -87,6 +90,7 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 
+  static inline uint64_t changeCount_ = 0;
   mutable bool dirty_ = true;
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;

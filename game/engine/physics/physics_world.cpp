@@ -1,0 +1,567 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+
+#include "engine/core/script_component.h"
+#include "engine/core/time.h"
+#include "engine/physics/bullet_bridge.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/spring_joint.h"
+
+namespace engine {
+
+namespace detail {
+int MaskOf(int group) {
+  switch (group) {
+    case kStatic: return kDynamic | kBodyTrigger;
+    case kDynamic: return kStatic | kDynamic | kKinematic | kAnyTrigger | kController;
+    case kKinematic: return kDynamic | kAnyTrigger;
+    case kTrigger: return kDynamic | kKinematic | kBodyTrigger;
+    case kBodyTrigger: return kStatic | kDynamic | kKinematic | kAnyTrigger;
+    case kController: return kDynamic;
+    default: return 0;
+  }
+}
+
+btTransform BodyPose(const Rigidbody* rb) {
+  Transform* t = rb->transform();
+  Quaternion r = t->rotation();
+  return Pose(t->position() + r * Vector3::Scale(rb->centerOfMass, t->lossyScale()), r);
+}
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+// Manifold points closer than this count as touching for OnCollisionEnter.
+constexpr float kContactSlop = 0.005f;
+
+PhysicsWorld::Impl::Pair Ordered(Collider* a, Collider* b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+         std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
+}
+
+// As the step found it, before contacts changed it.
+Vector3 VelocityOf(Collider* c) {
+  Rigidbody* rb = c->attachedRigidbody();
+  return rb ? rb->state()->stepVelocity : Vector3::zero();
+}
+
+template <class F>
+void ForEachScript(GameObject* go, F&& fn) {
+  // Handlers may add or destroy components: walk handles to a copy of the list.
+  std::vector<Ref<Component>> list(go->components().begin(), go->components().end());
+  for (Ref<Component>& c : list)
+    if (auto* s = dynamic_cast<ScriptComponent*>(c.get())) fn(s);
+}
+}  // namespace
+
+void SendTriggerMessage(Collider* receiver, Collider* other, bool enter) {
+  Ref<Collider> self(receiver), them(other);
+  ForEachScript(receiver->gameObject(), [&](ScriptComponent* s) {
+    if (!self || !them) return;
+    Collider* o = them.get();
+    if (enter) Engine::Guard(s, "OnTriggerEnter", [s, o] { s->OnTriggerEnter(o); });
+    else Engine::Guard(s, "OnTriggerExit", [s, o] { s->OnTriggerExit(o); });
+  });
+}
+
+// ---- the module ------------------------------------------------------------------------------
+
+PhysicsWorld* PhysicsWorld::Find() {
+  Engine* e = Engine::current();
+  return e ? e->FindModule<PhysicsWorld>() : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Get() {
+  Engine* e = Engine::current();
+  if (!e) return nullptr;
+  if (auto* w = e->FindModule<PhysicsWorld>()) return w;
+  return static_cast<PhysicsWorld*>(e->AddOwnedModule(std::make_unique<PhysicsWorld>()));
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep() { impl_->Step(); }
+void PhysicsWorld::Sync() { impl_->Sync(); }
+
+PhysicsWorld::Impl::Impl() {
+  world.setGravity(btVector3(0, 0, 0));
+  // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
+  world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Components leave before the engine drops its modules; anything left is only detached.
+  for (Rigidbody* rb : bodies)
+    if (rb->state_->inWorld) world.removeRigidBody(rb->state_->body.get());
+  for (Collider* c : colliders)
+    if (c->state_->object) world.removeCollisionObject(c->state_->object.get());
+}
+
+// ---- components joining and leaving -----------------------------------------------------------
+
+btTransform PhysicsWorld::Impl::ShapePose(const Collider* c) {
+  Transform* t = c->transform();
+  Quaternion r = t->rotation();
+  btTransform pose = Pose(t->position() + r * Vector3::Scale(c->shapeCenter(), t->lossyScale()), r);
+  if (c->type().IsA(CharacterController::StaticType())) pose.setRotation(btQuaternion::getIdentity());  // upright
+  return pose;
+}
+
+void PhysicsWorld::Impl::BuildShape(Collider* c) {
+  ColliderState& st = *c->state_;
+  st.scale = c->transform()->lossyScale();
+  st.key = c->shapeKey();
+  st.shape = c->BuildShape(st, st.scale);
+  st.shape->setUserPointer(c);
+}
+
+bool PhysicsWorld::Impl::ShapeOutOfDate(const Collider* c) const {
+  const ColliderState& st = *c->state_;
+  return !st.shape || !(st.key == c->shapeKey()) || !(st.scale == c->transform()->lossyScale());
+}
+
+void PhysicsWorld::Impl::Place(Collider* c) {
+  ColliderState& st = *c->state_;
+  if (!st.shape) BuildShape(c);
+  st.parent = c->transform()->parent();
+  auto* cc = dynamic_cast<CharacterController*>(c);
+  Rigidbody* rb = cc ? nullptr : c->attachedRigidbody();
+  if (rb && !c->isTrigger()) {
+    st.body = rb;
+    rb->state_->parts.push_back(c);
+    rb->state_->partsDirty = true;
+    structureChanged = true;
+    return;
+  }
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(st.shape.get());
+  obj->setUserPointer(c);
+  obj->setUserIndex(kColliderObject);
+  int group = cc ? kController : c->isTrigger() ? (rb ? kBodyTrigger : kTrigger) : kStatic;
+  int flags = obj->getCollisionFlags();
+  if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  bool fixed = group == kStatic || group == kTrigger;
+  flags |= fixed ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+  obj->setCollisionFlags(flags);
+  // Static pieces sleep, so resting bodies cost nothing; moving ones never do.
+  obj->forceActivationState(fixed ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  obj->setWorldTransform(ShapePose(c));
+  world.addCollisionObject(obj.get(), group, MaskOf(group));
+  st.group = group;
+  st.object = std::move(obj);
+  if (c->isTrigger()) ++triggerCount;
+}
+
+void PhysicsWorld::Impl::Unplace(Collider* c) {
+  ColliderState& st = *c->state_;
+  if (st.object) {
+    world.removeCollisionObject(st.object.get());
+    st.object.reset();
+    if (st.group & kAnyTrigger) --triggerCount;
+    st.group = 0;
+  }
+  if (st.body) {
+    Rigidbody* rb = st.body;
+    auto& parts = rb->state_->parts;
+    parts.erase(std::remove(parts.begin(), parts.end(), c), parts.end());
+    st.body = nullptr;
+    // At once: the compound must not point at a shape that may be freed next.
+    RebuildParts(rb);
+  }
+}
+
+void PhysicsWorld::Impl::AddCollider(Collider* c) {
+  c->state_->world = owner;
+  c->state_->transform = c->transform();
+  colliders.push_back(c);
+  fresh.push_back(c);
+  structureChanged = true;
+  if (auto* cc = dynamic_cast<CharacterController*>(c)) controllers.push_back(cc);
+  Place(c);
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
+  Unplace(c);
+  c->state_->world = nullptr;
+  colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
+  std::erase(fresh, c);
+  if (auto* cc = dynamic_cast<CharacterController*>(c)) {
+    controllers.erase(std::remove(controllers.begin(), controllers.end(), cc), controllers.end());
+    cc->insideTriggers().clear();
+  }
+  // A collider that leaves takes its overlaps with it, without exit messages.
+  std::erase_if(triggerPairs, [c](const Pair& p) { return p.first == c || p.second == c; });
+  std::erase_if(contactPairs, [c](const Pair& p) { return p.first == c || p.second == c; });
+  structureChanged = true;
+  for (CharacterController* cc : controllers) std::erase(cc->insideTriggers(), c);
+}
+
+void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
+  BodyState& st = *rb->state_;
+  st.world = owner;
+  btRigidBody::btRigidBodyConstructionInfo info(rb->mass, nullptr, &st.empty, btVector3(1, 1, 1));
+  st.body = std::make_unique<btRigidBody>(info);
+  st.body->setUserPointer(rb);
+  st.body->setUserIndex(kBodyObject);
+  st.body->setFlags(st.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  st.body->setWorldTransform(BodyPose(rb));
+  st.body->setInterpolationWorldTransform(st.body->getWorldTransform());
+  st.body->setLinearVelocity(ToBt(rb->velocity_));
+  st.body->setAngularVelocity(ToBt(rb->angularVelocity_));
+  st.inWorld = false;
+  st.massInWorld = -1;
+  bodies.push_back(rb);
+  RebindAround(rb);
+  RebuildParts(rb);
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
+  BodyState& st = *rb->state_;
+  if (!st.body) return;
+  rb->velocity_ = FromBt(st.body->getLinearVelocity());
+  rb->angularVelocity_ = FromBt(st.body->getAngularVelocity());
+  if (st.inWorld) world.removeRigidBody(st.body.get());
+  st.inWorld = false;
+  std::vector<Collider*> parts = std::move(st.parts);
+  st.parts.clear();
+  for (Collider* c : parts) c->state_->body = nullptr;
+  st.body->setCollisionShape(&st.empty);
+  st.body.reset();
+  st.compound.reset();
+  bodies.erase(std::remove(bodies.begin(), bodies.end(), rb), bodies.end());
+  for (Collider* c : parts) Place(c);
+  RebindAround(rb);
+  st.world = nullptr;
+}
+
+void PhysicsWorld::Impl::RebindAround(Rigidbody* rb) {
+  Transform* root = rb->transform();
+  std::vector<Collider*> moved;
+  for (Collider* c : colliders)
+    if (!dynamic_cast<CharacterController*>(c) && c->transform()->IsChildOf(root)) moved.push_back(c);
+  for (Collider* c : moved) {
+    Unplace(c);
+    Place(c);
+  }
+}
+
+// ---- keeping the simulation in step with the scene ---------------------------------------------
+
+void PhysicsWorld::Impl::RebuildParts(Rigidbody* rb) {
+  BodyState& st = *rb->state_;
+  if (st.inWorld) world.removeRigidBody(st.body.get());
+  st.inWorld = false;
+  btTransform pose = BodyPose(rb);
+  btTransform inv = pose.inverse();
+  st.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(st.parts.size()));
+  for (Collider* c : st.parts) {
+    ColliderState& cs = *c->state_;
+    cs.offset = inv * ShapePose(c);
+    st.compound->addChildShape(cs.offset, cs.shape.get());
+  }
+  st.body->setCollisionShape(st.parts.empty() ? static_cast<btCollisionShape*>(&st.empty) : st.compound.get());
+  st.partsDirty = false;
+  st.massInWorld = -1;
+  ApplyBodySettings(rb);
+}
+
+void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
+  BodyState& st = *rb->state_;
+  btRigidBody* body = st.body.get();
+  bool kinematic = rb->isKinematic_;
+  float mass = std::max(rb->mass, 1e-6f);
+  if (st.inWorld && kinematic == st.kinematicInWorld && mass == st.massInWorld &&
+      rb->freezeRotation == st.freezeInWorld && rb->centerOfMass == st.comInWorld)
+    return;
+  if (st.inWorld) world.removeRigidBody(body);
+  if (!(rb->centerOfMass == st.comInWorld)) {
+    // The body's origin is its centre of mass: move the shapes to match.
+    st.comInWorld = rb->centerOfMass;
+    if (!st.parts.empty()) {
+      btTransform inv = BodyPose(rb).inverse();
+      for (size_t i = 0; i < st.parts.size(); ++i) {
+        st.parts[i]->state_->offset = inv * ShapePose(st.parts[i]);
+        st.compound->updateChildTransform(static_cast<int>(i), st.parts[i]->state_->offset, false);
+      }
+      st.compound->recalculateLocalAabb();
+    }
+    body->setWorldTransform(BodyPose(rb));
+  }
+  int flags = body->getCollisionFlags();
+  if (kinematic) {
+    body->setMassProps(0, btVector3(0, 0, 0));
+    body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    if (st.kinematicInWorld) {
+      body->setLinearVelocity(btVector3(0, 0, 0));
+      body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    btVector3 inertia(0, 0, 0);
+    if (!st.parts.empty()) st.compound->calculateLocalInertia(mass, inertia);
+    else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
+    body->setMassProps(mass, inertia);
+    body->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
+  }
+  body->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
+  body->updateInertiaTensor();
+  body->setInterpolationWorldTransform(body->getWorldTransform());
+  int group = kinematic ? kKinematic : kDynamic;
+  world.addRigidBody(body, group, MaskOf(group));
+  st.inWorld = true;
+  st.kinematicInWorld = kinematic;
+  st.massInWorld = mass;
+  st.freezeInWorld = rb->freezeRotation;
+}
+
+void PhysicsWorld::Impl::SyncBody(Rigidbody* rb) {
+  BodyState& st = *rb->state_;
+  if (st.partsDirty) RebuildParts(rb);
+  else ApplyBodySettings(rb);
+  btRigidBody* body = st.body.get();
+  Transform* t = rb->transform();
+  // A kinematic body sent somewhere travels there in the step (and pushes what it meets); one
+  // whose transform is set jumps there.
+  bool travels = false;
+  if (st.hasMoveTarget || st.hasRotationTarget) {
+    if (st.hasMoveTarget) t->setPosition(st.moveTarget);
+    if (st.hasRotationTarget) t->setRotation(st.rotationTarget);
+    st.hasMoveTarget = st.hasRotationTarget = false;
+    travels = rb->isKinematic_;
+  }
+  if (!t->hasChanged) return;
+  btTransform pose = BodyPose(rb);
+  if (SameTransform(pose, body->getWorldTransform())) return;
+  body->setWorldTransform(pose);
+  if (!travels) body->setInterpolationWorldTransform(pose);
+  if (!rb->isKinematic_) body->activate(true);
+  world.updateSingleAabb(body);
+}
+
+void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
+  ColliderState& st = *c->state_;
+  Transform* t = st.transform;
+  if ((checkShape && !(st.key == c->shapeKey())) || t->hasChanged) {
+    if (ShapeOutOfDate(c)) {
+      Unplace(c);
+      BuildShape(c);
+      Place(c);
+      return;
+    }
+  }
+  if (!t->hasChanged) return;
+  if (t->parent() != st.parent && !dynamic_cast<CharacterController*>(c)) {
+    // Moved under another parent: it may belong to another body now.
+    Unplace(c);
+    Place(c);
+    return;
+  }
+  if (st.object) {
+    btTransform pose = ShapePose(c);
+    if (SameTransform(pose, st.object->getWorldTransform())) return;
+    st.object->setWorldTransform(pose);
+    world.updateSingleAabb(st.object.get());
+    if (st.group == kStatic) {
+      // Moved static geometry: bodies resting on it must notice.
+      btVector3 mn, mx;
+      st.object->getCollisionShape()->getAabb(pose, mn, mx);
+      for (Rigidbody* rb : bodies) {
+        btRigidBody* b = rb->state_->body.get();
+        if (!b->isActive() && rb->state_->inWorld) {
+          btVector3 bmn, bmx;
+          b->getAabb(bmn, bmx);
+          if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->activate(true);
+        }
+      }
+    }
+  } else if (st.body) {
+    BodyState& bs = *st.body->state_;
+    if (bs.partsDirty) return;  // rebuilt with fresh offsets anyway
+    if (t == st.body->transform()) return;  // on the body's own object: the offset is in the key
+    btTransform offset = BodyPose(st.body).inverse() * ShapePose(c);
+    if (SameTransform(offset, st.offset)) return;
+    st.offset = offset;
+    auto it = std::find(bs.parts.begin(), bs.parts.end(), c);
+    bs.compound->updateChildTransform(static_cast<int>(it - bs.parts.begin()), offset, true);
+    world.updateSingleAabb(bs.body.get());
+  }
+}
+
+void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
+  for (Rigidbody* rb : bodies) SyncBody(rb);
+  for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i], checkShapes);
+  for (Rigidbody* rb : bodies)
+    if (rb->state_->partsDirty) RebuildParts(rb);
+  for (Collider* c : colliders) c->state_->transform->hasChanged = false;
+  for (Rigidbody* rb : bodies) rb->transform()->hasChanged = false;
+  syncedChanges = Transform::changeCount();
+  structureChanged = false;
+}
+
+void PhysicsWorld::Impl::Sync() {
+  // Queries come often and mostly between changes: skip the walk when nothing moved.
+  if (syncedChanges == Transform::changeCount() && !structureChanged) return;
+  for (size_t i = 0; i < fresh.size(); ++i) SyncCollider(fresh[i], true);
+  SyncAll(false);
+}
+
+void PhysicsWorld::Impl::Step() {
+  const float dt = Time::fixedDeltaTime();
+  // Size and shape fields are plain values: look at them once a step.
+  SyncAll(true);
+  fresh.clear();
+
+  for (SpringJoint* j : joints) j->ApplyForces();
+  const btVector3 g = ToBt(Physics::gravity);
+  for (Rigidbody* rb : bodies) {
+    btRigidBody* b = rb->state_->body.get();
+    if (rb->isKinematic_ || !rb->state_->inWorld) continue;
+    b->setGravity(rb->useGravity ? g : btVector3(0, 0, 0));
+    if (!b->isActive()) continue;
+    if (rb->drag > 0) b->setLinearVelocity(b->getLinearVelocity() * (1.0f / (1.0f + rb->drag * dt)));
+    if (rb->angularDrag > 0)
+      b->setAngularVelocity(b->getAngularVelocity() * (1.0f / (1.0f + rb->angularDrag * dt)));
+  }
+  for (Rigidbody* rb : bodies) rb->state_->stepVelocity = FromBt(rb->state_->body->getLinearVelocity());
+  // No sub-steps: exactly one step of the fixed time.
+  world.stepSimulation(dt, 0, dt);
+  WriteBack();
+  ReportPairs();
+  // Messages may destroy controllers: hold them by handle.
+  std::vector<Ref<CharacterController>> live(controllers.begin(), controllers.end());
+  for (Ref<CharacterController>& cc : live)
+    if (cc && (triggerCount > 0 || !cc->insideTriggers().empty())) UpdateControllerTriggers(*this, cc.get(), nullptr);
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  for (Rigidbody* rb : bodies) {
+    BodyState& st = *rb->state_;
+    if (rb->isKinematic_ || !st.inWorld || !st.body->isActive()) continue;
+    const btTransform& tr = st.body->getWorldTransform();
+    Transform* t = rb->transform();
+    Quaternion r = FromBt(tr.getRotation());
+    t->setRotation(r);
+    t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMass, t->lossyScale()));
+    // hasChanged stays set: triggers riding on the body follow it at the next sync.
+  }
+}
+
+Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int part) const {
+  if (o->getUserIndex() == kColliderObject) return static_cast<Collider*>(o->getUserPointer());
+  if (o->getUserIndex() != kBodyObject) return nullptr;
+  const auto& parts = static_cast<Rigidbody*>(o->getUserPointer())->state_->parts;
+  if (parts.empty()) return nullptr;
+  if (parts.size() == 1) return parts[0];
+  return part >= 0 && part < static_cast<int>(parts.size()) ? parts[part] : parts[0];
+}
+
+void PhysicsWorld::Impl::ReportPairs() {
+  struct NewContact {
+    Ref<Collider> a, b;
+    Collision forA, forB;
+  };
+  std::vector<Pair> nowTriggers, nowContacts;
+  auto contains = [](const std::vector<Pair>& sorted, const Pair& p) {
+    return std::binary_search(sorted.begin(), sorted.end(), p);
+  };
+  std::vector<NewContact> contacts;
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* a = m->getBody0();
+    const btCollisionObject* b = m->getBody1();
+    const bool trigger = ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    const float limit = trigger ? 0.0f : kContactSlop;
+    int first = -1;
+    for (int k = 0; k < m->getNumContacts() && first < 0; ++k)
+      if (m->getContactPoint(k).getDistance() < limit) first = k;
+    if (first < 0) continue;
+    const btManifoldPoint& p0 = m->getContactPoint(first);
+    Collider* ca = ColliderOf(a, p0.m_index0);
+    Collider* cb = ColliderOf(b, p0.m_index1);
+    if (!ca || !cb || ca == cb) continue;
+    Rigidbody* ra = ca->attachedRigidbody();
+    if (ra && ra == cb->attachedRigidbody()) continue;
+    Pair key = Ordered(ca, cb);
+    if (trigger) {
+      nowTriggers.push_back(key);
+      continue;
+    }
+    nowContacts.push_back(key);
+    if (contains(contactPairs, key)) continue;
+    // A pair can own several manifolds (compound parts): report it once.
+    if (std::any_of(contacts.begin(), contacts.end(), [&](const NewContact& nc) {
+          return Ordered(nc.a.get(), nc.b.get()) == key;
+        }))
+      continue;
+    NewContact nc{Ref<Collider>(ca), Ref<Collider>(cb), {}, {}};
+    auto describe = [](Collision& out, Collider* other) {
+      out.collider = other;
+      out.rigidbody = other->attachedRigidbody();
+      out.gameObject = other->gameObject();
+      out.transform = other->transform();
+    };
+    describe(nc.forA, cb);
+    describe(nc.forB, ca);
+    Vector3 va = VelocityOf(ca), vb = VelocityOf(cb);
+    nc.forA.relativeVelocity = vb - va;
+    nc.forB.relativeVelocity = va - vb;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (p.getDistance() >= limit) continue;
+      Vector3 normalOnB = FromBt(p.m_normalWorldOnB);  // points from b toward a
+      // Each side is told the point on the other's surface.
+      nc.forA.contacts.push_back({FromBt(p.getPositionWorldOnB()), normalOnB, ca, cb, p.getDistance()});
+      nc.forB.contacts.push_back({FromBt(p.getPositionWorldOnA()), -normalOnB, cb, ca, p.getDistance()});
+    }
+    contacts.push_back(std::move(nc));
+  }
+  auto settle = [](std::vector<Pair>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  settle(nowTriggers);
+  settle(nowContacts);
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered, exited;
+  for (const Pair& p : nowTriggers)
+    if (!contains(triggerPairs, p)) entered.emplace_back(p.first, p.second);
+  for (const Pair& p : triggerPairs)
+    if (!contains(nowTriggers, p)) exited.emplace_back(p.first, p.second);
+  triggerPairs = std::move(nowTriggers);
+  contactPairs = std::move(nowContacts);
+
+  auto deliver = [](auto& list, bool enter) {
+    for (auto& [a, b] : list) {
+      if (a && b) SendTriggerMessage(a.get(), b.get(), enter);
+      if (a && b) SendTriggerMessage(b.get(), a.get(), enter);
+    }
+  };
+  deliver(exited, false);
+  deliver(entered, true);
+  for (NewContact& nc : contacts) {
+    for (int side = 0; side < 2; ++side) {
+      Ref<Collider>& self = side == 0 ? nc.a : nc.b;
+      Ref<Collider>& other = side == 0 ? nc.b : nc.a;
+      if (!self || !other) continue;
+      const Collision& info = side == 0 ? nc.forA : nc.forB;
+      ForEachScript(self->gameObject(), [&](ScriptComponent* s) {
+        if (self && other) Engine::Guard(s, "OnCollisionEnter", [s, &info] { s->OnCollisionEnter(info); });
+      });
+    }
+  }
+}
+
+}  // namespace engine

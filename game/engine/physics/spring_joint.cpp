@@ -1,0 +1,66 @@
+#include "engine/physics/spring_joint.h"
+
+#include <algorithm>
+
+#include "engine/physics/bullet_bridge.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+void SpringJoint::Describe(TypeInfo<SpringJoint>& t) {
+  t.field("connectedBody", &SpringJoint::connectedBody);
+  t.field("anchor", &SpringJoint::anchor);
+  t.field("connectedAnchor", &SpringJoint::connectedAnchor);
+  t.field("spring", &SpringJoint::spring);
+  t.field("damper", &SpringJoint::damper);
+  t.field("minDistance", &SpringJoint::minDistance);
+  t.field("maxDistance", &SpringJoint::maxDistance);
+}
+ENGINE_REGISTER_TYPE(SpringJoint)
+
+void SpringJoint::OnComponentEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::Get()) w->impl().joints.push_back(this);
+}
+void SpringJoint::OnComponentDisable() {
+  if (PhysicsWorld* w = PhysicsWorld::Find()) std::erase(w->impl().joints, this);
+}
+
+void SpringJoint::ApplyForces() {
+  Rigidbody* self = GetComponent<Rigidbody>();
+  if (!self || !self->state()->body) return;
+  btRigidBody* a = self->state()->body.get();
+  Rigidbody* other = connectedBody.get();
+  btRigidBody* b = other && other->state()->body ? other->state()->body.get() : nullptr;
+
+  Vector3 pa = transform()->TransformPoint(anchor);
+  Vector3 pb = other ? other->transform()->TransformPoint(connectedAnchor) : connectedAnchor;
+  Vector3 d = pb - pa;
+  float dist = d.magnitude();
+  float stretch = 0;
+  if (dist > maxDistance) stretch = dist - maxDistance;
+  else if (dist < minDistance) stretch = dist - minDistance;
+  if (stretch == 0 || dist < 1e-6f) return;
+  Vector3 n = d / dist;
+
+  btVector3 ra = ToBt(pa) - a->getWorldTransform().getOrigin();
+  Vector3 va = FromBt(a->getVelocityInLocalPoint(ra));
+  Vector3 vb;
+  btVector3 rb;
+  if (b) {
+    rb = ToBt(pb) - b->getWorldTransform().getOrigin();
+    vb = FromBt(b->getVelocityInLocalPoint(rb));
+  }
+  // Spring along the line of the anchors, damped by how fast they separate along it.
+  float closing = Vector3::Dot(vb - va, n);
+  Vector3 f = n * (spring * stretch + damper * closing);
+  if (!self->isKinematic()) {
+    a->activate(true);
+    a->applyForce(ToBt(f), ra);
+  }
+  if (b && !other->isKinematic()) {
+    b->activate(true);
+    b->applyForce(ToBt(-f), rb);
+  }
+}
+
+}  // namespace engine

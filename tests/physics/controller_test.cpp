@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/core/time.h"
+#include "engine/math/quaternion.h"
+#include "physics/physics_scene.h"
+
+namespace {
+
+using engine::CharacterController;
+using engine::CollisionFlags;
+using engine::Vector3;
+using namespace physics_test;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+engine::GameObject* Floor() { return Box("Floor", {0, -0.5f, 0}, {200, 1, 200}); }
+
+bool Has(CollisionFlags f, CollisionFlags bit) { return engine::Any(f & bit); }
+
+TEST(CharacterControllerTest, RunsOnFlatGroundGroundedAtFullSpeed) {
+  engine::Engine eng;
+  Floor();
+  CharacterController* cc = Runner({0, 0, 0});
+  RunnerMotor motor{cc, {7, 0, 0}};
+  for (int i = 0; i < 10; ++i) motor.Step(kDt);
+  for (int i = 0; i < 240; ++i) {
+    float x0 = cc->transform()->position().x;
+    motor.Step(kDt);
+    ASSERT_TRUE(cc->isGrounded()) << "frame " << i;
+    ASSERT_NEAR((cc->transform()->position().x - x0) / kDt, 7.0f, 0.01f) << "frame " << i;
+    ASSERT_NEAR(cc->velocity().x, 7.0f, 0.01f);
+    ASSERT_NEAR(cc->velocity().y, 0.0f, 0.01f);
+    ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f);
+  }
+}
+
+// A ramp whose top face starts at ground level at x = 2 and rises toward +x.
+void Ramp(float degrees) {
+  float a = degrees * engine::Mathf::Deg2Rad;
+  Vector3 along(std::cos(a), std::sin(a), 0), normal(-std::sin(a), std::cos(a), 0);
+  float sign = (engine::Quaternion::Euler(0, 0, degrees) * Vector3::right()).y > 0 ? 1.0f : -1.0f;
+  const float length = 8, thickness = 0.4f;
+  Vector3 center = Vector3(2, 0, 0) + along * (length / 2) - normal * (thickness / 2);
+  Box("Ramp", center, {length, thickness, 6}, {0, 0, sign * degrees});
+}
+
+struct Obstacle {
+  const char* name;
+  std::function<void()> build;
+  bool climbs;
+  float minFeetY;  // when it climbs: at least this high at the end
+};
+
+TEST(CharacterControllerTest, StepsAndSlopes) {
+  const Obstacle cases[] = {
+      {"step 0.25", [] { Box("Step", {6, 0.125f, 0}, {8, 0.25f, 6}); }, true, 0.24f},
+      {"step 0.5", [] { Box("Step", {6, 0.25f, 0}, {8, 0.5f, 6}); }, false, 0},
+      {"slope 30", [] { Ramp(30); }, true, 1.0f},
+      {"slope 60", [] { Ramp(60); }, false, 0},
+  };
+  for (const Obstacle& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    Floor();
+    c.build();
+    CharacterController* cc = Runner({-2, 0, 0});
+    RunnerMotor motor{cc, {4, 0, 0}};
+    bool sides = false;
+    for (int i = 0; i < 90; ++i) sides = Has(motor.Step(kDt), CollisionFlags::Sides) || sides;
+    if (c.climbs) {
+      EXPECT_GT(Feet(cc).y, c.minFeetY);
+      EXPECT_GT(cc->transform()->position().x, 2.6f);
+      EXPECT_TRUE(cc->isGrounded());
+    } else {
+      EXPECT_TRUE(sides);
+      EXPECT_LT(Feet(cc).y, 0.05f);
+      EXPECT_LT(cc->transform()->position().x, 2.0f);
+      EXPECT_TRUE(Has(motor.Step(kDt), CollisionFlags::Sides));
+    }
+  }
+}
+
+TEST(CharacterControllerTest, CeilingStopsARiseWithAbove) {
+  engine::Engine eng;
+  Floor();
+  Box("Ceiling", {0, 3.0f, 0}, {10, 1, 10});  // underside at 2.5
+  CharacterController* cc = Runner({0, 0, 0});
+  cc->Move({0, -0.1f, 0});
+  CollisionFlags f = cc->Move({0, 1.5f, 0});
+  EXPECT_TRUE(Has(f, CollisionFlags::Above));
+  EXPECT_FALSE(Has(f, CollisionFlags::Below));
+  float top = Feet(cc).y + cc->height;
+  EXPECT_LE(top, 2.5f);
+  EXPECT_GT(top, 2.4f);
+}
+
+TEST(CharacterControllerTest, CornerHoldsStillWithoutEscaping) {
+  engine::Engine eng;
+  Floor();
+  Box("WallX", {3.5f, 2, 0}, {1, 4, 20});
+  Box("WallZ", {0, 2, 3.5f}, {20, 4, 1});
+  CharacterController* cc = Runner({0, 0, 0});
+  RunnerMotor motor{cc, {5, 0, 5}};
+  for (int i = 0; i < 60; ++i) motor.Step(kDt);
+  Vector3 settled = cc->transform()->position();
+  for (int i = 0; i < 120; ++i) {
+    motor.Step(kDt);
+    Vector3 p = cc->transform()->position();
+    ASSERT_LT((p - settled).magnitude(), 1e-3f) << "frame " << i;
+    ASSERT_LE(p.x + cc->radius, 3.0f);
+    ASSERT_LE(p.z + cc->radius, 3.0f);
+    ASSERT_TRUE(cc->isGrounded());
+  }
+  EXPECT_GT(settled.x + cc->radius, 2.9f);
+  EXPECT_GT(settled.z + cc->radius, 2.9f);
+}
+
+TEST(CharacterControllerTest, WalkingOffALedgeLeavesTheGround) {
+  engine::Engine eng;
+  Box("Ledge", {-8, -0.5f, 0}, {20, 1, 10});  // ends at x = 2
+  Box("Below", {0, -10.5f, 0}, {100, 1, 100});
+  CharacterController* cc = Runner({0, 0, 0});
+  RunnerMotor motor{cc, {6, 0, 0}};
+  for (int i = 0; i < 5; ++i) motor.Step(kDt);
+  bool left = false;
+  for (int i = 0; i < 60 && !left; ++i) {
+    motor.Step(kDt);
+    float x = cc->transform()->position().x;
+    if (x < 2.0f) {
+      ASSERT_TRUE(cc->isGrounded()) << "still over the ledge at x " << x;
+    } else if (x - cc->radius > 2.05f) {
+      float y = cc->transform()->position().y;
+      motor.Step(kDt);
+      EXPECT_FALSE(cc->isGrounded());
+      EXPECT_LT(cc->transform()->position().y, y);
+      left = true;
+    }
+  }
+  EXPECT_TRUE(left);
+}
+
+TEST(CharacterControllerTest, HitsReportTheSurfaceMet) {
+  engine::Engine eng;
+  Floor();
+  Box("Wall", {3.5f, 2, 0}, {1, 4, 20});
+  CharacterController* cc = Runner({0, 0, 0});
+  auto* rec = cc->gameObject()->AddComponent<Recorder>();
+  cc->Move({0, -0.1f, 0});
+  ASSERT_FALSE(rec->hits.empty());
+  EXPECT_EQ(rec->hits.back().gameObject->name, "Floor");
+  EXPECT_EQ(rec->hits.back().normal, Vector3(0, 1, 0));
+  EXPECT_NEAR(rec->hits.back().point.y, 0.0f, 1e-3f);
+  EXPECT_EQ(rec->hits.back().moveDirection, Vector3(0, -1, 0));
+
+  rec->hits.clear();
+  Vector3 motion(3, -0.05f, 1);
+  CollisionFlags f = cc->Move(motion);
+  EXPECT_TRUE(Has(f, CollisionFlags::Sides));
+  EXPECT_TRUE(Has(f, CollisionFlags::Below));
+  const engine::ControllerColliderHit* wall = nullptr;
+  for (const auto& h : rec->hits)
+    if (h.gameObject->name == "Wall") wall = &h;
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->controller, cc);
+  EXPECT_NEAR(wall->normal.x, -1.0f, 1e-3f);
+  EXPECT_NEAR(wall->point.x, 3.0f, 1e-3f);
+  EXPECT_GT(wall->point.y, 0.0f);
+  EXPECT_EQ(wall->moveDirection, motion.normalized());
+  EXPECT_GT(wall->moveLength, 2.0f);
+  EXPECT_EQ(wall->transform, wall->gameObject->transform());
+  // It slid along the wall: still moving in z.
+  EXPECT_GT(cc->transform()->position().z, 0.9f);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/time.h"
+#include "engine/physics/spring_joint.h"
+#include "physics/physics_scene.h"
+
+namespace {
+
+using engine::ForceMode;
+using engine::Rigidbody;
+using engine::Vector3;
+using namespace physics_test;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Runs frames until `steps` more fixed steps have happened.
+void RunSteps(engine::Engine& eng, uint64_t steps) {
+  uint64_t until = engine::Time::fixedStepCount() + steps;
+  while (engine::Time::fixedStepCount() < until) eng.RunFrame(kDt);
+}
+
+Rigidbody* Ball(Vector3 at, float mass = 1) {
+  auto* go = engine::GameObject::Create("Ball");
+  go->transform()->setPosition(at);
+  go->AddComponent<engine::SphereCollider>();
+  auto* rb = go->AddComponent<Rigidbody>();
+  rb->mass = mass;
+  return rb;
+}
+
+TEST(RigidbodyTest, FreeFallFollowsGravity) {
+  engine::Engine eng;
+  eng.RunFrame(kDt);
+  Rigidbody* rb = Ball({0, 100, 0});
+  uint64_t first = engine::Time::fixedStepCount();
+  while (engine::Time::fixedStepCount() - first < 100) eng.RunFrame(kDt);  // 2 s
+  float t = 100 * engine::Time::fixedDeltaTime();
+  float fallen = 100 - rb->transform()->position().y;
+  EXPECT_NEAR(rb->velocity().y, -9.81f * t, 0.01f * 9.81f * t);
+  EXPECT_NEAR(fallen, 0.5f * 9.81f * t * t, 0.011f * 0.5f * 9.81f * t * t);
+  EXPECT_NEAR(rb->transform()->position().x, 0.0f, 1e-5f);
+}
+
+TEST(RigidbodyTest, ForceModesChangeVelocityByTheStepRule) {
+  struct Case {
+    ForceMode mode;
+    float dv;  // expected change for a push of 10 on a mass of 2 over one step
+  } cases[] = {
+      {ForceMode::Force, 10 * 0.02f / 2},
+      {ForceMode::Acceleration, 10 * 0.02f},
+      {ForceMode::Impulse, 10.0f / 2},
+      {ForceMode::VelocityChange, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    engine::Engine eng;
+    eng.RunFrame(kDt);
+    Rigidbody* rb = Ball({0, 0, 0}, 2);
+    rb->useGravity = false;
+    RunSteps(eng, 1);
+    rb->AddForce({10, 0, 0}, c.mode);
+    RunSteps(eng, 1);
+    EXPECT_NEAR(rb->velocity().x, c.dv, 1e-4f);
+    RunSteps(eng, 1);  // forces last one step only
+    EXPECT_NEAR(rb->velocity().x, c.dv, 1e-4f);
+  }
+}
+
+TEST(RigidbodyTest, KinematicBodiesIgnoreGravityAndForcesUntilSwitchedOff) {
+  engine::Engine eng;
+  eng.RunFrame(kDt);
+  Rigidbody* rb = Ball({0, 10, 0});
+  rb->setIsKinematic(true);
+  RunSteps(eng, 5);
+  rb->AddForce({0, 100, 0});
+  rb->AddForce({5, 0, 0}, ForceMode::VelocityChange);
+  rb->setVelocity({1, 1, 1});
+  RunSteps(eng, 20);
+  EXPECT_EQ(rb->transform()->position(), Vector3(0, 10, 0));
+  EXPECT_EQ(rb->velocity(), Vector3::zero());
+
+  // Moved by hand, it follows; then it falls once it is dynamic again.
+  rb->transform()->setPosition({0, 20, 0});
+  RunSteps(eng, 1);
+  EXPECT_EQ(rb->transform()->position(), Vector3(0, 20, 0));
+  rb->setIsKinematic(false);
+  RunSteps(eng, 50);
+  EXPECT_NEAR(rb->velocity().y, -9.81f, 0.2f);
+  EXPECT_LT(rb->transform()->position().y, 20 - 4.5f);
+}
+
+TEST(RigidbodyTest, AddingABodyToAStaticColliderMakesItFall) {
+  engine::Engine eng;
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  auto* crate = Box("Crate", {0, 5, 0}, {1, 1, 1});
+  RunSteps(eng, 5);
+  EXPECT_EQ(crate->transform()->position(), Vector3(0, 5, 0));
+  auto* rec = crate->AddComponent<Recorder>();
+  crate->AddComponent<Rigidbody>();
+  RunSteps(eng, 100);
+  EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+  ASSERT_EQ(rec->collisions, std::vector<std::string>{"Floor"});
+  const engine::Collision& hit = rec->collisionInfo[0];
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_GT(hit.relativeVelocity.y, 5.0f);  // the floor comes up at the falling crate
+  ASSERT_FALSE(hit.contacts.empty());
+  EXPECT_NEAR(hit.contacts[0].normal.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(hit.contacts[0].point.y, 0.0f, 0.05f);
+}
+
+TEST(RigidbodyTest, MovePositionCarriesAKinematicBody) {
+  engine::Engine eng;
+  eng.RunFrame(kDt);
+  Rigidbody* rb = Ball({0, 0, 0});
+  rb->setIsKinematic(true);
+  rb->MovePosition({3, 0, 0});
+  RunSteps(eng, 1);
+  EXPECT_EQ(rb->transform()->position(), Vector3(3, 0, 0));
+}
+
+TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
+  struct Case {
+    const char* name;
+    bool gravity;
+    float spring, damper, maxDistance;
+  } cases[] = {
+      {"weightless, defaults", false, 2.0f, 0.2f, 0.5f},
+      {"weightless, stiff", false, 50.0f, 5.0f, 0.1f},
+      {"hanging", true, 100.0f, 10.0f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    eng.RunFrame(kDt);
+    // Hanging ones start straight below the anchor: a sideways swing has nothing to damp it.
+    Rigidbody* rb = Ball(c.gravity ? Vector3(0, 2, 0) : Vector3(3, 7, 0));
+    rb->useGravity = c.gravity;
+    auto* joint = rb->gameObject()->AddComponent<engine::SpringJoint>();
+    joint->connectedAnchor = {0, 5, 0};
+    joint->spring = c.spring;
+    joint->damper = c.damper;
+    joint->maxDistance = c.maxDistance;
+    RunSteps(eng, 3000);
+    // At rest the spring carries the weight beyond the slack.
+    Vector3 rest = joint->connectedAnchor - Vector3(0, c.gravity ? c.maxDistance + 9.81f / c.spring : 0, 0);
+    float tolerance = c.gravity ? 0.02f : c.maxDistance;
+    EXPECT_LE((rb->transform()->position() - rest).magnitude(), tolerance);
+    EXPECT_LT(rb->velocity().magnitude(), 0.05f);
+
+    engine::Object::Destroy(joint);
+    eng.RunFrame(kDt);
+    Vector3 v0 = rb->velocity();
+    RunSteps(eng, 10);
+    EXPECT_NEAR(rb->velocity().y - v0.y, c.gravity ? -9.81f * 0.2f : 0.0f, 0.05f);
+  }
+}
+
+}  // namespace
