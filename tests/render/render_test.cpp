@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/texture2d.h"
 #include "engine/scene/assets.h"
 #include "render/render_support.h"
 
@@ -114,6 +115,21 @@ TEST_F(RenderTest, OpaqueDrawsAreGroupedByMaterial) {
   Frame();
   EXPECT_EQ(renderer_.stats().visible, 20);
   EXPECT_EQ(renderer_.stats().materialChanges, 2);
+}
+
+TEST_F(RenderTest, AMaterialWithoutATextureDoesNotInheritTheLastOne) {
+  AddCamera({0, 0, -4}, Color::black());
+  auto black = std::make_shared<Texture2D>(2, 2);
+  black->SetPixels32(std::vector<Color32>(4, Color32(0, 0, 0, 255)));
+  black->Apply();
+  auto textured = MakeMaterial("unlit_texture", Color::white());
+  textured->setMainTexture(black);
+  auto plain = MakeMaterial("unlit_texture", Color::green());
+  AddMesh(CreateQuadMesh(Vector2(1, 4)), textured, Vector3(-1, 0, 0));
+  AddMesh(CreateQuadMesh(Vector2(1, 4)), plain, Vector3(1, 0, 0));
+  auto px = Frame();
+  EXPECT_TRUE(Near(At(px, 20, 32), Color32(0, 0, 0)));
+  EXPECT_TRUE(Near(At(px, 44, 32), Color32(0, 255, 0)));
 }
 
 TEST_F(RenderTest, InvertMaterialPassesOverARenderTexture) {

@@ -41,4 +41,16 @@ TEST(Screenshot, PngsOfChosenFramesLoadBackWithTheirPixels) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Showcase, RunsHeadlessWithoutErrorsAndDrawsItsGui) {
+  const std::string dir = testing_support::MakeTempDir("tiltway-showcase");
+  auto r = testing_support::RunProgram(TILTWAY_RUNNER, {"--headless", "--scene", "showcase", "--frames", "3", "--prefs",
+                                                        dir + "/prefs.json", "--trace", dir + "/trace.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  std::string trace = testing_support::ReadFile(dir + "/trace.jsonl");
+  EXPECT_NE(trace.find("\"Large skin\""), std::string::npos);
+  EXPECT_NE(trace.find("\"RepeatButton\""), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ struct GlProgram {
   int uLightDirection = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uCameraPosition = -1,
       uScreenParams = -1, uInverseViewProjection = -1;
   std::unordered_map<std::string, int> locations;
+  std::vector<int> samplers;  // locations of every sampler the program declares
   int Location(const std::string& name);
   ~GlProgram();
 };

@@ -219,7 +219,9 @@ void Material::SetGlobalTexture(const std::string& n, Texture* t) { globals().te
 void Material::SetGlobalVector(const std::string& n, const Vector4& v) { globals().vectors[n] = v; }
 
 void Material::Apply(GlDevice& device, GlProgram& program) const {
+  // Samplers keep their unit in the program: those this material leaves unset read white.
   device.BindTexture(0, device.whiteTexture());
+  for (int loc : program.samplers) glUniform1i(loc, 0);
   int unit = 1;
   auto bindTexture = [&](const std::string& pname, Texture* t) {
     int loc = program.Location(pname);

@@ -74,7 +74,8 @@ class Material : public Asset {
   // cannot draw (no GL, a bad pass or a shader that does not compile).
   bool SetPass(int pass);
 
-  // Sends the values to a program of this material's shader; textures take units from 1.
+  // Sends the values to a program of this material's shader, which must be in use; textures
+  // take units from 1.
   void Apply(GlDevice& device, GlProgram& program) const;
   uint32_t version() const { return version_; }
 

@@ -223,6 +223,15 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
         g.uCameraPosition = glGetUniformLocation(g.id, "uCameraPosition");
         g.uScreenParams = glGetUniformLocation(g.id, "uScreenParams");
         g.uInverseViewProjection = glGetUniformLocation(g.id, "uInverseViewProjection");
+        GLint count = 0;
+        glGetProgramiv(g.id, GL_ACTIVE_UNIFORMS, &count);
+        for (GLint u = 0; u < count; ++u) {
+          char uname[256];
+          GLint size = 0;
+          GLenum type = 0;
+          glGetActiveUniform(g.id, static_cast<GLuint>(u), sizeof uname, nullptr, &size, &type, uname);
+          if (type == GL_SAMPLER_2D) g.samplers.push_back(glGetUniformLocation(g.id, uname));
+        }
         result = prog.get();
         programs_[key] = std::move(prog);
       } else {

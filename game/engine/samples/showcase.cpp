@@ -1,0 +1,61 @@
+#include "engine/samples/showcase.h"
+
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/gui/gui.h"
+#include "engine/input/screen.h"
+#include "engine/scene/assets.h"
+
+namespace engine {
+
+ENGINE_REGISTER_TYPE(OrbitCamera)
+ENGINE_REGISTER_TYPE(Spinner)
+ENGINE_REGISTER_TYPE(ShowcasePanel)
+
+void OrbitCamera::Describe(TypeInfo<OrbitCamera>& t) {
+  t.field("center", &OrbitCamera::center)
+      .field("radius", &OrbitCamera::radius)
+      .field("height", &OrbitCamera::height)
+      .field("degreesPerSecond", &OrbitCamera::degreesPerSecond)
+      .field("startAngle", &OrbitCamera::startAngle);
+}
+
+void OrbitCamera::LateUpdate() {
+  float a = (startAngle + degreesPerSecond * Time::time()) * Mathf::Deg2Rad;
+  transform()->setPosition(center + Vector3(std::sin(a) * radius, height, -std::cos(a) * radius));
+  transform()->LookAt(center);
+}
+
+void Spinner::Describe(TypeInfo<Spinner>& t) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+void Spinner::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
+
+void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
+  t.field("presses", &ShowcasePanel::presses).field("heldFrames", &ShowcasePanel::heldFrames);
+}
+
+void ShowcasePanel::OnGui() {
+  // The standard skin on the left, the large one (interface scale 3) along the bottom.
+  GUI::Box(Rect(16, 16, 220, 150), "Standard skin");
+  GUI::BeginGroup(Rect(16, 16, 220, 150));
+  if (GUI::Button(Rect(14, 34, 192, 30), "Press me")) ++presses;
+  if (GUI::RepeatButton(Rect(14, 72, 192, 30), "Hold me")) ++heldFrames;
+  GUI::Label(Rect(14, 110, 192, 36), "Pressed " + std::to_string(presses) + "  Held " + std::to_string(heldFrames));
+  GUI::EndGroup();
+
+  GUI::color = Color(1, 0.92f, 0.8f, 1);
+  GUI::Label(Rect(20, 176, 260, 24), "Tinted label under GUI.color");
+
+  try {
+    GUI::skin = Assets::Get<GuiSkin>("large");
+  } catch (const AssetError&) {
+    return;  // no asset folder: the standard look only
+  }
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  GUI::Box(Rect(w - 520, h - 200, 500, 180), "Large skin");
+  GUI::Button(Rect(w - 500, h - 120, 220, 84), "Go");
+  GUI::Button(Rect(w - 260, h - 120, 220, 84), "Menu");
+}
+
+}  // namespace engine

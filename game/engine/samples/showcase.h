@@ -1,0 +1,40 @@
+#pragma once
+// Sample components for the showcase scene (scenes/showcase.scene.json): a camera that circles
+// a point, a spinning object and a GUI panel drawn in both skins.
+#include <string>
+
+#include "engine/core/script_component.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+class OrbitCamera : public ScriptComponent {
+  ENGINE_TYPE(OrbitCamera, ScriptComponent)
+ public:
+  static void Describe(TypeInfo<OrbitCamera>& t);
+  Vector3 center;
+  float radius = 10;
+  float height = 4;
+  float degreesPerSecond = 20;
+  float startAngle = 0;
+  void LateUpdate() override;
+};
+
+class Spinner : public ScriptComponent {
+  ENGINE_TYPE(Spinner, ScriptComponent)
+ public:
+  static void Describe(TypeInfo<Spinner>& t);
+  Vector3 degreesPerSecond{0, 45, 0};
+  void Update() override;
+};
+
+class ShowcasePanel : public ScriptComponent {
+  ENGINE_TYPE(ShowcasePanel, ScriptComponent)
+ public:
+  static void Describe(TypeInfo<ShowcasePanel>& t);
+  int presses = 0;
+  int heldFrames = 0;
+  void OnGui() override;
+};
+
+}  // namespace engine
