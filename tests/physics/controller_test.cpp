@@ -21,20 +21,48 @@ engine::GameObject* Floor() { return Box("Floor", {0, -0.5f, 0}, {200, 1, 200});
 bool Has(CollisionFlags f, CollisionFlags bit) { return engine::Any(f & bit); }
 
 TEST(CharacterControllerTest, RunsOnFlatGroundGroundedAtFullSpeed) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    Vector3 speed;
+  } cases[] = {
+      {"one floor", [] { Floor(); }, {7, 0, 0}},
+      // Seams between tiles must not catch the capsule.
+      {"tiled floor", [] {
+         for (int i = -5; i < 40; ++i) Box("Tile", {i + 0.5f, -0.5f, 0}, {1, 1, 4});
+       }, {7, 0, 0}},
+      {"diagonal over a turned floor", [] { Box("Floor", {0, -0.5f, 0}, {200, 1, 200}, {0, 30, 0}); }, {5, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    c.build();
+    CharacterController* cc = Runner({0, 0, 0});
+    RunnerMotor motor{cc, c.speed};
+    for (int i = 0; i < 10; ++i) motor.Step(kDt);
+    for (int i = 0; i < 240; ++i) {
+      Vector3 p0 = cc->transform()->position();
+      motor.Step(kDt);
+      ASSERT_TRUE(cc->isGrounded()) << "frame " << i;
+      Vector3 moved = (cc->transform()->position() - p0) / kDt;
+      ASSERT_LT((moved - c.speed).magnitude(), 0.01f) << "frame " << i;
+      ASSERT_LT((cc->velocity() - c.speed).magnitude(), 0.01f);
+      ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f);
+    }
+  }
+}
+
+TEST(CharacterControllerTest, SimpleMoveFallsThenRuns) {
   engine::Engine eng;
   Floor();
-  CharacterController* cc = Runner({0, 0, 0});
-  RunnerMotor motor{cc, {7, 0, 0}};
-  for (int i = 0; i < 10; ++i) motor.Step(kDt);
-  for (int i = 0; i < 240; ++i) {
-    float x0 = cc->transform()->position().x;
-    motor.Step(kDt);
-    ASSERT_TRUE(cc->isGrounded()) << "frame " << i;
-    ASSERT_NEAR((cc->transform()->position().x - x0) / kDt, 7.0f, 0.01f) << "frame " << i;
-    ASSERT_NEAR(cc->velocity().x, 7.0f, 0.01f);
-    ASSERT_NEAR(cc->velocity().y, 0.0f, 0.01f);
-    ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f);
-  }
+  CharacterController* cc = Runner({0, 3, 0});
+  int frames = 0;
+  while (!cc->SimpleMove({2, 0, 0}) && frames < 120) ++frames;
+  // Three units of fall under gravity take close to 0.78 s.
+  EXPECT_NEAR(frames * kDt, std::sqrt(2 * 3 / 9.81f), 0.05f);
+  float x0 = cc->transform()->position().x;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(cc->SimpleMove({2, 0, 0}));
+  EXPECT_NEAR(cc->transform()->position().x - x0, 2.0f, 0.01f);
 }
 
 // A ramp whose top face starts at ground level at x = 2 and rises toward +x.

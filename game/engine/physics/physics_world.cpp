@@ -135,6 +135,14 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   st.parent = c->transform()->parent();
   auto* cc = dynamic_cast<CharacterController*>(c);
   Rigidbody* rb = cc ? nullptr : c->attachedRigidbody();
+  if (st.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    // Bullet rounds box edges by the margin. Bodies rest steadier on a large one, but on level
+    // geometry it leaves grooves between tiles laid side by side, where a sliding capsule catches.
+    auto* box = static_cast<btBoxShape*>(st.shape.get());
+    btVector3 half = box->getHalfExtentsWithMargin();
+    float smallest = std::min(half.x(), std::min(half.y(), half.z()));
+    box->setMargin(std::min(rb && !c->isTrigger() ? 0.04f : 0.01f, 0.2f * smallest));
+  }
   if (rb && !c->isTrigger()) {
     st.body = rb;
     rb->state_->parts.push_back(c);
