@@ -349,10 +349,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   Vector3 end = solver.Depenetrate(r.pos);
   r.waypoints.push_back(end);
 
+  const bool wasSynced = w.syncedChanges == Transform::changeCount();
   t->setPosition(end - offset);
   st.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(end)));
   w.world.updateSingleAabb(st.object.get());
   t->hasChanged = false;
+  // Our own move is synced already; with nothing riding on us the next query need not walk.
+  if (wasSynced && t->childCount() == 0) w.syncedChanges = Transform::changeCount();
   flags_ = r.flags;
   float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vector3::zero();
