@@ -29,16 +29,20 @@ Rigidbody* Ball(Vector3 at, float mass = 1) {
 }
 
 TEST(RigidbodyTest, FreeFallFollowsGravity) {
-  engine::Engine eng;
-  eng.RunFrame(kDt);
-  Rigidbody* rb = Ball({0, 100, 0});
-  uint64_t first = engine::Time::fixedStepCount();
-  while (engine::Time::fixedStepCount() - first < 100) eng.RunFrame(kDt);  // 2 s
-  float t = 100 * engine::Time::fixedDeltaTime();
-  float fallen = 100 - rb->transform()->position().y;
-  EXPECT_NEAR(rb->velocity().y, -9.81f * t, 0.01f * 9.81f * t);
-  EXPECT_NEAR(fallen, 0.5f * 9.81f * t * t, 0.011f * 0.5f * 9.81f * t * t);
-  EXPECT_NEAR(rb->transform()->position().x, 0.0f, 1e-5f);
+  for (Vector3 g : {Vector3(0, -9.81f, 0), Vector3(0, -20, 0), Vector3(3, -1, 2)}) {
+    SCOPED_TRACE(g.y);
+    engine::Physics::gravity = g;
+    engine::Engine eng;
+    eng.RunFrame(kDt);
+    Rigidbody* rb = Ball({0, 100, 0});
+    RunSteps(eng, 100);  // 2 s
+    const float t = 100 * engine::Time::fixedDeltaTime();
+    Vector3 fallen = rb->transform()->position() - Vector3(0, 100, 0);
+    Vector3 v = g * t, d = g * (0.5f * t * t);
+    EXPECT_LE((rb->velocity() - v).magnitude(), 0.01f * v.magnitude());
+    EXPECT_LE((fallen - d).magnitude(), 0.011f * d.magnitude());  // one step's lead, 1 % of 100 steps
+  }
+  engine::Physics::gravity = Vector3(0, -9.81f, 0);
 }
 
 TEST(RigidbodyTest, ForceModesChangeVelocityByTheStepRule) {
