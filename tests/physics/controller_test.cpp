@@ -170,6 +170,32 @@ TEST(CharacterControllerTest, WalkingOffALedgeLeavesTheGround) {
   EXPECT_TRUE(left);
 }
 
+TEST(CharacterControllerTest, MovesOutOfGeometryThatCameIntoIt) {
+  struct Case {
+    const char* name;
+    Solid solid;
+    Vector3 motion;
+  } cases[] = {
+      {"wall moved half way in", {{0.6f, 1, 0}, {1, 4, 4}, {}}, {0, -0.05f, 0}},
+      {"wall moved in, moving into it", {{0.7f, 1, 0}, {1, 4, 4}, {}}, {0.2f, -0.05f, 0}},
+      {"floor raised into the legs", {{0, 0.2f, 0}, {4, 0.4f, 4}, {}}, {0.1f, -0.05f, 0}},
+      {"turned block into the side", {{0, 1, 0.8f}, {1, 1, 1}, {0, 45, 0}}, {0, -0.05f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    Floor();
+    CharacterController* cc = Runner({0, 0, 0});
+    cc->Move({0, -0.1f, 0});
+    auto* go = Box("Intruder", {20, 0, 20}, c.solid.size, c.solid.euler);
+    eng.RunFrame(kDt);
+    go->transform()->setPosition(c.solid.center);
+    cc->Move(c.motion);
+    Vector3 center = cc->transform()->position() + cc->center;
+    EXPECT_GE(AxisDistance(c.solid, center, cc->height * 0.5f - cc->radius), cc->radius - 0.01f);
+  }
+}
+
 TEST(CharacterControllerTest, HitsReportTheSurfaceMet) {
   engine::Engine eng;
   Floor();
