@@ -5,6 +5,7 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -68,13 +69,29 @@ void BM_ControllerMove(benchmark::State& state) {
   go->transform()->setPosition({0, 1.05f, 0});
   auto* cc = go->AddComponent<engine::CharacterController>();
   for (int i = 0; i < 5; ++i) cc->Move({0, -0.1f, 0});
-  float sign = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(cc->Move({2 * sign, -0.05f, 0}));
-    sign = -sign;
+  if (state.range(0) == 0) {
+    state.SetLabel("to and fro along a clear lane");
+    float sign = 1;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(cc->Move({2 * sign, -0.05f, 0}));
+      sign = -sign;
+    }
+    return;
   }
+  // Turning a little every move, it runs a wide circle through the boxes, meeting and sliding
+  // along many of them.
+  state.SetLabel("wandering among the boxes");
+  float angle = 0;
+  int n = 0, hits = 0;
+  for (auto _ : state) {
+    angle += 0.1f;
+    benchmark::DoNotOptimize(cc->Move({2 * std::cos(angle), -0.05f, 2 * std::sin(angle)}));
+    if (++n % 4096 == 0) go->transform()->setPosition({0, 1.05f, 0});
+    hits += cc->collisionFlags() == (engine::CollisionFlags::Sides | engine::CollisionFlags::Below);
+  }
+  state.counters["share meeting boxes"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ControllerMove);
+BENCHMARK(BM_ControllerMove)->Arg(0)->Arg(1);
 
 void BM_StepRestingBoxes(benchmark::State& state) {
   engine::Engine eng;
