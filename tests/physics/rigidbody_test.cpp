@@ -7,6 +7,8 @@
 namespace {
 
 using engine::ForceMode;
+using engine::Physics;
+using engine::RaycastHit;
 using engine::Rigidbody;
 using engine::Vector3;
 using namespace physics_test;
@@ -110,6 +112,53 @@ TEST(RigidbodyTest, AddingABodyToAStaticColliderMakesItFall) {
   ASSERT_FALSE(hit.contacts.empty());
   EXPECT_NEAR(hit.contacts[0].normal.y, 1.0f, 1e-3f);
   EXPECT_NEAR(hit.contacts[0].point.y, 0.0f, 0.05f);
+}
+
+TEST(RigidbodyTest, BothBodiesHearOfTheirCollisionOnce) {
+  engine::Engine eng;
+  eng.RunFrame(kDt);
+  Rigidbody* left = Ball({-2, 0, 0});
+  Rigidbody* right = Ball({2, 0, 0});
+  left->gameObject()->name = "Left";
+  right->gameObject()->name = "Right";
+  for (Rigidbody* rb : {left, right}) rb->useGravity = false;
+  left->setVelocity({3, 0, 0});
+  right->setVelocity({-1, 0, 0});
+  auto* a = left->gameObject()->AddComponent<Recorder>();
+  auto* b = right->gameObject()->AddComponent<Recorder>();
+  RunSteps(eng, 60);
+  ASSERT_EQ(a->collisions, std::vector<std::string>{"Right"});
+  ASSERT_EQ(b->collisions, std::vector<std::string>{"Left"});
+  const engine::Collision& ca = a->collisionInfo[0];
+  const engine::Collision& cb = b->collisionInfo[0];
+  EXPECT_EQ(ca.rigidbody, right);
+  EXPECT_EQ(cb.rigidbody, left);
+  EXPECT_EQ(ca.relativeVelocity, Vector3(-4, 0, 0));
+  EXPECT_EQ(cb.relativeVelocity, Vector3(4, 0, 0));
+  ASSERT_FALSE(ca.contacts.empty());
+  ASSERT_FALSE(cb.contacts.empty());
+  EXPECT_LT((ca.contacts[0].normal - Vector3(-1, 0, 0)).magnitude(), 1e-3f);  // out of Right, toward Left
+  EXPECT_LT((cb.contacts[0].normal - Vector3(1, 0, 0)).magnitude(), 1e-3f);
+  // Momentum survives the collision.
+  EXPECT_NEAR(left->velocity().x + right->velocity().x, 2.0f, 1e-3f);
+}
+
+TEST(RigidbodyTest, SwitchedOffObjectsLeaveAndComeBack) {
+  engine::Engine eng;
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  Rigidbody* rb = Ball({0, 5, 0});
+  RunSteps(eng, 10);
+  float y = rb->transform()->position().y;
+  rb->gameObject()->SetActive(false);
+  RunSteps(eng, 30);
+  EXPECT_EQ(rb->transform()->position().y, y);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), nullptr, 9.6f));
+  rb->gameObject()->SetActive(true);
+  RunSteps(eng, 150);
+  EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.05f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down(), &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
 }
 
 TEST(RigidbodyTest, MovePositionCarriesAKinematicBody) {
