@@ -52,6 +52,39 @@ TEST(CharacterControllerTest, RunsOnFlatGroundGroundedAtFullSpeed) {
   }
 }
 
+// The way the game drives its runner: from Update, with the frame's time.
+class RunnerScript : public engine::ScriptComponent {
+  ENGINE_TYPE(RunnerScript, engine::ScriptComponent)
+ public:
+  Vector3 speed{8, 0, 0};
+  float fall = 0;
+  int airborneFrames = 0;
+  void Update() override {
+    auto* cc = GetComponent<CharacterController>();
+    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity.y * engine::Time::deltaTime();
+    cc->Move((speed + Vector3(0, fall, 0)) * engine::Time::deltaTime());
+    if (engine::Time::frameCount() > 10 && !cc->isGrounded()) ++airborneFrames;
+  }
+};
+
+TEST(CharacterControllerTest, RunsFromAScriptAtAnyFrameRate) {
+  for (float dt : {1.0f / 30, 1.0f / 60, 1.0f / 144}) {
+    SCOPED_TRACE(dt);
+    engine::Engine eng;
+    Floor();
+    CharacterController* cc = Runner({0, 0, 0});
+    auto* script = cc->gameObject()->AddComponent<RunnerScript>();
+    for (int i = 0; i < 11; ++i) eng.RunFrame(dt);
+    float x0 = cc->transform()->position().x;
+    const int frames = static_cast<int>(2 / dt);
+    for (int i = 0; i < frames; ++i) eng.RunFrame(dt);
+    EXPECT_EQ(script->airborneFrames, 0);
+    EXPECT_NEAR(cc->transform()->position().x - x0, 8 * frames * dt, 1e-2f);
+    EXPECT_NEAR(cc->velocity().x, 8.0f, 1e-3f);
+    EXPECT_NEAR(cc->velocity().y, 0.0f, 1e-3f);
+  }
+}
+
 TEST(CharacterControllerTest, SimpleMoveFallsThenRuns) {
   engine::Engine eng;
   Floor();

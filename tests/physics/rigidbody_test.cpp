@@ -176,10 +176,12 @@ TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
     const char* name;
     bool gravity;
     float spring, damper, maxDistance;
+    bool toBody;  // held by a kinematic body at the anchor rather than a world point
   } cases[] = {
-      {"weightless, defaults", false, 2.0f, 0.2f, 0.5f},
-      {"weightless, stiff", false, 50.0f, 5.0f, 0.1f},
-      {"hanging", true, 100.0f, 10.0f, 0.2f},
+      {"weightless, defaults", false, 2.0f, 0.2f, 0.5f, false},
+      {"weightless, stiff", false, 50.0f, 5.0f, 0.1f, false},
+      {"hanging", true, 100.0f, 10.0f, 0.2f, false},
+      {"hanging from a body", true, 100.0f, 10.0f, 0.2f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,12 +192,18 @@ TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
     rb->useGravity = c.gravity;
     auto* joint = rb->gameObject()->AddComponent<engine::SpringJoint>();
     joint->connectedAnchor = {0, 5, 0};
+    if (c.toBody) {
+      Rigidbody* hook = Ball({0, 6, 0});
+      hook->setIsKinematic(true);
+      joint->connectedBody = hook;
+      joint->connectedAnchor = {0, -1, 0};  // in the hook's frame: (0, 5, 0) in the world
+    }
     joint->spring = c.spring;
     joint->damper = c.damper;
     joint->maxDistance = c.maxDistance;
     RunSteps(eng, 3000);
     // At rest the spring carries the weight beyond the slack.
-    Vector3 rest = joint->connectedAnchor - Vector3(0, c.gravity ? c.maxDistance + 9.81f / c.spring : 0, 0);
+    Vector3 rest = Vector3(0, 5, 0) - Vector3(0, c.gravity ? c.maxDistance + 9.81f / c.spring : 0, 0);
     float tolerance = c.gravity ? 0.02f : c.maxDistance;
     EXPECT_LE((rb->transform()->position() - rest).magnitude(), tolerance);
     EXPECT_LT(rb->velocity().magnitude(), 0.05f);
