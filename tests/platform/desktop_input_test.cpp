@@ -100,14 +100,16 @@ TEST_F(DesktopInputTest, KeysAndStickTiltTheDevice) {
     std::vector<SDL_Event> events;
     Vector3 tilt;  // the last acceleration reported
   };
+  // Held in landscape: a roll moves gravity along y, tipping the top edge along x.
   const float z = -std::sqrt(1 - 0.25f);
   const Case cases[] = {
-      {"left arrow", {KeyEvent(true, SDLK_LEFT)}, {-0.5f, 0, z}},
-      {"D", {KeyEvent(true, SDLK_d)}, {0.5f, 0, z}},
-      {"W", {KeyEvent(true, SDLK_w)}, {0, 0.5f, z}},
+      {"left arrow", {KeyEvent(true, SDLK_LEFT)}, {0, 0.5f, z}},
+      {"D", {KeyEvent(true, SDLK_d)}, {0, -0.5f, z}},
+      {"W", {KeyEvent(true, SDLK_w)}, {-0.85f, 0, -std::sqrt(1 - 0.85f * 0.85f)}},
+      {"S", {KeyEvent(true, SDLK_s)}, {-0.15f, 0, -std::sqrt(1 - 0.15f * 0.15f)}},
       {"released", {KeyEvent(true, SDLK_RIGHT), KeyEvent(false, SDLK_RIGHT)}, {0, 0, -1}},
       {"left and right cancel", {KeyEvent(true, SDLK_a), KeyEvent(true, SDLK_RIGHT)}, {0, 0, -1}},
-      {"full stick right", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 32767)}, {0.5f, 0, z}},
+      {"full stick right", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 32767)}, {0, -0.5f, z}},
       {"stick in its dead zone", {Stick(SDL_CONTROLLER_AXIS_LEFTX, 32767), Stick(SDL_CONTROLLER_AXIS_LEFTX, 2000)},
        {0, 0, -1}},
   };

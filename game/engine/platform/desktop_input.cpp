@@ -40,10 +40,14 @@ int DesktopInput::KeyCodeOf(SDL_Keycode k) {
 }
 
 void DesktopInput::EmitTilt(std::vector<InputEvent>& out) {
-  float x = stickX_ + (keyTilt_[Right] ? kTilt : 0) - (keyTilt_[Left] ? kTilt : 0);
-  float y = -stickY_ + (keyTilt_[Up] ? kTilt : 0) - (keyTilt_[Down] ? kTilt : 0);
-  x = std::clamp(x, -kTilt, kTilt);
-  y = std::clamp(y, -kTilt, kTilt);
+  float side = stickX_ + (keyTilt_[Right] ? kTilt : 0) - (keyTilt_[Left] ? kTilt : 0);
+  float ahead = -stickY_ + (keyTilt_[Up] ? kTilt : 0) - (keyTilt_[Down] ? kTilt : 0);
+  side = std::clamp(side, -kTilt, kTilt);
+  ahead = std::clamp(ahead, -kTilt, kTilt);
+  // The device is held in landscape: rolling it to the right lowers its -y edge, and tipping its
+  // top edge away or toward the player moves gravity along x around a comfortable -0.5.
+  float x = ahead == 0 ? 0.0f : -0.5f - 0.7f * ahead;
+  float y = -side;
   if (x == lastX_ && y == lastY_) return;
   lastX_ = x;
   lastY_ = y;
