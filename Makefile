@@ -25,6 +25,7 @@ test-sanitize: build-sanitize
 
 bench: build
 	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done
+	bench/game_fps.sh game 3600
 
 clean:
 	rm -rf build build-sanitize

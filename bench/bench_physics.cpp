@@ -5,6 +5,7 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -29,13 +30,13 @@ constexpr float kDt = 1.0f / 60.0f;
 // units either side of the gate, so only a swept test can see it.
 constexpr float kStartX = -32.2f;
 
-struct BoxSpec {
+struct BoxPlace {
   Vector3 center, size;
 };
 
 // 500 boxes on a 100 x 100 floor, clear of the lane along z = 0 the movers use.
-std::vector<BoxSpec> Scatter(int count) {
-  std::vector<BoxSpec> out;
+std::vector<BoxPlace> Scatter(int count) {
+  std::vector<BoxPlace> out;
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(-50, 50), size(0.5f, 3);
   while (static_cast<int>(out.size()) < count) {
@@ -56,7 +57,7 @@ engine::GameObject* Box(Vector3 c, Vector3 s) {
 
 void StaticWorld(int count) {
   Box({0, -0.5f, 0}, {120, 1, 120});
-  for (const BoxSpec& b : Scatter(count)) Box(b.center, b.size);
+  for (const BoxPlace& b : Scatter(count)) Box(b.center, b.size);
 }
 
 engine::PhysicsWorld* World() { return engine::PhysicsWorld::Find(); }
@@ -68,13 +69,29 @@ void BM_ControllerMove(benchmark::State& state) {
   go->transform()->setPosition({0, 1.05f, 0});
   auto* cc = go->AddComponent<engine::CharacterController>();
   for (int i = 0; i < 5; ++i) cc->Move({0, -0.1f, 0});
-  float sign = 1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(cc->Move({2 * sign, -0.05f, 0}));
-    sign = -sign;
+  if (state.range(0) == 0) {
+    state.SetLabel("to and fro along a clear lane");
+    float sign = 1;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(cc->Move({2 * sign, -0.05f, 0}));
+      sign = -sign;
+    }
+    return;
   }
+  // Turning a little every move, it runs a wide circle through the boxes, meeting and sliding
+  // along many of them.
+  state.SetLabel("wandering among the boxes");
+  float angle = 0;
+  int n = 0, hits = 0;
+  for (auto _ : state) {
+    angle += 0.1f;
+    benchmark::DoNotOptimize(cc->Move({2 * std::cos(angle), -0.05f, 2 * std::sin(angle)}));
+    if (++n % 4096 == 0) go->transform()->setPosition({0, 1.05f, 0});
+    hits += cc->collisionFlags() == (engine::CollisionFlags::Sides | engine::CollisionFlags::Below);
+  }
+  state.counters["share meeting boxes"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ControllerMove);
+BENCHMARK(BM_ControllerMove)->Arg(0)->Arg(1);
 
 void BM_StepRestingBoxes(benchmark::State& state) {
   engine::Engine eng;
@@ -190,7 +207,7 @@ struct BulletScene {
 
 void BM_BulletKinematicControllerMove(benchmark::State& state) {
   BulletScene s;
-  for (const BoxSpec& b : Scatter(500)) s.AddBox(b.center, b.size);
+  for (const BoxPlace& b : Scatter(500)) s.AddBox(b.center, b.size);
   s.ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.05f, 0)));
   for (int i = 0; i < 5; ++i) s.Move(btVector3(0, 0, 0));
   float sign = 1;
@@ -257,7 +274,7 @@ double OurMoveMicros(int moves) {
 
 double BulletMoveMicros(int moves) {
   BulletScene s;
-  for (const BoxSpec& b : Scatter(500)) s.AddBox(b.center, b.size);
+  for (const BoxPlace& b : Scatter(500)) s.AddBox(b.center, b.size);
   s.ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.05f, 0)));
   for (int i = 0; i < 5; ++i) s.Move(btVector3(0, 0, 0));
   auto t0 = std::chrono::steady_clock::now();

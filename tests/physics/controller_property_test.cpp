@@ -9,32 +9,8 @@
 
 namespace {
 
-using engine::Quaternion;
 using engine::Vector3;
 using namespace physics_test;
-
-struct Solid {
-  Vector3 center, size, euler;
-};
-
-// Distance from a point to a turned box, computed here without the physics library.
-float DistanceToBox(const Solid& s, const Vector3& p) {
-  Vector3 local = Quaternion::Inverse(Quaternion::Euler(s.euler)) * (p - s.center);
-  Vector3 half = s.size * 0.5f;
-  Vector3 clamped(std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
-                  std::clamp(local.z, -half.z, half.z));
-  return (local - clamped).magnitude();
-}
-
-// The least distance from the capsule's axis to a box, sampled every centimetre.
-float AxisDistance(const Solid& s, const Vector3& center, float halfSegment) {
-  float best = 1e9f;
-  for (int i = 0; i <= 100; ++i) {
-    Vector3 p = center + Vector3(0, -halfSegment + 2 * halfSegment * i / 100.0f, 0);
-    best = std::min(best, DistanceToBox(s, p));
-  }
-  return best;
-}
 
 TEST(CharacterControllerPropertyTest, RandomMovesNeverEndInsideGeometry) {
   engine::Engine eng;
@@ -71,6 +47,7 @@ TEST(CharacterControllerPropertyTest, RandomMovesNeverEndInsideGeometry) {
     if (move % 5 == 0) motion.y = -0.1f;  // runner-like: mostly along the ground
     cc->Move(motion);
     Vector3 c = cc->transform()->position() + cc->center;
+    ASSERT_TRUE(std::fabs(c.x) < 10 && std::fabs(c.z) < 10 && c.y > 0 && c.y < 6) << "move " << move << " left the room";
     low = Vector3::Min(low, c);
     high = Vector3::Max(high, c);
     for (size_t i = 0; i < room.size(); ++i) {

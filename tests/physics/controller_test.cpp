@@ -21,20 +21,81 @@ engine::GameObject* Floor() { return Box("Floor", {0, -0.5f, 0}, {200, 1, 200});
 bool Has(CollisionFlags f, CollisionFlags bit) { return engine::Any(f & bit); }
 
 TEST(CharacterControllerTest, RunsOnFlatGroundGroundedAtFullSpeed) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    Vector3 speed;
+  } cases[] = {
+      {"one floor", [] { Floor(); }, {7, 0, 0}},
+      // Seams between tiles must not catch the capsule.
+      {"tiled floor", [] {
+         for (int i = -5; i < 40; ++i) Box("Tile", {i + 0.5f, -0.5f, 0}, {1, 1, 4});
+       }, {7, 0, 0}},
+      {"diagonal over a turned floor", [] { Box("Floor", {0, -0.5f, 0}, {200, 1, 200}, {0, 30, 0}); }, {5, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    c.build();
+    CharacterController* cc = Runner({0, 0, 0});
+    RunnerMotor motor{cc, c.speed};
+    for (int i = 0; i < 10; ++i) motor.Step(kDt);
+    for (int i = 0; i < 240; ++i) {
+      Vector3 p0 = cc->transform()->position();
+      motor.Step(kDt);
+      ASSERT_TRUE(cc->isGrounded()) << "frame " << i;
+      Vector3 moved = (cc->transform()->position() - p0) / kDt;
+      ASSERT_LT((moved - c.speed).magnitude(), 0.01f) << "frame " << i;
+      ASSERT_LT((cc->velocity() - c.speed).magnitude(), 0.01f);
+      ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f);
+    }
+  }
+}
+
+// The way the game drives its runner: from Update, with the frame's time.
+class RunnerScript : public engine::ScriptComponent {
+  ENGINE_TYPE(RunnerScript, engine::ScriptComponent)
+ public:
+  Vector3 speed{8, 0, 0};
+  float fall = 0;
+  int airborneFrames = 0;
+  void Update() override {
+    auto* cc = GetComponent<CharacterController>();
+    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity.y * engine::Time::deltaTime();
+    cc->Move((speed + Vector3(0, fall, 0)) * engine::Time::deltaTime());
+    if (engine::Time::frameCount() > 10 && !cc->isGrounded()) ++airborneFrames;
+  }
+};
+
+TEST(CharacterControllerTest, RunsFromAScriptAtAnyFrameRate) {
+  for (float dt : {1.0f / 30, 1.0f / 60, 1.0f / 144}) {
+    SCOPED_TRACE(dt);
+    engine::Engine eng;
+    Floor();
+    CharacterController* cc = Runner({0, 0, 0});
+    auto* script = cc->gameObject()->AddComponent<RunnerScript>();
+    for (int i = 0; i < 11; ++i) eng.RunFrame(dt);
+    float x0 = cc->transform()->position().x;
+    const int frames = static_cast<int>(2 / dt);
+    for (int i = 0; i < frames; ++i) eng.RunFrame(dt);
+    EXPECT_EQ(script->airborneFrames, 0);
+    EXPECT_NEAR(cc->transform()->position().x - x0, 8 * frames * dt, 1e-2f);
+    EXPECT_NEAR(cc->velocity().x, 8.0f, 1e-3f);
+    EXPECT_NEAR(cc->velocity().y, 0.0f, 1e-3f);
+  }
+}
+
+TEST(CharacterControllerTest, SimpleMoveFallsThenRuns) {
   engine::Engine eng;
   Floor();
-  CharacterController* cc = Runner({0, 0, 0});
-  RunnerMotor motor{cc, {7, 0, 0}};
-  for (int i = 0; i < 10; ++i) motor.Step(kDt);
-  for (int i = 0; i < 240; ++i) {
-    float x0 = cc->transform()->position().x;
-    motor.Step(kDt);
-    ASSERT_TRUE(cc->isGrounded()) << "frame " << i;
-    ASSERT_NEAR((cc->transform()->position().x - x0) / kDt, 7.0f, 0.01f) << "frame " << i;
-    ASSERT_NEAR(cc->velocity().x, 7.0f, 0.01f);
-    ASSERT_NEAR(cc->velocity().y, 0.0f, 0.01f);
-    ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f);
-  }
+  CharacterController* cc = Runner({0, 3, 0});
+  int frames = 0;
+  while (!cc->SimpleMove({2, 0, 0}) && frames < 120) ++frames;
+  // Three units of fall under gravity take close to 0.78 s.
+  EXPECT_NEAR(frames * kDt, std::sqrt(2 * 3 / 9.81f), 0.05f);
+  float x0 = cc->transform()->position().x;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(cc->SimpleMove({2, 0, 0}));
+  EXPECT_NEAR(cc->transform()->position().x - x0, 2.0f, 0.01f);
 }
 
 // A ramp whose top face starts at ground level at x = 2 and rises toward +x.
@@ -140,6 +201,32 @@ TEST(CharacterControllerTest, WalkingOffALedgeLeavesTheGround) {
     }
   }
   EXPECT_TRUE(left);
+}
+
+TEST(CharacterControllerTest, MovesOutOfGeometryThatCameIntoIt) {
+  struct Case {
+    const char* name;
+    Solid solid;
+    Vector3 motion;
+  } cases[] = {
+      {"wall moved half way in", {{0.6f, 1, 0}, {1, 4, 4}, {}}, {0, -0.05f, 0}},
+      {"wall moved in, moving into it", {{0.7f, 1, 0}, {1, 4, 4}, {}}, {0.2f, -0.05f, 0}},
+      {"floor raised into the legs", {{0, 0.2f, 0}, {4, 0.4f, 4}, {}}, {0.1f, -0.05f, 0}},
+      {"turned block into the side", {{0, 1, 0.8f}, {1, 1, 1}, {0, 45, 0}}, {0, -0.05f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    Floor();
+    CharacterController* cc = Runner({0, 0, 0});
+    cc->Move({0, -0.1f, 0});
+    auto* go = Box("Intruder", {20, 0, 20}, c.solid.size, c.solid.euler);
+    eng.RunFrame(kDt);
+    go->transform()->setPosition(c.solid.center);
+    cc->Move(c.motion);
+    Vector3 center = cc->transform()->position() + cc->center;
+    EXPECT_GE(AxisDistance(c.solid, center, cc->height * 0.5f - cc->radius), cc->radius - 0.01f);
+  }
 }
 
 TEST(CharacterControllerTest, HitsReportTheSurfaceMet) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small scenes for the physics tests, built in code.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collision.h"
@@ -60,6 +62,29 @@ struct RunnerMotor {
     return cc->Move((speed + Vector3(0, fall, 0)) * dt);
   }
 };
+
+struct Solid {
+  Vector3 center, size, euler;
+};
+
+// Distance from a point to a turned box, computed here without the physics library.
+inline float DistanceToBox(const Solid& s, const Vector3& p) {
+  Vector3 local = engine::Quaternion::Inverse(engine::Quaternion::Euler(s.euler)) * (p - s.center);
+  Vector3 half = s.size * 0.5f;
+  Vector3 clamped(std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
+                  std::clamp(local.z, -half.z, half.z));
+  return (local - clamped).magnitude();
+}
+
+// The least distance from the capsule's axis to a box, sampled every centimetre.
+inline float AxisDistance(const Solid& s, const Vector3& center, float halfSegment) {
+  float best = 1e9f;
+  for (int i = 0; i <= 100; ++i) {
+    Vector3 p = center + Vector3(0, -halfSegment + 2 * halfSegment * i / 100.0f, 0);
+    best = std::min(best, DistanceToBox(s, p));
+  }
+  return best;
+}
 
 inline Vector3 Feet(engine::CharacterController* cc) {
   return cc->transform()->position() + cc->center - Vector3(0, cc->height * 0.5f, 0);

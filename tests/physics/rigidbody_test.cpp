@@ -7,6 +7,8 @@
 namespace {
 
 using engine::ForceMode;
+using engine::Physics;
+using engine::RaycastHit;
 using engine::Rigidbody;
 using engine::Vector3;
 using namespace physics_test;
@@ -29,16 +31,20 @@ Rigidbody* Ball(Vector3 at, float mass = 1) {
 }
 
 TEST(RigidbodyTest, FreeFallFollowsGravity) {
-  engine::Engine eng;
-  eng.RunFrame(kDt);
-  Rigidbody* rb = Ball({0, 100, 0});
-  uint64_t first = engine::Time::fixedStepCount();
-  while (engine::Time::fixedStepCount() - first < 100) eng.RunFrame(kDt);  // 2 s
-  float t = 100 * engine::Time::fixedDeltaTime();
-  float fallen = 100 - rb->transform()->position().y;
-  EXPECT_NEAR(rb->velocity().y, -9.81f * t, 0.01f * 9.81f * t);
-  EXPECT_NEAR(fallen, 0.5f * 9.81f * t * t, 0.011f * 0.5f * 9.81f * t * t);
-  EXPECT_NEAR(rb->transform()->position().x, 0.0f, 1e-5f);
+  for (Vector3 g : {Vector3(0, -9.81f, 0), Vector3(0, -20, 0), Vector3(3, -1, 2)}) {
+    SCOPED_TRACE(g.y);
+    engine::Physics::gravity = g;
+    engine::Engine eng;
+    eng.RunFrame(kDt);
+    Rigidbody* rb = Ball({0, 100, 0});
+    RunSteps(eng, 100);  // 2 s
+    const float t = 100 * engine::Time::fixedDeltaTime();
+    Vector3 fallen = rb->transform()->position() - Vector3(0, 100, 0);
+    Vector3 v = g * t, d = g * (0.5f * t * t);
+    EXPECT_LE((rb->velocity() - v).magnitude(), 0.01f * v.magnitude());
+    EXPECT_LE((fallen - d).magnitude(), 0.011f * d.magnitude());  // one step's lead, 1 % of 100 steps
+  }
+  engine::Physics::gravity = Vector3(0, -9.81f, 0);
 }
 
 TEST(RigidbodyTest, ForceModesChangeVelocityByTheStepRule) {
@@ -108,6 +114,53 @@ TEST(RigidbodyTest, AddingABodyToAStaticColliderMakesItFall) {
   EXPECT_NEAR(hit.contacts[0].point.y, 0.0f, 0.05f);
 }
 
+TEST(RigidbodyTest, BothBodiesHearOfTheirCollisionOnce) {
+  engine::Engine eng;
+  eng.RunFrame(kDt);
+  Rigidbody* left = Ball({-2, 0, 0});
+  Rigidbody* right = Ball({2, 0, 0});
+  left->gameObject()->name = "Left";
+  right->gameObject()->name = "Right";
+  for (Rigidbody* rb : {left, right}) rb->useGravity = false;
+  left->setVelocity({3, 0, 0});
+  right->setVelocity({-1, 0, 0});
+  auto* a = left->gameObject()->AddComponent<Recorder>();
+  auto* b = right->gameObject()->AddComponent<Recorder>();
+  RunSteps(eng, 60);
+  ASSERT_EQ(a->collisions, std::vector<std::string>{"Right"});
+  ASSERT_EQ(b->collisions, std::vector<std::string>{"Left"});
+  const engine::Collision& ca = a->collisionInfo[0];
+  const engine::Collision& cb = b->collisionInfo[0];
+  EXPECT_EQ(ca.rigidbody, right);
+  EXPECT_EQ(cb.rigidbody, left);
+  EXPECT_EQ(ca.relativeVelocity, Vector3(-4, 0, 0));
+  EXPECT_EQ(cb.relativeVelocity, Vector3(4, 0, 0));
+  ASSERT_FALSE(ca.contacts.empty());
+  ASSERT_FALSE(cb.contacts.empty());
+  EXPECT_LT((ca.contacts[0].normal - Vector3(-1, 0, 0)).magnitude(), 1e-3f);  // out of Right, toward Left
+  EXPECT_LT((cb.contacts[0].normal - Vector3(1, 0, 0)).magnitude(), 1e-3f);
+  // Momentum survives the collision.
+  EXPECT_NEAR(left->velocity().x + right->velocity().x, 2.0f, 1e-3f);
+}
+
+TEST(RigidbodyTest, SwitchedOffObjectsLeaveAndComeBack) {
+  engine::Engine eng;
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  Rigidbody* rb = Ball({0, 5, 0});
+  RunSteps(eng, 10);
+  float y = rb->transform()->position().y;
+  rb->gameObject()->SetActive(false);
+  RunSteps(eng, 30);
+  EXPECT_EQ(rb->transform()->position().y, y);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), nullptr, 9.6f));
+  rb->gameObject()->SetActive(true);
+  RunSteps(eng, 150);
+  EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.05f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down(), &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
+}
+
 TEST(RigidbodyTest, MovePositionCarriesAKinematicBody) {
   engine::Engine eng;
   eng.RunFrame(kDt);
@@ -123,10 +176,12 @@ TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
     const char* name;
     bool gravity;
     float spring, damper, maxDistance;
+    bool toBody;  // held by a kinematic body at the anchor rather than a world point
   } cases[] = {
-      {"weightless, defaults", false, 2.0f, 0.2f, 0.5f},
-      {"weightless, stiff", false, 50.0f, 5.0f, 0.1f},
-      {"hanging", true, 100.0f, 10.0f, 0.2f},
+      {"weightless, defaults", false, 2.0f, 0.2f, 0.5f, false},
+      {"weightless, stiff", false, 50.0f, 5.0f, 0.1f, false},
+      {"hanging", true, 100.0f, 10.0f, 0.2f, false},
+      {"hanging from a body", true, 100.0f, 10.0f, 0.2f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,12 +192,18 @@ TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
     rb->useGravity = c.gravity;
     auto* joint = rb->gameObject()->AddComponent<engine::SpringJoint>();
     joint->connectedAnchor = {0, 5, 0};
+    if (c.toBody) {
+      Rigidbody* hook = Ball({0, 6, 0});
+      hook->setIsKinematic(true);
+      joint->connectedBody = hook;
+      joint->connectedAnchor = {0, -1, 0};  // in the hook's frame: (0, 5, 0) in the world
+    }
     joint->spring = c.spring;
     joint->damper = c.damper;
     joint->maxDistance = c.maxDistance;
     RunSteps(eng, 3000);
     // At rest the spring carries the weight beyond the slack.
-    Vector3 rest = joint->connectedAnchor - Vector3(0, c.gravity ? c.maxDistance + 9.81f / c.spring : 0, 0);
+    Vector3 rest = Vector3(0, 5, 0) - Vector3(0, c.gravity ? c.maxDistance + 9.81f / c.spring : 0, 0);
     float tolerance = c.gravity ? 0.02f : c.maxDistance;
     EXPECT_LE((rb->transform()->position() - rest).magnitude(), tolerance);
     EXPECT_LT(rb->velocity().magnitude(), 0.05f);

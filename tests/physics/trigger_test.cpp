@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "physics/physics_scene.h"
 
@@ -148,8 +149,12 @@ TEST(TriggerTest, ThrowingHandlerSkipsOnlyItself) {
   ball->transform()->setPosition({0, 2, 0});
   ball->AddComponent<engine::SphereCollider>();
   ball->AddComponent<engine::Rigidbody>();
+  engine::Log::SetEcho(false);
+  int errors = engine::Log::errorCount();
   for (int i = 0; i < 60; ++i) eng.RunFrame(kDt);
+  engine::Log::SetEcho(true);
   EXPECT_EQ(after->enters, std::vector<std::string>{"Ball"});
+  EXPECT_EQ(engine::Log::errorCount(), errors + 1);
 }
 
 }  // namespace

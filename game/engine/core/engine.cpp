@@ -65,6 +65,12 @@ Engine::~Engine() {
 }
 
 void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }
+// By index: a module may be added from inside a hook (the first physics component made by a
+// script creates the physics module).
+void Engine::ForEachModule(void (EngineModule::*hook)()) {
+  for (size_t i = 0; i < modules_.size(); ++i) (modules_[i]->*hook)();
+}
+
 EngineModule* Engine::AddOwnedModule(std::unique_ptr<EngineModule> m) {
   EngineModule* raw = m.get();
   ownedModules_.push_back(std::move(m));
@@ -226,7 +232,7 @@ void Engine::DestroyAll() {
 }
 
 void Engine::UnloadScene() {
-  for (EngineModule* m : modules_) m->OnSceneUnloading();
+  ForEachModule(&EngineModule::OnSceneUnloading);
   std::vector<GameObject*> doomed;
   for (GameObject* go : objects_)
     if (go && !go->destroyed_ && !go->transform_->root()->gameObject()->dontDestroyOnLoad_) doomed.push_back(go);
@@ -304,7 +310,7 @@ void Engine::DoLoad(const std::string& name) {
       if (c->isActiveAndEnabled()) c->SetLive(true);
     }
   }
-  for (EngineModule* m : modules_) m->OnSceneLoaded();
+  ForEachModule(&EngineModule::OnSceneLoaded);
 }
 
 inline bool Engine::Live(const ScriptComponent* s) { return s->enabled_ && s->gameObject_->activeInHierarchy_; }
@@ -344,11 +350,11 @@ void Engine::RunFrame(float dt) {
     if (s && s->started_ && Live(s)) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
   }
   // 9. Rendering, 10. the GUI.
-  for (EngineModule* m : modules_) m->Render();
-  for (EngineModule* m : modules_) m->Gui();
+  ForEachModule(&EngineModule::Render);
+  ForEachModule(&EngineModule::Gui);
   // 11. Due destructions.
   DestroyDue();
-  for (EngineModule* m : modules_) m->EndFrame();
+  ForEachModule(&EngineModule::EndFrame);
   Compact();
 }
 
@@ -372,7 +378,7 @@ void Engine::RunFixedSteps() {
       ScriptComponent* s = scripts_[i];
       if (s && s->started_ && Live(s)) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
     }
-    for (EngineModule* m : modules_) m->FixedStep();
+    ForEachModule(&EngineModule::FixedStep);
     ++Time::fixedStepCount_;
     ResumeCoroutines(true);
     Time::inFixedStep_ = false;

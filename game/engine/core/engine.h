@@ -122,6 +122,7 @@ class Engine {
     bool cancelled = false;
   };
 
+  void ForEachModule(void (EngineModule::*hook)());
   void DoLoad(const std::string& name);
   void UnloadScene();
   void StartPending();

@@ -282,6 +282,12 @@ struct Solver {
   }
 };
 
+int ColliderCount(const GameObject* go) {
+  int n = 0;
+  for (const Component* c : go->components()) n += c->type().IsA(Collider::StaticType());
+  return n;
+}
+
 }  // namespace
 
 void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, const std::vector<Collider*>* swept) {
@@ -349,10 +355,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   Vector3 end = solver.Depenetrate(r.pos);
   r.waypoints.push_back(end);
 
+  const bool wasSynced = w.syncedChanges == Transform::changeCount();
   t->setPosition(end - offset);
   st.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(end)));
   w.world.updateSingleAabb(st.object.get());
   t->hasChanged = false;
+  // Our own move is synced already; with nothing riding on us the next query need not walk.
+  if (wasSynced && t->childCount() == 0 && ColliderCount(gameObject()) == 1) w.syncedChanges = Transform::changeCount();
   flags_ = r.flags;
   float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vector3::zero();

@@ -36,7 +36,7 @@ struct ControllerColliderHit {
   Vector3 point;
   Vector3 normal;
   Vector3 moveDirection;  // of the Move that made the hit
-  float moveLength = 0;   // how far that Move went in all
+  float moveLength = 0;   // how far the capsule had travelled in that Move when it met the collider
   GameObject* gameObject = nullptr;
   Transform* transform = nullptr;
 };

@@ -135,6 +135,14 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   st.parent = c->transform()->parent();
   auto* cc = dynamic_cast<CharacterController*>(c);
   Rigidbody* rb = cc ? nullptr : c->attachedRigidbody();
+  if (st.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    // Bullet rounds box edges by the margin. Bodies rest steadier on a large one, but on level
+    // geometry it leaves grooves between tiles laid side by side, where a sliding capsule catches.
+    auto* box = static_cast<btBoxShape*>(st.shape.get());
+    btVector3 half = box->getHalfExtentsWithMargin();
+    float smallest = std::min(half.x(), std::min(half.y(), half.z()));
+    box->setMargin(std::min(rb && !c->isTrigger() ? 0.04f : 0.01f, 0.2f * smallest));
+  }
   if (rb && !c->isTrigger()) {
     st.body = rb;
     rb->state_->parts.push_back(c);
@@ -262,13 +270,18 @@ void PhysicsWorld::Impl::RebuildParts(Rigidbody* rb) {
   st.inWorld = false;
   btTransform pose = BodyPose(rb);
   btTransform inv = pose.inverse();
-  st.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(st.parts.size()));
-  for (Collider* c : st.parts) {
-    ColliderState& cs = *c->state_;
-    cs.offset = inv * ShapePose(c);
-    st.compound->addChildShape(cs.offset, cs.shape.get());
+  st.compound.reset();
+  for (Collider* c : st.parts) c->state_->offset = inv * ShapePose(c);
+  if (st.parts.empty()) {
+    st.body->setCollisionShape(&st.empty);
+  } else if (st.parts.size() == 1 && SameTransform(st.parts[0]->state_->offset, btTransform::getIdentity())) {
+    // The common single shape centred on the body: no compound, which Bullet handles faster.
+    st.body->setCollisionShape(st.parts[0]->state_->shape.get());
+  } else {
+    st.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(st.parts.size()));
+    for (Collider* c : st.parts) st.compound->addChildShape(c->state_->offset, c->state_->shape.get());
+    st.body->setCollisionShape(st.compound.get());
   }
-  st.body->setCollisionShape(st.parts.empty() ? static_cast<btCollisionShape*>(&st.empty) : st.compound.get());
   st.partsDirty = false;
   st.massInWorld = -1;
   ApplyBodySettings(rb);
@@ -283,18 +296,13 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
       rb->freezeRotation == st.freezeInWorld && rb->centerOfMass == st.comInWorld)
     return;
   if (st.inWorld) world.removeRigidBody(body);
+  st.inWorld = false;
   if (!(rb->centerOfMass == st.comInWorld)) {
     // The body's origin is its centre of mass: move the shapes to match.
     st.comInWorld = rb->centerOfMass;
-    if (!st.parts.empty()) {
-      btTransform inv = BodyPose(rb).inverse();
-      for (size_t i = 0; i < st.parts.size(); ++i) {
-        st.parts[i]->state_->offset = inv * ShapePose(st.parts[i]);
-        st.compound->updateChildTransform(static_cast<int>(i), st.parts[i]->state_->offset, false);
-      }
-      st.compound->recalculateLocalAabb();
-    }
     body->setWorldTransform(BodyPose(rb));
+    RebuildParts(rb);  // comes back here to put the body in the world
+    return;
   }
   int flags = body->getCollisionFlags();
   if (kinematic) {
@@ -309,7 +317,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
       body->setAngularVelocity(btVector3(0, 0, 0));
     }
     btVector3 inertia(0, 0, 0);
-    if (!st.parts.empty()) st.compound->calculateLocalInertia(mass, inertia);
+    if (!st.parts.empty()) body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
     body->setMassProps(mass, inertia);
     body->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -394,6 +402,10 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
     btTransform offset = BodyPose(st.body).inverse() * ShapePose(c);
     if (SameTransform(offset, st.offset)) return;
     st.offset = offset;
+    if (!bs.compound) {
+      bs.partsDirty = true;  // may need a compound now; rebuilt before the sync ends
+      return;
+    }
     auto it = std::find(bs.parts.begin(), bs.parts.end(), c);
     bs.compound->updateChildTransform(static_cast<int>(it - bs.parts.begin()), offset, true);
     world.updateSingleAabb(bs.body.get());

@@ -27,10 +27,7 @@ ENGINE_REGISTER_TYPE(BoxCollider)
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(detail::ColliderState&, const Vector3& scale) const {
   Vector3 half = Vector3::Max(Abs(Vector3::Scale(size, scale)) * 0.5f, Vector3(kMinSize, kMinSize, kMinSize));
-  auto shape = std::make_unique<btBoxShape>(ToBt(half));
-  // Bullet rounds box corners by the margin; keep it small against thin boxes.
-  shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
-  return shape;
+  return std::make_unique<btBoxShape>(ToBt(half));  // the world sets its margin as it places it
 }
 detail::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.z, center.x, center.y, center.z}}; }
 

@@ -1,0 +1,18 @@
+#pragma once
+// The game's writes to the saved progress. Each lands in one store transaction, in the order the
+// game has always written its entries, so a refused write leaves everything as it was and the
+// same call can simply be made again.
+namespace game {
+
+class SavedProgress {
+ public:
+  // Coins earned by a final score.
+  static int CoinsFor(int finalScore) { return finalScore / 5; }
+
+  // The end-of-run settlement for a final score: the best score, then (outside a challenge run)
+  // the coins and the theme unlocks of its band. Returns whether a theme was unlocked. Throws
+  // engine::PrefsError, with nothing stored, when the store refuses the write.
+  static bool Settle(int finalScore, bool challengeRun);
+};
+
+}  // namespace game

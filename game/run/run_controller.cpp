@@ -1,0 +1,386 @@
+#include "run/run_controller.h"
+
+#include <charconv>
+
+#include "engine/core/application.h"
+#include "engine/core/game_object.h"
+#include "engine/gui/gui.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/storage/prefs.h"
+#include "flow/main_menu.h"
+#include "flow/saved_progress.h"
+#include "literals.h"
+#include "run/course_obstacle.h"
+
+namespace game {
+
+using namespace engine;
+namespace lit = game::literals;
+
+namespace {
+// A float as the interface shows it: the shortest text that reads back the same, "5" for 5.0.
+std::string FloatText(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+void SetColliderEnabled(Transform* t, bool on) {
+  if (auto* c = t->GetComponent<Collider>()) c->setEnabled(on);
+  else throw MissingReferenceError("'" + t->gameObject()->name + "' has no collider");
+}
+
+// What draws an object: its mesh renderer, or for an effect its particle system.
+void SetRendererEnabled(Transform* t, bool on) {
+  if (auto* r = t->GetComponent<MeshRenderer>()) r->setEnabled(on);
+  else if (auto* p = t->GetComponent<ParticleSystem>()) p->setEnabled(on);
+  else throw MissingReferenceError("'" + t->gameObject()->name + "' has no renderer");
+}
+
+AudioSource& OwnAudio(const Component* c) {
+  auto* a = c->GetComponent<AudioSource>();
+  if (!a) throw MissingReferenceError("'" + c->gameObject()->name + "' has no audio source");
+  return *a;
+}
+}  // namespace
+
+void RunController::Describe(TypeInfo<RunController>& t) {
+  t.field("healthBarTexture", &RunController::healthBarTexture);
+  t.field("endSoundSource", &RunController::endSoundSource);
+  t.field("endSoundClip", &RunController::endSoundClip);
+  t.field("standardSkin", &RunController::standardSkin);
+  t.field("largeSkin", &RunController::largeSkin);
+  t.field("resultsButtonText", &RunController::resultsButtonText);
+  t.field("secondRunnerModel", &RunController::secondRunnerModel);
+  t.field("firstRunnerModel", &RunController::firstRunnerModel);
+  t.field("blastEffect", &RunController::blastEffect);
+  t.field("powerSound", &RunController::powerSound);
+  t.field("clickSound", &RunController::clickSound);
+  t.field("flashOverlay", &RunController::flashOverlay);
+  t.field("throwObject", &RunController::throwObject);
+  t.field("shownHealth", &RunController::shownHealth);
+  t.field("healthBarX", &RunController::healthBarX);
+  t.field("panelX", &RunController::panelX);
+  t.field("panelY", &RunController::panelY);
+  t.field("resultsButtonWidth", &RunController::resultsButtonWidth);
+  t.field("resultsButtonHeight", &RunController::resultsButtonHeight);
+  t.field("resultsButtonX", &RunController::resultsButtonX);
+  t.field("resultsButtonY", &RunController::resultsButtonY);
+  t.field("resultsButtonState", &RunController::resultsButtonState);
+  t.field("resultsButtonPressed", &RunController::resultsButtonPressed);
+  t.field("tallyBase", &RunController::tallyBase);
+  t.field("tallyBaseTaken", &RunController::tallyBaseTaken);
+  t.field("resultsSaved", &RunController::resultsSaved);
+  t.field("nextMultiplierStep", &RunController::nextMultiplierStep);
+  t.field("blastsLeft", &RunController::blastsLeft);
+  t.field("blastReady", &RunController::blastReady);
+  t.field("throwsLeft", &RunController::throwsLeft);
+  t.field("throwReady", &RunController::throwReady);
+  t.global("health", &RunController::health);
+  t.global("runDistance", &RunController::runDistance);
+  t.global("healthBarTarget", &RunController::healthBarTarget);
+  t.global("runOver", &RunController::runOver);
+  t.global("gamePaused", &RunController::gamePaused);
+  t.global("multiplier", &RunController::multiplier);
+  t.global("shields", &RunController::shields);
+  t.global("flashState", &RunController::flashState);
+  t.global("speedHeld", &RunController::speedHeld);
+  t.global("runHalted", &RunController::runHalted);
+  t.global("difficultyBonus", &RunController::difficultyBonus);
+  t.method("BlastRoutine", &RunController::BlastRoutine);
+  t.method("ThrowRoutine", &RunController::ThrowRoutine);
+  t.method("CrashRoutine", &RunController::CrashRoutine);
+}
+ENGINE_REGISTER_TYPE(RunController)
+
+void RunController::Start() {
+  const bool first = MainMenu::selectedRunner == lit::firstRunnerId;
+  const bool second = MainMenu::selectedRunner == lit::secondRunnerId;
+  // 1.
+  health = 100;
+  shownHealth = 100;
+  healthBarX = -5;
+  runDistance = 0;
+  runOver = false;
+  healthBarTarget = -5;
+  panelX = 10;
+  panelY = 10;
+  resultsButtonWidth = 250;
+  resultsButtonHeight = 30;
+  resultsButtonState = 0;
+  resultsButtonPressed = false;
+  tallyBaseTaken = false;
+  resultsSaved = false;
+  gamePaused = false;
+  resultsButtonText = lit::okLabel;
+  // 2, 3.
+  multiplier = second ? 2 : 1;
+  nextMultiplierStep = 1000;
+  // 4. The other runner's model goes at the end of this frame.
+  if (first) {
+    Vector3 p = firstRunnerModel->localPosition();
+    p.z = -0.6f;
+    firstRunnerModel->setLocalPosition(p);
+    Destroy(secondRunnerModel->gameObject());
+  } else {
+    Vector3 p = secondRunnerModel->localPosition();
+    p.z = -0.3f;
+    secondRunnerModel->setLocalPosition(p);
+    Destroy(firstRunnerModel->gameObject());
+  }
+  // 5.
+  if (Prefs::HasKey(lit::upgradeLevelKey) && second && MainMenu::useUpgrade)
+    shields = static_cast<float>(Prefs::GetInt(lit::upgradeLevelKey) + 3);
+  else
+    shields = 0;
+  // 6.
+  blastsLeft = 20;
+  throwsLeft = 20;
+  blastReady = true;
+  throwReady = true;
+  // 7.
+  SetBlastVisible(false);
+  SetColliderEnabled(&*firstRunnerModel, false);
+  SetColliderEnabled(&*secondRunnerModel, false);
+  // 8.
+  speedHeld = false;
+  runHalted = false;
+  difficultyBonus = 0;
+}
+
+void RunController::SetBlastVisible(bool on) {
+  SetRendererEnabled(&*blastEffect, on);
+  SetColliderEnabled(&*blastEffect, on);
+}
+
+void RunController::UpdateFlash() {
+  Color c = flashOverlay->color;
+  float a = c.a;
+  if (flashState == 1 && a <= 1) a += 0.35f;
+  else if (a >= 1) flashState = 2;
+  if (flashState == 2 && a >= 0) a -= 0.35f;
+  else if (a <= 0) flashState = 0;
+  c.a = a;
+  flashOverlay->color = c;
+}
+
+bool RunController::BlastOffered() const {
+  return !runOver && !gamePaused && MainMenu::useAbility && MainMenu::selectedRunner == lit::firstRunnerId &&
+         (MainMenu::challengeRun || Prefs::HasKey(lit::abilityOwnedKey));
+}
+
+void RunController::Update() {
+  const bool second = MainMenu::selectedRunner == lit::secondRunnerId;
+  // 1.
+  UpdateFlash();
+  // 2.
+  if (runDistance >= difficultyBonus + 1000) difficultyBonus += 100;
+  // 3.
+  if (!runOver && second && runDistance >= nextMultiplierStep) {
+    multiplier += 1;
+    nextMultiplierStep += 1000;
+  }
+  // 4.
+  if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
+    endSoundSource->clip = endSoundClip;
+    endSoundSource->Play();
+    Prefs::SetInt(lit::rewardUnlockedKey, 1);
+    runHalted = false;
+    runOver = true;
+  }
+  // 5.
+  if (runDistance >= 7000 && !CourseObstacle::obstaclesSliding) CourseObstacle::obstaclesSliding = true;
+  // 6, 7.
+  if (shownHealth > health) shownHealth -= 1;
+  if (healthBarX > healthBarTarget) healthBarX -= 1;
+  // 8.
+  if (BlastOffered() && Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Moved && blastsLeft > 0 &&
+      blastReady) {
+    print(lit::blastTag);
+    StartCoroutine(BlastRoutine());
+  }
+  // 9.
+  if (health < 1 && !runOver) {
+    health = 0;
+    StartCoroutine(CrashRoutine());
+  }
+  // 10, 11.
+  if (runOver && healthBarX <= healthBarTarget) UpdateResults();
+  UpdateResultsButton();
+}
+
+void RunController::UpdateResults() {
+  if (panelY < 100) {
+    panelY += 10;
+    resultsButtonY = panelY;
+  } else if (panelX < Screen::width() / 2) {
+    panelX += 10;
+    resultsButtonX = panelX;
+  } else {
+    if (!tallyBaseTaken) {
+      tallyBase = runDistance;
+      tallyBaseTaken = true;
+    }
+    if (runDistance < multiplier * tallyBase) {
+      if (runDistance >= 1000 && multiplier < 20) runDistance += 500;
+      else if (runDistance < 1000) runDistance += 10;
+      else runDistance += 10000;
+    } else if (!resultsSaved) {
+      // One transaction: a refused write leaves nothing half done, and the next frame tries again.
+      if (SavedProgress::Settle(runDistance, MainMenu::challengeRun)) resultsButtonText = lit::themeUnlockedText;
+      resultsSaved = true;
+    }
+  }
+}
+
+void RunController::UpdateResultsButton() {
+  if (resultsButtonState == 1) {
+    if (resultsButtonWidth < 300) {
+      resultsButtonWidth += 20;
+      resultsButtonX -= 10;
+    }
+    if (resultsButtonHeight < 60) {
+      resultsButtonHeight += 10;
+      resultsButtonY -= 5;
+    }
+  } else if (resultsButtonState == 2) {
+    if (resultsButtonWidth > 250) {
+      resultsButtonWidth -= 20;
+      resultsButtonX += 10;
+    }
+    if (resultsButtonHeight > 30) {
+      resultsButtonHeight -= 10;
+      resultsButtonY += 5;
+    }
+    if (resultsButtonPressed && resultsButtonWidth <= 250 && resultsButtonHeight <= 30)
+      Application::LoadLevel(lit::menuSceneName);
+  }
+}
+
+Coroutine RunController::CrashRoutine() {
+  const bool first = MainMenu::selectedRunner == lit::firstRunnerId;
+  endSoundSource->clip = endSoundClip;
+  endSoundSource->Play();
+  if (first) {
+    auto* body = firstRunnerModel->gameObject()->AddComponent<Rigidbody>();
+    body->AddForce(firstRunnerModel->forward() * 1000.0f);
+    SetColliderEnabled(&*firstRunnerModel, true);
+  } else {
+    secondRunnerModel->gameObject()->AddComponent<Rigidbody>();
+    SetColliderEnabled(&*secondRunnerModel, true);
+  }
+  runOver = true;
+  if (MainMenu::selectedRunner == lit::secondRunnerId) co_await WaitForSeconds{1.5f};
+  runHalted = true;
+}
+
+Coroutine RunController::BlastRoutine() {
+  blastReady = false;
+  OwnAudio(this).PlayOneShot(powerSound, 1.0f);
+  SetBlastVisible(true);
+  co_await WaitForSeconds{1.5f};
+  SetBlastVisible(false);
+  blastsLeft -= 1;
+  blastReady = true;
+}
+
+Coroutine RunController::ThrowRoutine() {
+  OwnAudio(this).PlayOneShot(powerSound, 1.0f);
+  SetRendererEnabled(&*throwObject, true);
+  SetColliderEnabled(&*throwObject, true);
+  Transform* oldParent = throwObject->parent();
+  Vector3 oldLocal = throwObject->localPosition();
+  if (MainMenu::selectedRunner == lit::firstRunnerId) {
+    throwObject->setPosition(firstRunnerModel->position() - Vector3(0, 5, 0));
+  } else {
+    throwObject->setPosition(secondRunnerModel->position() - Vector3(0, 10, 0));
+  }
+  throwObject->setParent(nullptr);
+  throwObject->setPosition(throwObject->position() + Vector3(0, 0, 30));
+  throwObject->setPosition(throwObject->position() + Vector3(0, 5, 0));
+  auto* body = throwObject->GetComponent<Rigidbody>();
+  body->setIsKinematic(false);
+  body->AddForce(throwObject->up() * (-8000.0f - static_cast<float>(difficultyBonus)));
+  co_await WaitForSeconds{3.0f};
+  throwObject->setParent(oldParent);
+  throwObject->setLocalPosition(oldLocal);
+  body->setIsKinematic(true);
+  SetRendererEnabled(&*throwObject, false);
+  SetColliderEnabled(&*throwObject, false);
+  throwsLeft -= 1;
+  co_await WaitForSeconds{6.0f};
+  throwReady = true;
+}
+
+void RunController::OnGui() {
+  const int k = MainMenu::uiScale;
+  const float u = 30.0f * static_cast<float>(k);
+  const bool first = MainMenu::selectedRunner == lit::firstRunnerId;
+  const bool second = MainMenu::selectedRunner == lit::secondRunnerId;
+  // 1.
+  GUI::skin = k == 1 ? standardSkin : largeSkin;
+  // 2.
+  GUI::BeginGroup(Rect(10, 10, 120, u));
+  if (!runOver) {
+    GUI::Label(Rect(static_cast<float>(healthBarX), 0, static_cast<float>(healthBarTexture->width()),
+                    static_cast<float>(healthBarTexture->height())),
+               GUI::ImageOf(healthBarTexture.get()));
+  }
+  GUI::EndGroup();
+  // 3.
+  if (!runOver) {
+    if (Prefs::HasKey(lit::upgradeLevelKey) && second && shields >= 1 && MainMenu::useUpgrade)
+      GUI::Box(Rect(130, 10, 4.0f * k + 170, u), lit::shieldsLabelPrefix + FloatText(shields));
+    if (first && blastsLeft > 0 && MainMenu::useAbility && (MainMenu::challengeRun || Prefs::HasKey(lit::abilityOwnedKey)))
+      GUI::Box(Rect(130, 10, 170, u), lit::blastsLabelPrefix + std::to_string(blastsLeft));
+    if (Prefs::HasKey(lit::rewardUnlockedKey) && throwsLeft > 0) {
+      Rect r(100, 210, 220, u);
+      std::string text = lit::throwsLabelPrefix + std::to_string(throwsLeft);
+      if (!throwReady || speedHeld || gamePaused) {
+        GUI::Box(r, text);
+      } else if (GUI::Button(r, text) && throwsLeft > 0 && throwReady) {
+        throwReady = false;
+        StartCoroutine(ThrowRoutine());
+      }
+    }
+  }
+  // 4.
+  if (!runOver) {
+    GUI::Box(Rect(static_cast<float>(panelX), static_cast<float>(panelY), 120, u),
+             lit::healthLabelPrefix + std::to_string(shownHealth));
+  } else if (healthBarX <= healthBarTarget && resultsSaved) {
+    Rect r(static_cast<float>(resultsButtonX), static_cast<float>(resultsButtonY) - 20 - u,
+           static_cast<float>(resultsButtonWidth), static_cast<float>(k * resultsButtonHeight));
+    if (GUI::RepeatButton(r, resultsButtonText)) {
+      resultsButtonState = 1;
+      resultsButtonPressed = true;
+    } else {
+      resultsButtonState = 2;
+    }
+  }
+  // 5.
+  GUI::Box(Rect(static_cast<float>(panelX), 15.0f * k + 70, 285, u),
+           lit::distanceLabelPrefix + std::to_string(runDistance) + lit::multiplierLabelSeparator +
+               std::to_string(multiplier));
+  // 6.
+  if (!runOver) {
+    if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::menuSceneName)) {
+      OwnAudio(this).PlayOneShot(clickSound, 1.0f);
+      gamePaused = true;
+    }
+    if (gamePaused) {
+      if (GUI::Button(Rect(300, 10, 140, u), lit::quitRunLabel)) Application::LoadLevel(lit::menuSceneName);
+      if (GUI::Button(Rect(300, 100, 4.0f * k + 140, u), lit::resumeLabel)) {
+        OwnAudio(this).PlayOneShot(clickSound, 1.0f);
+        gamePaused = false;
+      }
+    }
+  }
+}
+
+}  // namespace game

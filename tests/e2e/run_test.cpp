@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/process.h"
+
+namespace {
+const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
+}
+
+// A 20 s run through the runner: steering, two jumps, a crash, the tally, the results button.
+TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
+  std::string dir = testing_support::MakeTempDir("run-e2e");
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "1420", "--prefs", dir + "/prefs.json", "--input",
+                       kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
+                       "RunController.runDistance", "--watch", "RunController.runOver", "--watch", "Prefs.*",
+                       "--watch", "Runner:Transform.position"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> frames;
+  std::ifstream in(dir + "/trace.jsonl");
+  for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(frames.size(), 1420u);
+
+  auto value = [&](int f, const char* key) { return frames[f]["values"][key]; };
+  // Steering left, then right, within the course.
+  double x0 = value(119, "Runner:Transform.position")[0], xl = value(299, "Runner:Transform.position")[0],
+         xr = value(479, "Runner:Transform.position")[0];
+  EXPECT_LT(xl, x0 - 20);
+  EXPECT_GT(xr, xl + 20);
+  // The jumps lift the runner.
+  double highest = 0;
+  for (int f = 600; f < 1200; ++f) highest = std::max(highest, value(f, "Runner:Transform.position")[1].get<double>());
+  EXPECT_GT(highest, 10);
+  // Forward at 40 u/s and more, a quarter of it in the air (each jump stays up for seconds).
+  int distance = value(1199, "RunController.runDistance");
+  EXPECT_GT(distance, 300);
+  EXPECT_LT(distance, 1400);
+  EXPECT_FALSE(value(1199, "RunController.runOver").get<bool>());
+  EXPECT_TRUE(value(1200, "RunController.runOver").get<bool>());
+  // The second runner runs at multiplier 2: the tally counts the distance up to the score,
+  // which is saved once, with a fifth of it as coins.
+  int savedAt = -1;
+  for (int f = 1200; f < 1420 && savedAt < 0; ++f)
+    if (frames[f]["values"].contains("Prefs.bestScore")) savedAt = f;
+  ASSERT_GT(savedAt, 1200);
+  int score = value(savedAt, "Prefs.bestScore");
+  EXPECT_EQ(value(savedAt, "Prefs.coins"), score / 5);
+  EXPECT_GE(score, 2 * distance);
+  int steps = 0;
+  for (int f = 1260; f < savedAt; ++f)
+    steps += value(f, "RunController.runDistance").get<int>() > value(f - 1, "RunController.runDistance").get<int>();
+  EXPECT_GE(steps, 5);
+  // The results button appears after the save; press and release loads the menu.
+  bool button = false;
+  for (auto& g : frames[1399]["gui"]) button = button || (g["kind"] == "RepeatButton" && g["text"] == "OK");
+  EXPECT_TRUE(button);
+  int loadAt = -1;
+  for (int f = 1400; f < 1420 && loadAt < 0; ++f)
+    if (!frames[f]["loads"].empty()) loadAt = f;
+  ASSERT_GT(loadAt, 0);
+  EXPECT_EQ(frames[loadAt]["loads"][0], "menu");
+  EXPECT_EQ(frames[loadAt + 1]["scene"], "menu");
+  std::filesystem::remove_all(dir);
+}
