@@ -9,10 +9,17 @@
 #include "engine/render/shader.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/builtin_assets.h"
 #include "render/render_support.h"
 
 namespace engine {
 namespace {
+
+void UseShippedAssets() {
+  RegisterBuiltinAssetKinds();
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+}
 
 constexpr const char* kTwoPasses = R"(// two passes
 #lod 300
@@ -80,8 +87,7 @@ TEST(Shader, BadFilesNameTheLine) {
 }
 
 TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  UseShippedAssets();
   auto lit = Assets::Get<Shader>("lit");  // lod 200, falls back to unlit_texture
   EXPECT_EQ(lit->Effective(), lit.get());
   lit->maximumLOD = 150;
@@ -94,8 +100,7 @@ TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
 }
 
 TEST(Material, LoadsEveryKindOfProperty) {
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  UseShippedAssets();
   auto m = Material::FromJson(nlohmann::json::parse(R"({
       "shader": "lit", "keywords": ["SPECULAR"], "renderQueue": 2500,
       "properties": {"_Color": [1, 0.5, 0], "_Tint": [0.1, 0.2, 0.3, 0.4], "_Gloss": 0.25,
@@ -118,8 +123,7 @@ TEST(Material, LoadsEveryKindOfProperty) {
 }
 
 TEST(Material, BadRecipesNameTheirPlace) {
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  UseShippedAssets();
   struct Case {
     const char* doc;
     const char* where;
