@@ -223,10 +223,7 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
   GL::SetCameraMatrices(view, proj);
 
   switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
-      d->Clear(true, true, cam.backgroundColor);
-      DrawSky(view, proj);
-      break;
+    case CameraClearFlags::Skybox: d->Clear(true, true, cam.backgroundColor); break;
     case CameraClearFlags::SolidColor: d->Clear(true, true, cam.backgroundColor); break;
     case CameraClearFlags::Depth: d->Clear(false, true, cam.backgroundColor); break;
     case CameraClearFlags::Nothing: break;
@@ -234,6 +231,8 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
 
   Collect(cam);
   DrawItems(opaque_);
+  // After the opaque geometry, at the far plane: only what nothing covers is shaded.
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(view, proj);
   DrawParticles(cam, view);
   DrawItems(transparent_);
 }
