@@ -32,6 +32,9 @@ TEST(CharacterControllerTest, RunsOnFlatGroundGroundedAtFullSpeed) {
          for (int i = -5; i < 40; ++i) Box("Tile", {i + 0.5f, -0.5f, 0}, {1, 1, 4});
        }, {7, 0, 0}},
       {"diagonal over a turned floor", [] { Box("Floor", {0, -0.5f, 0}, {200, 1, 200}, {0, 30, 0}); }, {5, 0, 5}},
+      // A course-long floor at run and boost speeds: large boxes make Bullet's sweeps miss now and then.
+      {"long floor at 160", [] { Box("Floor", {0, -0.5f, 1500}, {400, 1, 4000}); }, {0, 0, 160}},
+      {"long floor at 260", [] { Box("Floor", {0, -0.5f, 1500}, {400, 1, 4000}); }, {0, 0, 260}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

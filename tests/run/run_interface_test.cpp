@@ -73,47 +73,54 @@ TEST_F(RunInterfaceTest, EveryElementOfARunningRunStandsAtItsRectangleForBothSca
 }
 
 TEST_F(RunInterfaceTest, ShieldsShowForTheSecondRunnerWithTheirValue) {
-  MainMenu::uiScale = 3;
-  MainMenu::selectedRunner = lit::secondRunnerId;
-  MainMenu::useUpgrade = true;
-  Prefs::SetInt(lit::upgradeLevelKey, 1);
-  Build();
-  drive.Frame();
-  auto shown = Controls();
-  const Shown* s = Find(shown, lit::shieldsLabelPrefix);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->text, std::string(lit::shieldsLabelPrefix) + "4");
-  EXPECT_TRUE(s->rect == Rect(130, 10, 182, 90));
-  RunController::shields = 0;
-  EXPECT_EQ(Find(Controls(), lit::shieldsLabelPrefix), nullptr);
+  for (int k : {1, 3}) {
+    MainMenu::uiScale = k;
+    MainMenu::selectedRunner = lit::secondRunnerId;
+    MainMenu::useUpgrade = true;
+    Prefs::SetInt(lit::upgradeLevelKey, 1);
+    Build();
+    drive.Frame();
+    auto shown = Controls();
+    const Shown* s = Find(shown, lit::shieldsLabelPrefix);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->text, std::string(lit::shieldsLabelPrefix) + "4");
+    EXPECT_TRUE(s->rect == Rect(130, 10, 4.0f * k + 170, 30.0f * k)) << k;
+    RunController::shields = 0;
+    EXPECT_EQ(Find(Controls(), lit::shieldsLabelPrefix), nullptr);
+    eng.DestroyAll();
+  }
 }
 
 TEST_F(RunInterfaceTest, PauseResumeAndQuit) {
-  MainMenu::uiScale = 3;
-  Build();
-  drive.Frame();
-  auto shown = Controls();
-  const Shown* pause = Find(shown, lit::menuSceneName);
-  ASSERT_NE(pause, nullptr);
-  Press(pause->rect);
-  EXPECT_TRUE(RunController::gamePaused);
-  shown = Controls();
-  EXPECT_EQ(Find(shown, lit::menuSceneName), nullptr);
-  const Shown* resume = Find(shown, lit::resumeLabel);
-  const Shown* quit = Find(shown, lit::quitRunLabel);
-  ASSERT_NE(resume, nullptr);
-  ASSERT_NE(quit, nullptr);
-  EXPECT_TRUE(resume->rect == Rect(300, 100, 152, 90));
-  EXPECT_TRUE(quit->rect == Rect(300, 10, 140, 90));
-  Rect quitRect = quit->rect;
-  Press(resume->rect);
-  EXPECT_FALSE(RunController::gamePaused);
-  // Quitting from the pause screen leaves at once and saves nothing.
-  Press(pause->rect);
-  Press(quitRect);
-  EXPECT_EQ(eng.loadsThisFrame(), (std::vector<std::string>{lit::menuSceneName}));
-  EXPECT_FALSE(Prefs::HasKey(lit::bestScoreKey));
-  EXPECT_FALSE(Prefs::HasKey(lit::coinsKey));
+  for (int k : {1, 3}) {
+    MainMenu::uiScale = k;
+    Build();
+    drive.Frame();
+    auto shown = Controls();
+    const Shown* pause = Find(shown, lit::menuSceneName);
+    ASSERT_NE(pause, nullptr);
+    Rect pauseRect = pause->rect;
+    Press(pauseRect);
+    EXPECT_TRUE(RunController::gamePaused);
+    shown = Controls();
+    EXPECT_EQ(Find(shown, lit::menuSceneName), nullptr);
+    const Shown* resume = Find(shown, lit::resumeLabel);
+    const Shown* quit = Find(shown, lit::quitRunLabel);
+    ASSERT_NE(resume, nullptr);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_TRUE(resume->rect == Rect(300, 100, 4.0f * k + 140, 30.0f * k)) << k;
+    EXPECT_TRUE(quit->rect == Rect(300, 10, 140, 30.0f * k)) << k;
+    Rect quitRect = quit->rect;
+    Press(resume->rect);
+    EXPECT_FALSE(RunController::gamePaused);
+    // Quitting from the pause screen leaves at once and saves nothing.
+    Press(pauseRect);
+    Press(quitRect);
+    EXPECT_EQ(eng.loadsThisFrame(), (std::vector<std::string>{lit::menuSceneName}));
+    EXPECT_FALSE(Prefs::HasKey(lit::bestScoreKey));
+    EXPECT_FALSE(Prefs::HasKey(lit::coinsKey));
+    eng.DestroyAll();
+  }
 }
 
 TEST_F(RunInterfaceTest, DuringABoostThereIsNoPauseButton) {

@@ -9,6 +9,7 @@
 #include "engine/physics/bullet_bridge.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/raycast_hit.h"
 
 namespace engine {
 
@@ -160,6 +161,26 @@ struct Solver {
     return cb.hit;
   }
 
+  // Bullet's capsule sweep is imprecise against large boxes: it now and then misses the floor
+  // right below, or meets it early. A ray down the capsule's axis is exact there.
+  SweepHit GroundRay(const Vector3& from, float reach) const {
+    const float toBottomCentre = std::max(cc.height * 0.5f - cc.radius, 0.0f);
+    RaycastHit rh;
+    SweepHit h;
+    // The ray starts inside our own capsule, which rays do not hit from within.
+    if (!Physics::Raycast(from - Vector3(0, toBottomCentre, 0), Vector3::down(), &rh, cc.radius + reach,
+                          Physics::kAllLayers))
+      return h;
+    const float below = rh.distance - cc.radius;
+    if (below < 0 || below > reach) return h;
+    h.hit = true;
+    h.fraction = below / reach;
+    h.normal = rh.normal;
+    h.point = rh.point;
+    h.collider = rh.collider;
+    return h;
+  }
+
   // The normal of the surface just past a sweep's contact, seen from above.
   Vector3 SurfaceBeyond(const SweepHit& h) const {
     Vector3 flat(h.normal.x, 0, h.normal.z);
@@ -188,6 +209,16 @@ struct Solver {
       // Looking `gap` further than the move finds surfaces already within touching distance.
       const float reach = len + gap;
       SweepHit h = Sweep(r.pos, r.pos + dir * reach);
+      if (pass == Pass::Down) {
+        // On the face right below, the ray's distance is exact where the sweep's may be off.
+        SweepHit g = GroundRay(r.pos, reach);
+        if (!h.hit) {
+          h = g;
+        } else if (g.hit && g.collider == h.collider && Vector3::Dot(g.normal, h.normal) > 0.999f) {
+          h.fraction = g.fraction;
+          h.point = g.point;
+        }
+      }
       float dist = h.fraction * reach;
       float into = -Vector3::Dot(dir, h.normal);
       if (h.hit && into > 1e-4f && dist - gap / into > len + 1e-5f) h.hit = false;
@@ -354,6 +385,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   if (step && r.steepBelow) r = solver.Solve(from, motion, false);
   Vector3 end = solver.Depenetrate(r.pos);
   r.waypoints.push_back(end);
+  // Bullet's sweep can miss a surface that the capsule then sinks into (large boxes, grazing
+  // starts); being pushed back up out of it is standing on it all the same.
+  const Vector3 pushed = end - r.pos;
+  if (pushed.y > 1e-5f && pushed.y >= 0.7f * pushed.magnitude()) r.flags = r.flags | CollisionFlags::Below;
 
   const bool wasSynced = w.syncedChanges == Transform::changeCount();
   t->setPosition(end - offset);
