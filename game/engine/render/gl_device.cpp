@@ -121,7 +121,7 @@ void GlDevice::ApplyPass(const ShaderPass& p) {
       glCullFace(p.cull == CullMode::Back ? GL_BACK : GL_FRONT);
     }
   }
-  // zwrite and ztest interact above: forget ztest when zwrite changes.
+  // "Always" may have switched the test off, depending on zwrite: decide it again next time.
   if (p.ztest == DepthTest::Always) ztest_ = -1;
 }
 

@@ -60,7 +60,7 @@ void SetMatrix(int loc, const Matrix4x4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
 }
 
-// The GPU state a camera pass must not inherit from GUI or blits.
+// Two styles bake the same background for a look.
 bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
   const GuiStateLook& x = a.looks[look];
   const GuiStateLook& y = b.looks[look];
