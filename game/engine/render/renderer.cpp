@@ -168,7 +168,7 @@ void Renderer::RenderCamera(Camera& cam) {
       src = dst;
     }
     if (effects.empty()) {
-      // Straight onto the camera's part of its target.
+      // Straight onto the camera's rect of its target.
       Material* copy = Builtin("blit");
       RenderTexture::setActive(final);
       d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
