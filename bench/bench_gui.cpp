@@ -27,7 +27,15 @@ class Panel : public engine::ScriptComponent {
   }
 };
 
+// Takes the repaint pass's commands and draws nothing: what building them costs.
+class NullPainter : public engine::GuiPainter {
+ public:
+  void Paint(const std::vector<engine::GuiDrawCommand>&) override {}
+};
+
 void BM_GuiFrame(benchmark::State& state) {
+  NullPainter painter;
+  engine::GUI::painter = state.range(0) ? &painter : nullptr;
   engine::GuiModule gui;
   engine::Engine eng;
   eng.AddModule(&gui);
@@ -47,9 +55,10 @@ void BM_GuiFrame(benchmark::State& state) {
     engine::FrameRecord::Clear();
     eng.RunFrame(1.0f / 60.0f);
   }
-  state.SetLabel("50 controls");
+  engine::GUI::painter = nullptr;
+  state.SetLabel(state.range(0) ? "50 controls, with drawing commands and text layout" : "50 controls, headless");
 }
-BENCHMARK(BM_GuiFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

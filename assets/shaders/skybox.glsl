@@ -1,4 +1,5 @@
-// The sky: a gradient from below the horizon through it to the top, by view direction.
+// The sky: a gradient from below the horizon through it to the top, by view direction. Drawn
+// at the far plane after opaque geometry, so the depth test leaves covered pixels alone.
 #lod 100
 #common
 uniform mat4 uInverseViewProjection;
@@ -7,7 +8,7 @@ uniform vec4 _SkyHorizon;
 uniform vec4 _SkyBottom;
 #pass
 #zwrite off
-#ztest always
+#ztest lequal
 #cull off
 #vertex
 in vec3 aPosition;

@@ -247,6 +247,38 @@ TEST_F(GuiTest, Touch0PressesButtonsAndOtherFingersDoNot) {
   EXPECT_EQ(answers_, (std::vector<Answer>{{3, T::MouseUp, true}}));
 }
 
+// Keeps what the repaint pass asks to draw.
+class FakePainter : public GuiPainter {
+ public:
+  std::vector<GuiDrawCommand> painted;
+  void Paint(const std::vector<GuiDrawCommand>& commands) override { painted = commands; }
+};
+
+TEST_F(GuiTest, RepaintQueuesDrawingSortedByDepthAndTinted) {
+  FakePainter painter;
+  GUI::painter = &painter;
+  AddProbe([] {
+    GUI::depth = 0;
+    GUI::Box(Rect(0, 0, 100, 100), "");           // a background, no text
+    GUI::color = Color(1, 0, 0, 1);
+    GUI::depth = 5;
+    GUI::Button(Rect(10, 10, 80, 30), "under");    // background and text, drawn first
+    GUI::BeginGroup(Rect(200, 200, 10, 10));
+    GUI::Button(Rect(50, 50, 10, 10), "hidden");   // clipped away: nothing to draw
+    GUI::EndGroup();
+  });
+  Frame();
+  GUI::painter = nullptr;
+  using K = GuiDrawCommand::Kind;
+  std::vector<std::pair<K, int>> got;
+  for (const GuiDrawCommand& c : painter.painted) got.emplace_back(c.kind, c.depth);
+  EXPECT_EQ(got, (std::vector<std::pair<K, int>>{{K::Background, 5}, {K::Text, 5}, {K::Background, 0}}));
+  ASSERT_EQ(painter.painted.size(), 3u);
+  EXPECT_EQ(painter.painted[0].color, Color(1, 0, 0, 1));
+  EXPECT_EQ(painter.painted[2].color, Color::white());
+  EXPECT_FALSE(painter.painted[1].glyphs.empty());
+}
+
 TEST_F(GuiTest, AnExceptionSkipsOnlyThatCall) {
   bool later = false;
   AddProbe([] { throw std::runtime_error("boom"); });

@@ -203,6 +203,24 @@ TEST_F(RenderTest, OrthographicImmediateQuad) {
   EXPECT_TRUE(Near(at(55, 55), Color32(0, 0, 0)));
 }
 
+TEST_F(RenderTest, DrawMeshNowUsesTheLastCamerasMatrices) {
+  AddCamera({0, 0, -4}, Color::black());
+  Frame();
+  auto mat = MakeMaterial("unlit_color", Color::magenta());
+  ASSERT_TRUE(mat->SetPass(0));
+  auto quad = CreateQuadMesh(Vector2(1, 1));
+  Graphics::DrawMeshNow(*quad, Matrix4x4::Translate(Vector3(1, 0, 0)));
+  std::vector<uint8_t> rgba = window_->ReadPixels();
+  auto at = [&](int x, int yFromTop) {
+    const uint8_t* p = &rgba[static_cast<size_t>((yFromTop * kSize + x) * 4)];
+    return Color32(p[0], p[1], p[2]);
+  };
+  // One unit right, four units away: 1 / (4 tan 30) of the half-width right of the centre.
+  const int right = 32 + static_cast<int>(32 / (4 * std::tan(Mathf::Deg2Rad * 30)));
+  EXPECT_TRUE(Near(at(right, 32), Color32(255, 0, 255)));
+  EXPECT_TRUE(Near(at(32 - (right - 32), 32), Color32(0, 0, 0)));
+}
+
 TEST_F(RenderTest, TemporaryPoolHandsBackAReleasedTextureOfTheSameSizeAndFormat) {
   RenderTexture* a = RenderTexture::GetTemporary(32, 32, 0);
   RenderTexture* busy = RenderTexture::GetTemporary(32, 32, 0);

@@ -1,7 +1,12 @@
 // The runner's offscreen screenshots load back with the pixels that were drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -41,15 +46,32 @@ TEST(Screenshot, PngsOfChosenFramesLoadBackWithTheirPixels) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Showcase, RunsHeadlessWithoutErrorsAndDrawsItsGui) {
+TEST(Showcase, RunsHeadlessAndItsButtonClicksWithATouch) {
   const std::string dir = testing_support::MakeTempDir("tiltway-showcase");
-  auto r = testing_support::RunProgram(TILTWAY_RUNNER, {"--headless", "--scene", "showcase", "--frames", "3", "--prefs",
-                                                        dir + "/prefs.json", "--trace", dir + "/trace.jsonl"});
+  {
+    // Touch 0 on "Press me" (bottom-left origin on a 768-pixel-high screen).
+    std::ofstream in(dir + "/press.jsonl");
+    in << R"({"frame": 1, "touch": 0, "phase": "began", "pos": [100, 700]})" << "\n"
+       << R"({"frame": 2, "touch": 0, "phase": "ended"})" << "\n";
+  }
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "showcase", "--frames", "4", "--prefs", dir + "/prefs.json", "--input",
+                       dir + "/press.jsonl", "--trace", dir + "/trace.jsonl", "--watch", "Panel:ShowcasePanel.presses"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
-  std::string trace = testing_support::ReadFile(dir + "/trace.jsonl");
-  EXPECT_NE(trace.find("\"Large skin\""), std::string::npos);
-  EXPECT_NE(trace.find("\"RepeatButton\""), std::string::npos);
+  std::vector<nlohmann::json> frames;
+  std::istringstream lines(testing_support::ReadFile(dir + "/trace.jsonl"));
+  for (std::string line; std::getline(lines, line);) frames.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(frames.size(), 4u);
+  std::vector<int> presses;
+  for (const auto& f : frames) presses.push_back(f["values"]["Panel:ShowcasePanel.presses"].get<int>());
+  EXPECT_EQ(presses, (std::vector<int>{0, 0, 1, 1}));  // released in frame 2
+  ASSERT_EQ(frames[2]["sounds"].size(), 1u);
+  EXPECT_EQ(frames[2]["sounds"][0]["clip"], "blip");
+  std::vector<std::string> kinds;
+  for (const auto& g : frames[0]["gui"]) kinds.push_back(g["kind"]);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 3);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Box"), 2);
   std::filesystem::remove_all(dir);
 }
 

@@ -109,7 +109,15 @@ void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_vie
   Rect inner(p.screen.x + st.padding.left, p.screen.y + st.padding.top,
              p.screen.width - st.padding.left - st.padding.right,
              p.screen.height - st.padding.top - st.padding.bottom);
-  std::vector<std::string> lines = f->BreakLines(text, st.wordWrap ? inner.width : 0);
+  // Most controls hold one short line: measure it once and skip breaking.
+  std::vector<std::string> lines;
+  float singleWidth = -1;
+  if (text.find('\n') == std::string_view::npos) {
+    singleWidth = f->LineWidth(text);
+    if (!st.wordWrap || singleWidth <= inner.width) lines.emplace_back(text);
+    else singleWidth = -1;
+  }
+  if (lines.empty()) lines = f->BreakLines(text, st.wordWrap ? inner.width : 0);
   const int a = static_cast<int>(st.alignment);
   const int column = a % 3, row = a / 3;
   float total = lines.size() * f->lineHeight();
@@ -121,8 +129,9 @@ void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_vie
   c.color = Tinted(st.look(look).text);
   c.depth = GUI::depth;
   c.font = f;
+  c.glyphs.reserve(text.size());
   for (const std::string& line : lines) {
-    float w = f->LineWidth(line);
+    float w = singleWidth >= 0 ? singleWidth : f->LineWidth(line);
     float x = column == 0 ? inner.x : column == 1 ? inner.x + (inner.width - w) * 0.5f : inner.xMax() - w;
     f->Layout(line, std::round(x), std::round(y + f->ascent()), c.glyphs);
     y += f->lineHeight();

@@ -1,6 +1,10 @@
 #include "engine/platform/window.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
 #include <filesystem>
 
 #include <SDL2/SDL.h>
@@ -18,6 +22,22 @@
 #pragma GCC diagnostic pop
 
 namespace engine {
+
+namespace {
+// GL drivers stay loaded until the process ends: unloading them at exit gains nothing, and it
+// leaves the leak checker's reports of their allocations without names to suppress them by.
+void KeepDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* path = info->dlpi_name;
+        if (path && *path && (std::strstr(path, "dri") || std::strstr(path, "mesa") || std::strstr(path, "LLVM") ||
+                              std::strstr(path, "EGL") || std::strstr(path, "GLX") || std::strstr(path, "glapi")))
+          dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& error) {
   // The driver is chosen at SDL_Init; an explicit choice in the environment wins.
@@ -49,6 +69,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
   }
+  KeepDriversLoaded();
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 is needed; the context gives " + std::to_string(epoxy_gl_version());
     return nullptr;
@@ -112,7 +133,12 @@ void Window::Poll(std::vector<InputEvent>& out) {
   pending_.clear();
 }
 
-void Window::Present() { SDL_GL_SwapWindow(window_); }
+void Window::Present() {
+  SDL_GL_SwapWindow(window_);
+  // An offscreen swap does not end the driver's frame; without a flush Mesa keeps every
+  // streamed buffer of every frame alive.
+  glFlush();
+}
 
 std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);

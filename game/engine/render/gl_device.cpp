@@ -121,7 +121,7 @@ void GlDevice::ApplyPass(const ShaderPass& p) {
       glCullFace(p.cull == CullMode::Back ? GL_BACK : GL_FRONT);
     }
   }
-  // zwrite and ztest interact above: forget ztest when zwrite changes.
+  // "Always" may have switched the test off, depending on zwrite: decide it again next time.
   if (p.ztest == DepthTest::Always) ztest_ = -1;
 }
 
@@ -202,10 +202,15 @@ unsigned GlDevice::TextureOf(const Texture* t) {
   // Pixels are stored bottom row first, which is GL's own order.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t2->GetPixels32().data());
-  bool mip = t2->filterMode == FilterMode::Trilinear;
+  // Filtered textures get mipmaps, so a floor far away greys out instead of shimmering.
+  bool mip = t2->filterMode != FilterMode::Point;
   if (mip) glGenerateMipmap(GL_TEXTURE_2D);
   GLint mag = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-  GLint min = mip ? GL_LINEAR_MIPMAP_LINEAR : mag;
+  GLint min = t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+              : mip                                   ? GL_LINEAR_MIPMAP_NEAREST
+                                                      : GL_NEAREST;
+  if (t2->anisoLevel > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(t2->anisoLevel));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
   GLint wrap = t2->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

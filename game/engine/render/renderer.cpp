@@ -60,7 +60,7 @@ void SetMatrix(int loc, const Matrix4x4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
 }
 
-// The GPU state a camera pass must not inherit from GUI or blits.
+// Two styles bake the same background for a look.
 bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
   const GuiStateLook& x = a.looks[look];
   const GuiStateLook& y = b.looks[look];
@@ -168,7 +168,7 @@ void Renderer::RenderCamera(Camera& cam) {
       src = dst;
     }
     if (effects.empty()) {
-      // Straight onto the camera's part of its target.
+      // Straight onto the camera's rect of its target.
       Material* copy = Builtin("blit");
       RenderTexture::setActive(final);
       d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
@@ -223,10 +223,7 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
   GL::SetCameraMatrices(view, proj);
 
   switch (cam.clearFlags) {
-    case CameraClearFlags::Skybox:
-      d->Clear(true, true, cam.backgroundColor);
-      DrawSky(view, proj);
-      break;
+    case CameraClearFlags::Skybox: d->Clear(true, true, cam.backgroundColor); break;
     case CameraClearFlags::SolidColor: d->Clear(true, true, cam.backgroundColor); break;
     case CameraClearFlags::Depth: d->Clear(false, true, cam.backgroundColor); break;
     case CameraClearFlags::Nothing: break;
@@ -234,6 +231,8 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
 
   Collect(cam);
   DrawItems(opaque_);
+  // After the opaque geometry, at the far plane: only what nothing covers is shaded.
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(view, proj);
   DrawParticles(cam, view);
   DrawItems(transparent_);
 }

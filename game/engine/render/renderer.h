@@ -32,7 +32,7 @@ class Renderer : public EngineModule, public GuiPainter {
   void Paint(const std::vector<GuiDrawCommand>& commands) override;
 
   void RenderCamera(Camera& camera);
-  // The cameras' part of Render, without particles: what the submission benchmark times.
+  // Render without particles and screen images: what the submission benchmark times.
   void RenderCameras();
 
   // Culls and sorts what a camera will draw, with its matrices already set by RenderCamera or

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
@@ -32,14 +33,19 @@ void Spinner::Describe(TypeInfo<Spinner>& t) { t.field("degreesPerSecond", &Spin
 void Spinner::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
 
 void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
-  t.field("presses", &ShowcasePanel::presses).field("heldFrames", &ShowcasePanel::heldFrames);
+  t.field("presses", &ShowcasePanel::presses)
+      .field("heldFrames", &ShowcasePanel::heldFrames)
+      .field("click", &ShowcasePanel::click);
 }
 
 void ShowcasePanel::OnGui() {
   // The standard skin on the left, the large one (interface scale 3) along the bottom.
   GUI::Box(Rect(16, 16, 220, 150), "Standard skin");
   GUI::BeginGroup(Rect(16, 16, 220, 150));
-  if (GUI::Button(Rect(14, 34, 192, 30), "Press me")) ++presses;
+  if (GUI::Button(Rect(14, 34, 192, 30), "Press me")) {
+    ++presses;
+    if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(click);
+  }
   if (GUI::RepeatButton(Rect(14, 72, 192, 30), "Hold me")) ++heldFrames;
   GUI::Label(Rect(14, 110, 192, 36), "Pressed " + std::to_string(presses) + "  Held " + std::to_string(heldFrames));
   GUI::EndGroup();

@@ -1,8 +1,11 @@
 #pragma once
 // Sample components for the showcase scene (scenes/showcase.scene.json): a camera that circles
-// a point, a spinning object and a GUI panel drawn in both skins.
+// a point, a spinning object and a GUI panel drawn in both skins that clicks when pressed.
 #include <string>
 
+#include <memory>
+
+#include "engine/audio/audio_clip.h"
 #include "engine/core/script_component.h"
 #include "engine/math/vector3.h"
 
@@ -34,6 +37,7 @@ class ShowcasePanel : public ScriptComponent {
   static void Describe(TypeInfo<ShowcasePanel>& t);
   int presses = 0;
   int heldFrames = 0;
+  std::shared_ptr<AudioClip> click;  // played by the object's AudioSource on a press
   void OnGui() override;
 };
 

@@ -1,0 +1,167 @@
+// Shader files and material recipes read on the CPU: passes, states, keywords, LOD fallback,
+// and errors that name their place. Compiling needs the GL context of the render tests.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture2d.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/builtin_assets.h"
+#include "render/render_support.h"
+
+namespace engine {
+namespace {
+
+void UseShippedAssets() {
+  RegisterBuiltinAssetKinds();
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+}
+
+constexpr const char* kTwoPasses = R"(// two passes
+#lod 300
+#fallback unlit_color
+#queue transparent
+#keywords FOG TINT
+#common
+uniform vec4 _Color;
+#pass
+#blend additive
+#zwrite off
+#cull off
+#vertex
+in vec3 aPosition;
+void main() { gl_Position = vec4(aPosition, 1.0); }
+#fragment
+out vec4 fragColor;
+void main() { fragColor = _Color; }
+#pass
+#ztest always
+#vertex
+in vec3 aPosition;
+void main() { gl_Position = vec4(aPosition, 1.0); }
+#fragment
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+TEST(Shader, ReadsPassesStatesAndKeywords) {
+  auto s = Shader::Parse(kTwoPasses, "two.glsl");
+  ASSERT_EQ(s->passCount(), 2);
+  EXPECT_EQ(s->pass(0).blend, BlendMode::Additive);
+  EXPECT_FALSE(s->pass(0).zwrite);
+  EXPECT_EQ(s->pass(0).cull, CullMode::Off);
+  EXPECT_EQ(s->pass(1).blend, BlendMode::Off);
+  EXPECT_EQ(s->pass(1).ztest, DepthTest::Always);
+  EXPECT_EQ(s->renderQueue(), RenderQueue::Transparent);
+  EXPECT_EQ(s->lod(), 300);
+  EXPECT_EQ(s->keywords(), (std::vector<std::string>{"FOG", "TINT"}));
+  EXPECT_EQ(s->KeywordMask({"TINT"}), 2u);
+  Shader::EnableKeyword("FOG");
+  EXPECT_EQ(s->KeywordMask({}), 1u);
+  Shader::DisableKeyword("FOG");
+  EXPECT_EQ(s->KeywordMask({"OTHER"}), 0u);
+}
+
+TEST(Shader, BadFilesNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {{"#pass\n#blend sometimes\n", "bad.glsl:2"},
+                        {"#blend alpha\n", "bad.glsl:1"},
+                        {"#lod high\n", "bad.glsl:1"},
+                        {"// nothing\n", "no #pass"},
+                        {"#pass\n#vertex\nvoid main() {}\n", "needs a #vertex and a #fragment"}};
+  for (const Case& c : cases) {
+    try {
+      Shader::Parse(c.text, "bad.glsl");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const AssetError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
+  UseShippedAssets();
+  auto lit = Assets::Get<Shader>("lit");  // lod 200, falls back to unlit_texture
+  EXPECT_EQ(lit->Effective(), lit.get());
+  lit->maximumLOD = 150;
+  EXPECT_EQ(lit->Effective()->name, "unlit_texture");
+  lit->maximumLOD = 1000;
+  Shader::globalMaximumLOD = 50;  // below every shader: nothing qualifies
+  EXPECT_EQ(lit->Effective(), nullptr);
+  Shader::globalMaximumLOD = 1000;
+  Assets::Clear();
+}
+
+TEST(Material, LoadsEveryKindOfProperty) {
+  UseShippedAssets();
+  auto m = Material::FromJson(nlohmann::json::parse(R"({
+      "shader": "lit", "keywords": ["SPECULAR"], "renderQueue": 2500,
+      "properties": {"_Color": [1, 0.5, 0], "_Tint": [0.1, 0.2, 0.3, 0.4], "_Gloss": 0.25,
+                     "_MainTex": {"asset": "texture/floor_checker"},
+                     "_M": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1]}})"));
+  EXPECT_EQ(m->shader()->name, "lit");
+  EXPECT_EQ(m->color(), Color(1, 0.5f, 0, 1));
+  EXPECT_EQ(m->GetVector("_Tint"), Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_FLOAT_EQ(m->GetFloat("_Gloss"), 0.25f);
+  ASSERT_NE(m->mainTexture(), nullptr);
+  EXPECT_EQ(m->mainTexture()->name, "floor_checker");
+  EXPECT_EQ(m->GetMatrix("_M").GetPosition(), Vector3(5, 6, 7));
+  EXPECT_EQ(m->keywords(), std::vector<std::string>{"SPECULAR"});
+  EXPECT_EQ(m->renderQueue(), 2500);
+  EXPECT_EQ(m->passCount(), 1);
+  auto copy = Material::Copy(*m);
+  copy->SetFloat("_Gloss", 1);
+  EXPECT_FLOAT_EQ(m->GetFloat("_Gloss"), 0.25f);  // copies do not share values
+  Assets::Clear();
+}
+
+TEST(Material, BadRecipesNameTheirPlace) {
+  UseShippedAssets();
+  struct Case {
+    const char* doc;
+    const char* where;
+  };
+  const Case cases[] = {{R"({"properties": {}})", "/shader"},
+                        {R"({"shader": "nope"})", "/shader"},
+                        {R"({"shader": "lit", "properties": {"_Color": [1, 2]}})", "/properties/_Color"},
+                        {R"({"shader": "lit", "properties": {"_MainTex": {"asset": "mesh/orb"}}})", "/properties/_MainTex"},
+                        {R"({"shader": "lit", "colour": 1})", "/colour"}};
+  for (const Case& c : cases) {
+    try {
+      Material::FromJson(nlohmann::json::parse(c.doc));
+      ADD_FAILURE() << "accepted: " << c.doc;
+    } catch (const AssetError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
+    }
+  }
+  Assets::Clear();
+}
+
+using ShaderCompile = testing_render::GlTest;
+
+TEST_F(ShaderCompile, EveryShippedShaderAndVariantCompiles) {
+  for (const char* name : {"unlit_color", "unlit_texture", "lit", "particles", "gui", "text", "skybox", "screen_image",
+                           "blit", "invert"}) {
+    auto s = Assets::Get<Shader>(name);
+    EXPECT_TRUE(s->isSupported()) << name;
+    for (uint32_t mask = 1; mask < (1u << s->keywords().size()); ++mask)
+      for (int p = 0; p < s->passCount(); ++p) EXPECT_NE(s->Program(p, mask), nullptr) << name << " " << mask;
+    if (s->instancing()) {
+      EXPECT_NE(s->Program(0, Shader::kInstancedVariant), nullptr) << name;
+    }
+  }
+  auto broken = Shader::Parse("#pass\n#vertex\nvoid main() { nope; }\n#fragment\nvoid main() {}\n", "broken.glsl");
+  Log::SetEcho(false);
+  EXPECT_FALSE(broken->isSupported());
+  Log::SetEcho(true);
+}
+
+}  // namespace
+}  // namespace engine
