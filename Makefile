@@ -24,7 +24,7 @@ test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
 
 bench: build
-	@for b in build/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 	bench/game_fps.sh game 3600
 
 clean:
