@@ -117,21 +117,7 @@ GuiStyle DefaultLabel() {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  Assets::RegisterKind("skin", [](const std::string& name, const json* recipe) -> std::shared_ptr<Asset> {
-    if (recipe) return GuiSkin::FromJson(*recipe);
-    std::string path = Assets::folder() + "/skins/" + name + ".json";
-    json doc;
-    try {
-      doc = ReadJsonFile(path);
-    } catch (const JsonFileError& e) {
-      throw AssetError(e.what());
-    }
-    try {
-      return GuiSkin::FromJson(doc);
-    } catch (const AssetError& e) {
-      throw AssetError(path + ": " + e.what());
-    }
-  });
+  Assets::RegisterJsonKind("skin", "skins", [](const json& doc) -> std::shared_ptr<Asset> { return GuiSkin::FromJson(doc); });
   return true;
 }();
 

@@ -28,21 +28,7 @@ Globals& globals() {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  Assets::RegisterKind("material", [](const std::string& name, const json* recipe) -> std::shared_ptr<Asset> {
-    if (recipe) return Material::FromJson(*recipe);
-    std::string path = Assets::folder() + "/materials/" + name + ".json";
-    json doc;
-    try {
-      doc = ReadJsonFile(path);
-    } catch (const JsonFileError& e) {
-      throw AssetError(e.what());
-    }
-    try {
-      return Material::FromJson(doc);
-    } catch (const AssetError& e) {
-      throw AssetError(path + ": " + e.what());
-    }
-  });
+  Assets::RegisterJsonKind("material", "materials", [](const json& doc) -> std::shared_ptr<Asset> { return Material::FromJson(doc); });
   return true;
 }();
 

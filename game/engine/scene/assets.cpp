@@ -27,6 +27,24 @@ Registry& registry() {
 }  // namespace
 
 void Assets::RegisterKind(const std::string& kind, Maker maker) { registry().makers[kind] = std::move(maker); }
+void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read) {
+  RegisterKind(kind, [subfolder, read](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
+    if (recipe) return read(*recipe);
+    std::string path = Assets::folder() + "/" + subfolder + "/" + name + ".json";
+    nlohmann::json doc;
+    try {
+      doc = ReadJsonFile(path);
+    } catch (const JsonFileError& e) {
+      throw AssetError(e.what());
+    }
+    try {
+      return read(doc);
+    } catch (const AssetError& e) {
+      throw AssetError(path + ": " + e.what());
+    }
+  });
+}
+
 bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
 
 void Assets::AddFolder(const std::string& dir) {

@@ -28,6 +28,9 @@ class Assets {
   using Maker = std::function<std::shared_ptr<Asset>(const std::string& name, const nlohmann::json* recipe)>;
 
   static void RegisterKind(const std::string& kind, Maker maker);
+  // A kind read from JSON: the manifest's recipe, or else the file <folder>/<subfolder>/<name>.json.
+  using JsonReader = std::function<std::shared_ptr<Asset>(const nlohmann::json& doc)>;
+  static void RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read);
   static bool HasKind(std::string_view kind);
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
