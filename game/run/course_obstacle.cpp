@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
@@ -84,8 +85,12 @@ float CourseObstacle::SlideStep(int d) {
 }
 
 void CourseObstacle::Update() {
-  // 1. Every obstacle's update comes before any late update, so all of them see the request.
-  if (replaceObstaclesRequested) Replace();
+  // 1. A request raised by the runner's own move comes after the obstacles' updates; it is
+  // answered in the next frame, and cleared only once a whole frame of updates has seen it.
+  if (replaceObstaclesRequested) {
+    answerFrame_ = Time::frameCount();
+    Replace();
+  }
   // 2.
   if (RunController::runOver) {
     OwnAudio(this).PlayOneShot(hurtSound, 1.0f);
@@ -109,7 +114,9 @@ void CourseObstacle::Update() {
   t->setLocalPosition(Vector3(p.x, baseY, baseZ));
 }
 
-void CourseObstacle::LateUpdate() { replaceObstaclesRequested = false; }
+void CourseObstacle::LateUpdate() {
+  if (answerFrame_ == Time::frameCount()) replaceObstaclesRequested = false;
+}
 
 void CourseObstacle::OnTriggerEnter(Collider* other) { StartCoroutine(HitRoutine(other)); }
 

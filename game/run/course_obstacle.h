@@ -39,6 +39,7 @@ class CourseObstacle : public engine::ScriptComponent {
   static float SlideStep(int distance);
 
  private:
+  static inline int answerFrame_ = -1;  // the frame whose updates answered the request
   void BurstAndHide();
   void Show();
 };

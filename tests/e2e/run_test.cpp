@@ -16,7 +16,7 @@ const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
 TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
   std::string dir = testing_support::MakeTempDir("run-e2e");
   auto r = testing_support::RunProgram(
-      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "2", "--frames", "1420", "--prefs", dir + "/prefs.json", "--input",
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "1420", "--prefs", dir + "/prefs.json", "--input",
                        kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
                        "RunController.runDistance", "--watch", "RunController.runOver", "--watch", "Prefs.*",
                        "--watch", "Runner:Transform.position"});

@@ -13,6 +13,18 @@ namespace lit = game::literals;
 
 namespace {
 struct CourseTest : testing_support::CourseFixture {};
+
+// Raises the recycle request from its update, after the obstacles' updates, as the runner's move
+// into a recycler trigger does.
+class LateRequester : public engine::ScriptComponent {
+  ENGINE_TYPE(LateRequester, engine::ScriptComponent)
+ public:
+  bool raise = false;
+  void Update() override {
+    if (raise) CourseObstacle::replaceObstaclesRequested = true;
+    raise = false;
+  }
+};
 }  // namespace
 
 TEST_F(CourseTest, ObstaclesStartInsideTheCourseAndKeepTheirHeightAndDepth) {
@@ -174,6 +186,22 @@ TEST_F(CourseTest, EnteringSegmentAsTriggerMovesBAheadAndReplacesOnlyItsObstacle
   recycler->OnTriggerEnter(Toucher(lit::playerTag));
   drive.Frame();
   EXPECT_EQ(onB->placedX, bSliding);
+}
+
+TEST_F(CourseTest, ARequestRaisedAfterTheObstaclesUpdatedIsAnsweredInTheNextFrame) {
+  auto* seg = Segment(lit::segmentBName, 0);
+  std::vector<CourseObstacle*> obstacles = {Obstacle(seg, 10), Obstacle(seg, 40)};
+  auto* requester = GameObject::Create("Runner")->AddComponent<LateRequester>();
+  drive.Frame();
+  SegmentRecycler::recycledSegmentName = lit::segmentBName;
+  std::vector<float> before = {obstacles[0]->placedX, obstacles[1]->placedX};
+  requester->raise = true;
+  drive.Frame();
+  EXPECT_TRUE(CourseObstacle::replaceObstaclesRequested);
+  drive.Frame();
+  EXPECT_FALSE(CourseObstacle::replaceObstaclesRequested);
+  EXPECT_NE(obstacles[0]->placedX, before[0]);
+  EXPECT_NE(obstacles[1]->placedX, before[1]);
 }
 
 TEST_F(CourseTest, RecycledNameFollowsTheEnteredSegment) {
