@@ -99,19 +99,21 @@ void CourseObstacle::Update() {
   // 3, 4.
   const float step = SlideStep(RunController::runDistance);
   Transform* t = transform();
+  const Vector3 was = t->localPosition();
+  Vector3 p = was;
   if (obstaclesSliding && !RunController::gamePaused) {
-    Vector3 p = t->localPosition();
     if (slideDirection == 1) {
       if (p.x > minX) p.x -= step;
       else slideDirection = 2;
     }
     if (slideDirection == 2 && p.x < kMaxX) p.x += step;
     else slideDirection = 1;
-    t->setLocalPosition(p);
   }
   // 5.
-  Vector3 p = t->localPosition();
-  t->setLocalPosition(Vector3(p.x, baseY, baseZ));
+  p.y = baseY;
+  p.z = baseZ;
+  // Writing an unchanged position would still make physics move the trigger in every step.
+  if (p.x != was.x || p.y != was.y || p.z != was.z) t->setLocalPosition(p);
 }
 
 void CourseObstacle::LateUpdate() {
