@@ -94,3 +94,30 @@ TEST(CourseEndToEnd, AThreeMinuteRunOnTheEndlessCourse) {
   EXPECT_GE(value(10799, "RunController.runDistance").get<int>(), 15000);
   std::filesystem::remove_all(dir);
 }
+
+// The thrown object sounds its impact when it lands on the course.
+TEST(CourseEndToEnd, TheThrownObjectSoundsWhenItLandsOnTheCourse) {
+  std::string dir = testing_support::MakeTempDir("throw-e2e");
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "200", "--prefs", dir + "/prefs.json",
+                       "--input", kFixtures + "/throw_lands.jsonl", "--trace", dir + "/trace.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int thrownAt = -1, impactAt = -1, impacts = 0;
+  std::ifstream in(dir + "/trace.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    auto f = nlohmann::json::parse(line);
+    for (auto& s : f["sounds"]) {
+      if (s["clip"] == "power" && thrownAt < 0) thrownAt = f["frame"];
+      if (s["clip"] == "impact") {
+        EXPECT_EQ(s["object"], "ThrowObject");
+        if (impactAt < 0) impactAt = f["frame"];
+        ++impacts;
+      }
+    }
+  }
+  ASSERT_GT(thrownAt, 0);
+  EXPECT_GT(impactAt, thrownAt);
+  EXPECT_LT(impactAt, thrownAt + 60);
+  EXPECT_GE(impacts, 1);
+  std::filesystem::remove_all(dir);
+}
