@@ -30,6 +30,21 @@ inline constexpr const char* blastTag = "Blast";
 inline constexpr const char* impactSoundTag = "Ground";
 inline constexpr const char* spawnPointName = "SpawnPoint";
 
+// The course.
+inline constexpr const char* segmentAName = "SegmentA";
+inline constexpr const char* segmentBName = "SegmentB";
+inline constexpr const char* obstacleBurstChildName = "Burst";
+inline constexpr const char* obstacleBodyChildName = "Body";
+inline constexpr const char* obstacleMeshChildName = "Mesh";
+inline constexpr const char* boostAnnouncementText = "SPEED BOOST!";
+
+// Log lines.
+inline constexpr const char* obstaclePlacedLogPrefix = "Obstacle placed at x ";
+inline constexpr const char* segmentLogText = "Segment entered ";
+inline constexpr const char* recycledLogPrefix = "Segment moved ahead: ";
+inline constexpr const char* boostRollLogPrefix = "Boost roll ";
+inline constexpr const char* boostEndLogText = "Boost winding down";
+
 // Run interface.
 inline constexpr const char* okLabel = "OK";
 inline constexpr const char* themeUnlockedText = "New theme unlocked!";

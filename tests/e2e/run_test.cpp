@@ -11,11 +11,12 @@ namespace {
 const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
 }
 
-// A 20 s run through the runner: steering, two jumps, a crash, the tally, the results button.
+// A 20 s run through the runner: steering, two jumps, a crash, the tally, the results button. The
+// seed gives no boost in these 20 s, so the distance is the runner's own.
 TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
   std::string dir = testing_support::MakeTempDir("run-e2e");
   auto r = testing_support::RunProgram(
-      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "1420", "--prefs", dir + "/prefs.json", "--input",
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "1420", "--prefs", dir + "/prefs.json", "--input",
                        kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
                        "RunController.runDistance", "--watch", "RunController.runOver", "--watch", "Prefs.*",
                        "--watch", "Runner:Transform.position"});

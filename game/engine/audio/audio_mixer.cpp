@@ -94,8 +94,20 @@ void AudioMixer::Advance(double seconds) {
   const int frames = static_cast<int>(advanceDebt_);
   advanceDebt_ -= frames;
   if (frames <= 0) return;
-  std::vector<float> buffer(static_cast<size_t>(frames) * channels_);
-  Mix(buffer.data(), frames);
+  // The same steps as Mix, without reading or summing samples: nobody hears them.
+  std::lock_guard lock(mutex_);
+  for (Voice& v : voices_) {
+    const double length = static_cast<double>(v.clip->samples());
+    const double step = static_cast<double>(v.clip->frequency()) / frequency_;
+    for (int f = 0; f < frames; ++f) {
+      if (v.position >= length) {
+        if (!v.loop) break;
+        v.position = std::fmod(v.position, length);
+      }
+      v.position += step;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples(); });
 }
 
 }  // namespace engine

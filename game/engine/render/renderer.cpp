@@ -20,6 +20,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/terrain.h"
 #include "engine/render/texture2d.h"
 
 namespace engine {
@@ -296,6 +297,21 @@ void Renderer::Collect(Camera& cam) {
         opaque_.push_back(item);
       }
     }
+  }
+  // Terrains are few and large: drawn without culling.
+  for (Terrain* t : Terrain::all()) {
+    GameObject* go = t->gameObject();
+    if (!((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u)) continue;
+    Material* m = t->material.get();
+    if (!t->mesh() || !m || !m->shader()) continue;
+    GpuMesh* g = d->MeshOf(t->mesh().get());
+    if (!g) continue;
+    DrawItem item{0, 0, &go->transform()->localToWorldMatrix(), g, 0, m};
+    item.key = (static_cast<uint64_t>(m->renderQueue()) << 52) |
+               (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
+               (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) | static_cast<uint64_t>(g->instance & 0xFFFFF);
+    opaque_.push_back(item);
+    ++stats_.visible;
   }
   std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
   std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {

@@ -12,7 +12,7 @@
 namespace engine {
 
 ENGINE_REGISTER_TYPE(OrbitCamera)
-ENGINE_REGISTER_TYPE(Spinner)
+ENGINE_REGISTER_TYPE(Turntable)
 ENGINE_REGISTER_TYPE(ShowcasePanel)
 
 void OrbitCamera::Describe(TypeInfo<OrbitCamera>& t) {
@@ -29,8 +29,8 @@ void OrbitCamera::LateUpdate() {
   transform()->LookAt(center);
 }
 
-void Spinner::Describe(TypeInfo<Spinner>& t) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
-void Spinner::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
+void Turntable::Describe(TypeInfo<Turntable>& t) { t.field("degreesPerSecond", &Turntable::degreesPerSecond); }
+void Turntable::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
 
 void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
   t.field("presses", &ShowcasePanel::presses)

@@ -1,6 +1,6 @@
 #pragma once
 // Sample components for the showcase scene (scenes/showcase.scene.json): a camera that circles
-// a point, a spinning object and a GUI panel drawn in both skins that clicks when pressed.
+// a point, a turntable and a GUI panel drawn in both skins that clicks when pressed.
 #include <string>
 
 #include <memory>
@@ -23,10 +23,10 @@ class OrbitCamera : public ScriptComponent {
   void LateUpdate() override;
 };
 
-class Spinner : public ScriptComponent {
-  ENGINE_TYPE(Spinner, ScriptComponent)
+class Turntable : public ScriptComponent {
+  ENGINE_TYPE(Turntable, ScriptComponent)
  public:
-  static void Describe(TypeInfo<Spinner>& t);
+  static void Describe(TypeInfo<Turntable>& t);
   Vector3 degreesPerSecond{0, 45, 0};
   void Update() override;
 };

@@ -1,0 +1,38 @@
+#include "run/segment_recycler.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "literals.h"
+#include "run/course_obstacle.h"
+
+namespace game {
+
+using namespace engine;
+namespace lit = game::literals;
+
+void SegmentRecycler::Describe(TypeInfo<SegmentRecycler>& t) {
+  t.field("otherSegment", &SegmentRecycler::otherSegment);
+  t.global("currentSegmentName", &SegmentRecycler::currentSegmentName);
+  t.global("recycledSegmentName", &SegmentRecycler::recycledSegmentName);
+}
+ENGINE_REGISTER_TYPE(SegmentRecycler)
+
+// In Awake, not Start: the obstacles place themselves in their Start and must find it empty.
+void SegmentRecycler::Awake() { recycledSegmentName.clear(); }
+
+void SegmentRecycler::OnTriggerEnter(Collider* other) {
+  if (other->tag() != lit::playerTag) return;
+  Transform* segment = transform()->parent();
+  currentSegmentName = segment ? segment->gameObject()->name : std::string();
+  print(lit::segmentLogText);
+  Vector3 p = otherSegment->position();
+  p.z = transform()->position().z + 108;
+  otherSegment->setPosition(p);
+  CourseObstacle::replaceObstaclesRequested = true;
+  print(lit::segmentLogText + currentSegmentName);
+  if (currentSegmentName == lit::segmentAName) recycledSegmentName = lit::segmentBName;
+  else if (currentSegmentName == lit::segmentBName) recycledSegmentName = lit::segmentAName;
+  print(lit::recycledLogPrefix + recycledSegmentName);
+}
+
+}  // namespace game

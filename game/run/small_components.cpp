@@ -1,0 +1,51 @@
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "literals.h"
+#include "run/run_controller.h"
+#include "run/speed_hold_release.h"
+#include "run/spinner.h"
+#include "run/swipe_nudge.h"
+
+namespace game {
+
+using namespace engine;
+
+void Spinner::Describe(TypeInfo<Spinner>&) {}
+ENGINE_REGISTER_TYPE(Spinner)
+
+void Spinner::Update() { transform()->Rotate(Vector3(0, 0, 1), Space::Self); }
+
+void SpeedHoldRelease::Describe(TypeInfo<SpeedHoldRelease>&) {}
+ENGINE_REGISTER_TYPE(SpeedHoldRelease)
+
+void SpeedHoldRelease::OnTriggerEnter(Collider* other) {
+  if (other->tag() == literals::playerTag) RunController::speedHeld = false;
+}
+
+void SwipeNudge::Describe(TypeInfo<SwipeNudge>& t) {
+  t.field("touchStart", &SwipeNudge::touchStart);
+  t.field("touchEnd", &SwipeNudge::touchEnd);
+}
+ENGINE_REGISTER_TYPE(SwipeNudge)
+
+void SwipeNudge::Update() {
+  bool ended = false;
+  for (int i = 0; i < Input::touchCount(); ++i) {
+    const TouchPhase phase = Input::GetTouch(0).phase;
+    if (phase == TouchPhase::Began) touchStart = Input::GetTouch(i).position;
+    if (phase == TouchPhase::Ended) {
+      touchEnd = Input::GetTouch(i).position;
+      ended = true;
+    }
+  }
+  // Screen positions are never negative, so the swipe's ends are compared, once as it ends.
+  if (ended && touchEnd.x > touchStart.x) {
+    Vector3 p = transform()->position();
+    p.x += 25;
+    transform()->setPosition(p);
+  }
+}
+
+}  // namespace game

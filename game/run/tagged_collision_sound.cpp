@@ -1,0 +1,25 @@
+#include "run/tagged_collision_sound.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collision.h"
+#include "literals.h"
+
+namespace game {
+
+using namespace engine;
+
+void TaggedCollisionSound::Describe(TypeInfo<TaggedCollisionSound>& t) {
+  t.field("impactClip", &TaggedCollisionSound::impactClip);
+}
+ENGINE_REGISTER_TYPE(TaggedCollisionSound)
+
+void TaggedCollisionSound::OnCollisionEnter(const Collision& collision) {
+  if (collision.transform->tag() != literals::impactSoundTag) return;
+  auto* a = GetComponent<AudioSource>();
+  if (!a) throw MissingReferenceError("'" + gameObject()->name + "' has no audio source");
+  a->PlayOneShot(impactClip, 1.0f);
+}
+
+}  // namespace game
