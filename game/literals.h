@@ -44,7 +44,7 @@ inline constexpr const char* resumeLabel = "Resume";
 
 // Start-up splash.
 inline constexpr const char* loadingText = "Loading...";
-inline constexpr const char* unsupportedDeviceText = "This device is not supported";
+inline constexpr const char* unsupportedDeviceText = "Not supported";
 inline constexpr const char* quitLabel = "Quit";
 
 // Menu screens, named by identifier.
