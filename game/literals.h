@@ -57,4 +57,67 @@ inline constexpr const char* multiplierLabelSeparator = "  x";
 inline constexpr const char* quitRunLabel = "Quit run";
 inline constexpr const char* resumeLabel = "Resume";
 
+// Start-up splash.
+inline constexpr const char* loadingText = "Loading...";
+inline constexpr const char* unsupportedDeviceText = "Not supported";
+inline constexpr const char* quitLabel = "Quit";
+
+// Menu screens, named by identifier.
+inline constexpr const char* mainScreen = "main";
+inline constexpr const char* shopScreen = "shop";
+inline constexpr const char* runnerSelectScreen = "runnerSelect";
+inline constexpr const char* notEnoughCoinsScreen = "notEnoughCoins";
+inline constexpr const char* upgradeMaxedScreen = "upgradeMaxed";
+inline constexpr const char* needSecondRunnerScreen = "needSecondRunner";
+inline constexpr const char* challengeInfoScreen = "challengeInfo";
+inline constexpr const char* buySecondRunnerScreen = "buySecondRunner";
+inline constexpr const char* buyUpgradeScreen = "buyUpgrade";
+inline constexpr const char* buyAbilityScreen = "buyAbility";
+inline constexpr const char* useUpgradeScreen = "useUpgrade";
+inline constexpr const char* useAbilityScreen = "useAbility";
+inline constexpr const char* loadingScreen = "loading";
+
+// Main menu.
+inline constexpr const char* playLabel = "Play";
+inline constexpr const char* shopLabel = "Shop";
+inline constexpr const char* coinsPrefix = "Coins: ";
+inline constexpr const char* coinsSuffix = "";
+inline constexpr const char* bestPrefix = "Best score: ";
+inline constexpr const char* runnerSelectTitle = "Choose your runner";
+inline constexpr const char* firstRunnerLabel = "Sprinter";
+inline constexpr const char* secondRunnerLabel = "Guardian";
+inline constexpr const char* backLabel = "Back";
+inline constexpr const char* yesLabel = "Yes";
+inline constexpr const char* noLabel = "No";
+inline constexpr const char* useUpgradeQuestion = "Use shields?";
+inline constexpr const char* useAbilityQuestion = "Use the blast?";
+
+// Shop.
+inline constexpr const char* upgradeLabel = "Shields";
+inline constexpr const char* abilityLabel = "Blast";
+inline constexpr const char* rewardLabel = "Throw";
+inline constexpr const char* ownedText = ": owned";
+inline constexpr const char* secondRunnerPriceText = ": 5000 coins";
+inline constexpr const char* abilityPriceText = ": 2000 coins";
+inline constexpr const char* upgradePriceText = ": 10000 coins";
+inline constexpr const char* upgradeLevelPrefix = ": level ";
+inline constexpr const char* upgradeMaxText = ": top level";
+inline constexpr const char* rewardUnlockedText = ": earned";
+inline constexpr const char* rewardLockedText = ": take the challenge";
+inline constexpr const char* notEnoughCoinsText = "Not enough coins";
+inline constexpr const char* upgradeMaxedText = "Shields are at the top level";
+inline constexpr const char* needSecondRunnerText = "Buy the Guardian first";
+inline constexpr const char* buySecondRunnerText = "Buy the Guardian for 5000 coins?";
+inline constexpr const char* buyAbilityText = "Buy the Sprinter's blast for 2000 coins?";
+inline constexpr const char* buyUpgradeTextPrefix = "Shields are at level ";
+inline constexpr const char* buyUpgradeTextSuffix = ". Raise them?";
+inline constexpr const char* challengeInfoText = "Reach 7500 with the Sprinter to earn the throw";
+
+// Themes.
+inline constexpr const char* defaultThemeLabel = "Day";
+inline constexpr const char* themeTier1Label = "Dusk";
+inline constexpr const char* themeTier2Label = "Night";
+inline constexpr const char* themeTier3Label = "Neon";
+inline constexpr const char* themeHintText = "Score 7000 for a new theme";
+
 }  // namespace game::literals

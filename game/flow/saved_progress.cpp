@@ -36,4 +36,26 @@ bool SavedProgress::Settle(int s, bool challengeRun) {
   return unlocked;
 }
 
+namespace {
+bool BuyFlag(const char* key, int price) {
+  Prefs::Transaction tx;
+  if (tx.HasKey(key)) return false;
+  tx.SetInt(lit::coinsKey, tx.GetInt(lit::coinsKey) - price);
+  tx.SetInt(key, 1);
+  tx.Commit();
+  return true;
+}
+}  // namespace
+
+bool SavedProgress::BuySecondRunner() { return BuyFlag(lit::secondRunnerOwnedKey, 5000); }
+bool SavedProgress::BuyAbility() { return BuyFlag(lit::abilityOwnedKey, 2000); }
+
+void SavedProgress::BuyUpgradeLevel() {
+  Prefs::Transaction tx;
+  const bool bought = tx.HasKey(lit::upgradeLevelKey);
+  tx.SetInt(lit::coinsKey, tx.GetInt(lit::coinsKey) - (bought ? 100 : 10000));
+  tx.SetInt(lit::upgradeLevelKey, bought ? tx.GetInt(lit::upgradeLevelKey) + 1 : 1);
+  tx.Commit();
+}
+
 }  // namespace game

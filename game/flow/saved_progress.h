@@ -13,6 +13,14 @@ class SavedProgress {
   // the coins and the theme unlocks of its band. Returns whether a theme was unlocked. Throws
   // engine::PrefsError, with nothing stored, when the store refuses the write.
   static bool Settle(int finalScore, bool challengeRun);
+
+  // Purchases: the price comes off the balance and the item is stored, both or neither. The
+  // caller has checked the balance. The runner and the ability return false, buying nothing,
+  // when already owned.
+  static bool BuySecondRunner();
+  static bool BuyAbility();
+  // The first purchase costs 10000 and stores level 1; each further level costs 100.
+  static void BuyUpgradeLevel();
 };
 
 }  // namespace game

@@ -84,6 +84,33 @@ TEST(TextureRecipes, PixelsAtChosenPlaces) {
   }
 }
 
+// Layers draw in order over the background: pictures into their rect, text centred on its point.
+TEST(TextureRecipes, LayersStackPicturesAndText) {
+  json recipe = json::parse(R"({"recipe": "layers", "size": [64, 32], "background": [0, 0, 1],
+    "layers": [{"rect": [0, 0, 16, 8], "recipe": "solid", "color": [1, 0, 0]},
+               {"rect": [8, 4, 16, 8], "recipe": "solid", "color": [0, 1, 0, 0.5]},
+               {"text": "II", "pixelSize": 20, "color": [1, 1, 1], "at": [48, 16]}]})");
+  auto t = MakeTextureAsset("t", &recipe);
+  EXPECT_EQ(t->wrapMode, TextureWrapMode::Clamp);
+  EXPECT_EQ(t->GetPixels32()[0], (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(t->GetPixels32()[63], (Color32{0, 0, 255, 255}));
+  Color half = t->GetPixel(10, 6);  // green at half over red
+  EXPECT_NEAR(half.r, 0.5f, 0.01f);
+  EXPECT_NEAR(half.g, 0.5f, 0.01f);
+  int lit = 0, litAway = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 32; x < 64; ++x) {
+      if (t->GetPixel(x, y).r <= 0.5f) continue;
+      (std::abs(x - 48) < 10 && std::abs(y - 16) < 10 ? lit : litAway) += 1;
+    }
+  }
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(litAway, 0);
+
+  json noRect = json::parse(R"({"recipe": "layers", "layers": [{"recipe": "solid"}]})");
+  EXPECT_THROW(MakeTextureAsset("t", &noRect), AssetError);
+}
+
 TEST(TextureRecipes, SamplingSettingsAndBuiltins) {
   json pixelArt = json::parse(R"({"recipe": "checker", "cells": 4, "size": [4, 4], "filter": "point", "wrap": "clamp"})");
   auto t = MakeTextureAsset("t", &pixelArt);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/gui/font.h"
 #include "engine/scene/asset_recipes.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/recipe_reader.h"
@@ -24,6 +25,14 @@ Color Cover(const Color& under, const Color& over, float coverage) {
   float a = under.a + (over.a - under.a) * coverage;
   if (a <= 0) return Color{over.r, over.g, over.b, 0};
   auto mix = [&](float u, float o) { return (u * under.a * (1 - coverage) + o * over.a * coverage) / a; };
+  return Color{mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), a};
+}
+
+// `over` laid on `under` by its own alpha.
+Color Over(const Color& under, const Color& over) {
+  float a = over.a + under.a * (1 - over.a);
+  if (a <= 0) return Color{over.r, over.g, over.b, 0};
+  auto mix = [&](float u, float o) { return (o * over.a + u * under.a * (1 - over.a)) / a; };
   return Color{mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b), a};
 }
 
@@ -63,15 +72,71 @@ std::shared_ptr<Texture2D> Checker(const Color& a, const Color& b, int cells, in
   return tex;
 }
 
+std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json);
+
+// One line of text centred on `at` (pixels from the bottom-left corner), in the GUI's font.
+void DrawText(Texture2D& tex, const nlohmann::json& json) {
+  RecipeReader r(json);
+  const nlohmann::json& text = r.Field("text");
+  if (!text.is_string()) throw AssetError("'text' should be a string");
+  int pixelSize = r.Integer("pixelSize", 32, 6, 256);
+  Color color = r.ColorValue("color", Color{1, 1, 1, 1});
+  std::vector<float> at = r.Numbers("at", {tex.width() / 2.0f, tex.height() / 2.0f}, -kMax, kMax);
+  r.Finish();
+  const Font* font = Font::Get(pixelSize);
+  if (!font) throw AssetError("the GUI font cannot be read for a text layer");
+  const std::string line = text.get<std::string>();
+  // The font lays out downwards from the top; capitals are centred on `at`.
+  const float top = static_cast<float>(tex.height()) - at[1];
+  std::vector<GlyphQuad> quads;
+  font->Layout(line, at[0] - font->LineWidth(line) / 2, top + font->ascent() * 0.36f, quads);
+  const auto& atlas = font->atlas();
+  const int aw = font->atlasWidth(), ah = font->atlasHeight();
+  for (const GlyphQuad& q : quads) {
+    const int x0 = static_cast<int>(std::lround(q.screen.x)), y0 = static_cast<int>(std::lround(q.screen.y));
+    const int ax0 = static_cast<int>(std::lround(q.u0 * aw)), ay0 = static_cast<int>(std::lround(q.v0 * ah));
+    const int gw = static_cast<int>(std::lround((q.u1 - q.u0) * aw)), gh = static_cast<int>(std::lround((q.v1 - q.v0) * ah));
+    for (int gy = 0; gy < gh; ++gy) {
+      for (int gx = 0; gx < gw; ++gx) {
+        int x = x0 + gx, y = tex.height() - 1 - (y0 + gy);
+        if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) continue;
+        float coverage = atlas[static_cast<size_t>((ay0 + gy) * aw + ax0 + gx)] / 255.0f;
+        if (coverage <= 0) continue;
+        tex.SetPixel(x, y, Over(tex.GetPixel(x, y), Color{color.r, color.g, color.b, color.a * coverage}));
+      }
+    }
+  }
+}
+
+// A picture of another recipe laid into `rect` (x, y, width, height from the bottom-left corner).
+void DrawPicture(Texture2D& tex, const nlohmann::json& json) {
+  if (!json.contains("rect")) throw AssetError("a layer needs a 'rect' or a 'text'");
+  RecipeReader rr(json);
+  std::vector<float> rect = rr.Numbers("rect", {0, 0, 1, 1}, -kMax, kMax, true);
+  if (rect[2] < 1 || rect[3] < 1) throw AssetError("'rect' should be at least one pixel wide and high");
+  nlohmann::json inner = json;
+  inner.erase("rect");
+  inner["size"] = {rect[2], rect[3]};
+  auto picture = FromRecipe(inner);
+  const int px = static_cast<int>(rect[0]), py = static_cast<int>(rect[1]);
+  for (int y = 0; y < picture->height(); ++y) {
+    for (int x = 0; x < picture->width(); ++x) {
+      int tx = px + x, ty = py + y;
+      if (tx < 0 || ty < 0 || tx >= tex.width() || ty >= tex.height()) continue;
+      tex.SetPixel(tx, ty, Over(tex.GetPixel(tx, ty), picture->GetPixel(x, y)));
+    }
+  }
+}
+
 std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
   RecipeReader r(json);
-  std::string recipe = r.Choice("recipe", {"solid", "gradient", "checker", "shape"}, nullptr);
+  std::string recipe = r.Choice("recipe", {"solid", "gradient", "checker", "shape", "layers"}, nullptr);
   int defaultSide = recipe == "solid" ? 4 : 64;
   std::vector<float> size = r.Numbers("size", {float(defaultSide), float(defaultSide)}, 1, kMax, true);
   int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
   std::string filter = r.Choice("filter", {"point", "bilinear", "trilinear"}, "bilinear");
   // A lone picture bleeds its far edge into its near one when it repeats under filtering.
-  bool picture = recipe == "gradient" || recipe == "shape";
+  bool picture = recipe == "gradient" || recipe == "shape" || recipe == "layers";
   std::string wrap = r.Choice("wrap", {"repeat", "clamp"}, picture ? "clamp" : "repeat");
 
   std::shared_ptr<Texture2D> tex;
@@ -79,6 +144,18 @@ std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
     Color c = r.ColorValue("color", Color{1, 1, 1, 1});
     r.Finish();
     tex = Solid(c, w, h);
+  } else if (recipe == "layers") {
+    // Pictures and lines of text, each drawn over what the earlier ones left.
+    Color background = r.ColorValue("background", Color{0, 0, 0, 0});
+    const nlohmann::json& layers = r.Field("layers");
+    if (!layers.is_array()) throw AssetError("'layers' should be a list of layers");
+    r.Finish();
+    tex = Solid(background, w, h);
+    for (const nlohmann::json& layer : layers) {
+      if (!layer.is_object()) throw AssetError("each layer should be an object");
+      if (layer.contains("text")) DrawText(*tex, layer);
+      else DrawPicture(*tex, layer);
+    }
   } else if (recipe == "checker") {
     Color a = r.ColorValue("a", Color{1, 1, 1, 1});
     Color b = r.ColorValue("b", Color{0.5f, 0.5f, 0.5f, 1});
