@@ -1,6 +1,6 @@
 #pragma once
 // The menu's and the splash's scenes in miniature: an engine with its GUI, a fresh saved store,
-// a 1024×768 screen, helpers to read what the repaint pass drew and to press what it showed.
+// a 1024×768 screen; what the repaint pass drew is kept, and what it showed can be pressed.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -216,10 +216,14 @@ TEST_F(ShopTest, ARefusedWriteTakesNoCoinsAndGivesNoItem) {
     EXPECT_EQ(Prefs::GetInt(lit::upgradeLevelKey), level);
     EXPECT_EQ(menu->slideState, 0);
     EXPECT_EQ(menu->currentScreen, c.screen);
-    // The same press again, now stored.
+    // A store that takes one write and refuses the next still never splits a purchase.
+    int writes = 0;
+    Prefs::SetFaultHook([&writes](std::string_view stage) { return stage == "write" && ++writes > 1; });
     Press(lit::okLabel);
+    Prefs::SetFaultHook(nullptr);
     EXPECT_EQ(Prefs::GetInt(lit::coinsKey), c.coinsAfter);
-    EXPECT_TRUE(Prefs::HasKey(c.item));
+    const bool upgrade = c.item == std::string(lit::upgradeLevelKey);
+    EXPECT_TRUE(upgrade ? Prefs::GetInt(lit::upgradeLevelKey) == level + 1 : Prefs::HasKey(c.item));
   }
 }
 

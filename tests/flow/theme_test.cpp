@@ -22,13 +22,14 @@ struct ThemeTest : testing_support::MenuFixture {
   void Unlock(const std::vector<const char*>& keys) {
     for (const char* key : keys) Prefs::SetInt(key, 1);
   }
-  // The red of the button's background: 0 when tinted black, 1 when white.
+  // The grey of the button's background: 0 when tinted black, 1 when white, -1 for any colour.
   float Tint(const char* label) {
     auto g = Shown(label, "Button");
     EXPECT_TRUE(g) << label;
     if (!g) return -1;
     for (const GuiDrawCommand& c : painter.painted)
-      if (c.kind == GuiDrawCommand::Kind::Background && c.screen == g->screen) return c.color.r;
+      if (c.kind == GuiDrawCommand::Kind::Background && c.screen == g->screen)
+        return c.color.r == c.color.g && c.color.g == c.color.b ? c.color.r : -1;
     return -1;
   }
   // The cover's alpha after each of the next n updates.
