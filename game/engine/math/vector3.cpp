@@ -1,25 +1,12 @@
 #include "engine/math/vector3.h"
 
+#include "engine/math/smooth_damp.h"
+
 namespace engine {
 
 Vector3 Vector3::SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
                             float smoothTime, float deltaTime, float maxSpeed) {
-  if (!(deltaTime > 0.0f)) return current;
-  smoothTime = Mathf::Max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * deltaTime;
-  // Same spring as Mathf::SmoothDamp, on the whole vector so maxSpeed bounds the real speed.
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
-  Vector3 goal = current - change;
-  Vector3 temp = (velocity + omega * change) * deltaTime;
-  velocity = (velocity - omega * temp) * decay;
-  Vector3 output = goal + (change + temp) * decay;
-  if (Dot(target - current, output - target) > 0.0f) {
-    output = target;
-    velocity = zero();
-  }
-  return output;
+  return detail::SmoothDampVector(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
 
 Vector3 Vector3::SlerpUnclamped(const Vector3& a, const Vector3& b, float t) {
