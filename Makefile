@@ -14,8 +14,13 @@ build-sanitize: deps
 	@[ -f build-sanitize/build.ninja ] || cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 
+# In a window with the saved progress in the user's data directory; on a machine without a
+# display the autopilot plays two runs offscreen instead, with its own progress and pictures in out/.
 play: build
-	build/runner
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then build/runner; else \
+	  echo "No display here: the autopilot plays two runs offscreen; pictures and its log go to out/."; \
+	  mkdir -p out && build/runner --autoplay --headless --runs 2 --shots out --prefs out/prefs.json \
+	    2> out/log.txt || { tail -5 out/log.txt; exit 1; }; fi
 
 test: build
 	ctest --preset default -j $(JOBS)

@@ -38,7 +38,8 @@ bool ParseTime(const std::string& s, float& out) {
 const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
          "[--seed N] [--screen WxH] [--device-generation N] [--prefs FILE] [--input FILE] [--record FILE] "
-         "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay] [--help]";
+         "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
+         "[--help]";
 }
 
 const char* HelpText() {
@@ -60,7 +61,10 @@ const char* HelpText() {
          "  --watch PATH            add a value to the trace (Class.field, Obj/Path:Component.field,\n"
          "                          Prefs.key; * matches anything); repeatable\n"
          "  --screenshot FILE@FRAME write a PNG of that frame; repeatable\n"
-         "  --autoplay              let the autopilot play\n"
+         "  --autoplay              the autopilot plays, from the launch scene by default; in a\n"
+         "                          window a key, click or touch hands the game over to you\n"
+         "  --runs N                with --autoplay: quit in the menu after N runs\n"
+         "  --shots DIR             with --autoplay: PNGs of the splash, each menu, run and results\n"
          "  --help                  this text\n"
          "\n"
          "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file.\n";
@@ -150,10 +154,23 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.screenshots.push_back({v.substr(0, at), frame});
+    } else if (arg == "--runs") {
+      int n = 0;
+      if (!next(v)) return false;
+      if (!ParseNumber(v, n) || n < 1) { error = "--runs takes a whole number, 1 or more: '" + v + "'"; return false; }
+      o.runs = n;
+    } else if (arg == "--shots") {
+      if (!next(v)) return false;
+      if (v.empty()) { error = "--shots needs a folder"; return false; }
+      o.shotsDir = v;
     } else {
       error = "unknown argument '" + std::string(argv[i]) + "'";
       return false;
     }
+  }
+  if (!o.autoplay && (o.runs || !o.shotsDir.empty())) {
+    error = std::string(o.runs ? "--runs" : "--shots") + " needs --autoplay";
+    return false;
   }
   return true;
 }

@@ -24,6 +24,8 @@ struct Options {
   std::vector<std::string> watches;
   std::vector<Screenshot> screenshots;
   bool autoplay = false;
+  std::optional<int> runs;           // with --autoplay: stop in the menu after this many runs
+  std::string shotsDir;              // with --autoplay: pictures of its moments go here
   bool help = false;
 };
 

@@ -32,6 +32,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
+#include "autopilot/autopilot.h"
 #include "game.h"
 #include "literals.h"
 
@@ -123,13 +124,24 @@ class TraceWriter {
   std::ofstream out_;
 };
 
+// A press of the player's own, as opposed to the pointer merely passing over the window.
+bool PersonTookOver(const std::vector<engine::InputEvent>& events) {
+  using Kind = engine::InputEvent::Kind;
+  for (const engine::InputEvent& e : events)
+    if ((e.kind == Kind::Key || e.kind == Kind::MouseButton || e.kind == Kind::Button) ? e.down
+        : e.kind == Kind::Touch ? e.phase == engine::TouchPhase::Began
+                                : false)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 int RunApp(const Options& options) {
   const std::string data = DataDir();
-  if (options.autoplay) return Fail(kExitBadArguments, "the autopilot is not part of this build yet (--autoplay)");
   // Screenshots need pictures: headless they imply offscreen rendering.
-  const bool rendering = !options.headless || options.render || !options.screenshots.empty();
+  const bool rendering =
+      !options.headless || options.render || !options.screenshots.empty() || !options.shotsDir.empty();
 
   // Modules outlive the engine, which still calls them while it shuts the scene down.
   engine::GuiModule gui;
@@ -192,8 +204,9 @@ int RunApp(const Options& options) {
   float recordedDt = 1.0f / 60.0f;
   size_t next = 0;
   int frame = 0;
-  std::vector<engine::InputSource*> sources;  // the window's, when there is one
-  if (window) sources.push_back(window.get());
+  std::unique_ptr<game::Autopilot> pilot;
+  if (options.autoplay) pilot = std::make_unique<game::Autopilot>(options.seed);
+  size_t reported = 0;
   std::vector<engine::InputEvent> liveEvents;
   double now = 0;
   uint64_t lastCounter = 0;
@@ -220,7 +233,12 @@ int RunApp(const Options& options) {
     }
     // Live input: every source's events land in the recording like scripted ones.
     liveEvents.clear();
-    for (engine::InputSource* source : sources) source->Poll(liveEvents);
+    if (window) window->Poll(liveEvents);
+    if (pilot && !pilot->handedOver() && PersonTookOver(liveEvents)) {
+      pilot->HandOver();
+      std::printf("The autopilot hands the game over to you.\n");
+    }
+    if (pilot) pilot->Poll(liveEvents);
     for (const engine::InputEvent& in : liveEvents) {
       engine::Input::Queue(in);
       if (record.is_open()) {
@@ -249,11 +267,24 @@ int RunApp(const Options& options) {
       }
       if (window && !window->PumpEvents()) eng.RequestQuit();
       eng.RunFrame(dt);
+      std::vector<std::string> shots;
+      for (const Screenshot& shot : options.screenshots)
+        if (shot.frame == frame) shots.push_back(shot.file);
+      if (pilot) {
+        pilot->Observe(eng);
+        for (const std::string& name : pilot->TakeShots())
+          if (!options.shotsDir.empty()) shots.push_back(options.shotsDir + "/" + name + ".png");
+        for (; reported < pilot->reports().size(); ++reported) {
+          const game::Autopilot::RunReport& r = pilot->reports()[reported];
+          std::printf("run %d: distance %d, score %d, coins %d\n", r.number, r.distance, r.score, r.coins);
+          std::fflush(stdout);
+        }
+        if (options.runs && pilot->runsBackInMenu() >= *options.runs) eng.RequestQuit();
+      }
       if (window) {
-        for (const Screenshot& shot : options.screenshots) {
-          if (shot.frame != frame) continue;
-          if (!engine::Window::WritePng(shot.file, window->width(), window->height(), window->ReadPixels())) {
-            std::fprintf(stderr, "runner: --screenshot %s: cannot be written\n", shot.file.c_str());
+        for (const std::string& file : shots) {
+          if (!engine::Window::WritePng(file, window->width(), window->height(), window->ReadPixels())) {
+            std::fprintf(stderr, "runner: screenshot %s: cannot be written\n", file.c_str());
             screenshotFailed = true;
           }
         }
@@ -277,5 +308,10 @@ int RunApp(const Options& options) {
     return Fail(kExitBadFile, e.what());
   }
   trace.Flush();
+  if (pilot) {
+    const int seconds = static_cast<int>(engine::Time::timeAsDouble());
+    std::printf("The autopilot played %zu runs in %d min %d s of game time.\n", pilot->reports().size(),
+                seconds / 60, seconds % 60);
+  }
   return screenshotFailed ? kExitBadFile : kExitOk;
 }

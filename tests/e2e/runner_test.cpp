@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{{"--screen", "1024x"}, nullptr, 2, "--screen takes"},
         BadRun{{"--seed", "-1"}, nullptr, 2, "--seed takes"},
         BadRun{{"--watch", "nothing"}, nullptr, 2, "--watch takes"},
+        BadRun{{"--runs", "2"}, nullptr, 2, "--runs needs --autoplay"},
+        BadRun{{"--autoplay", "--runs", "0"}, nullptr, 2, "--runs takes a whole number, 1 or more"},
         BadRun{{"--scene", "nowhere"}, nullptr, 2, "no scene named 'nowhere'"},
         BadRun{{"--scene", "broken"}, nullptr, 3, "broken.scene.json: /objects/0/position: expected an array of 3 numbers"},
         BadRun{{"--scene", "probe", "--input", "/nonexistent/in.jsonl"}, nullptr, 3, "/nonexistent/in.jsonl: cannot be read"},

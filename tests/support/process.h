@@ -7,6 +7,7 @@ namespace testing_support {
 
 struct ProcessResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
+  long peakMemoryKb = 0;  // the child's maximum resident set
   std::string out, err;
 };
 
