@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-sanitize build build-sanitize deps bench clean
+.PHONY: play test test-sanitize build build-sanitize deps bench screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,9 @@ test-sanitize: build-sanitize
 bench: build
 	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 	bench/game_fps.sh game 3600
+
+screenshots: build
+	scripts/screenshots.sh
 
 clean:
 	rm -rf build build-sanitize

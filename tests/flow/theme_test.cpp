@@ -1,6 +1,12 @@
 #include "flow/menu_fixture.h"
 
 #include "engine/gui/gui_draw.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/terrain.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/scene_catalog.h"
+#include "run/theme_sky_colour.h"
 
 using namespace engine;
 using game::MainMenu;
@@ -42,6 +48,47 @@ struct ThemeTest : testing_support::MenuFixture {
     return a;
   }
   KeepPainter painter;
+};
+
+// The menu scene from its file, with the assets it names.
+struct MenuSceneTest : ThemeTest {
+  void SetUp() override {
+    ThemeTest::SetUp();
+    Assets::Clear();
+    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+    eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
+  }
+  void TearDown() override {
+    eng.DestroyAll();
+    Assets::Clear();
+    ThemeTest::TearDown();
+  }
+  void Load() {
+    eng.LoadScene(lit::menuSceneName);
+    menu = GameObject::Find("Menu")->GetComponent<MainMenu>();
+    cover = menu->coverOverlay.get();
+    camera = GameObject::Find("Main Camera")->GetComponent<Camera>();
+    ground = GameObject::Find("Ground")->GetComponent<MeshRenderer>();
+    Frames(7);
+  }
+  // What the backdrop shows: the sky, the ground's material and the one terrain switched on.
+  struct Backdrop {
+    Color sky;
+    std::string ground;
+    std::string hills;
+  };
+  Backdrop Shows() const {
+    Backdrop b{camera->backgroundColor, ground->material()->assetPath(), ""};
+    for (Terrain* t : Terrain::all()) b.hills += (b.hills.empty() ? "" : " ") + t->gameObject()->name;
+    return b;
+  }
+  static void Expect(const Backdrop& b, const char* theme, const char* ground, const char* hills) {
+    EXPECT_TRUE(b.sky == static_cast<Color>(game::ThemeSkyColour::ColourOf(theme))) << theme;
+    EXPECT_EQ(b.ground, ground);
+    EXPECT_EQ(b.hills, hills);
+  }
+  Camera* camera = nullptr;
+  MeshRenderer* ground = nullptr;
 };
 
 struct Row {
@@ -149,4 +196,40 @@ TEST_F(ThemeTest, TheCoverIsStretchedOverTheScreen) {
   cover->pixelInset = Rect(2, 3, 1, 1);
   Frame();
   EXPECT_TRUE(cover->pixelInset == Rect(2, 3, 640, 480));
+}
+
+TEST_F(MenuSceneTest, EachThemeChangesTheBackdropWhileTheCoverIsFullyUp) {
+  Unlock({lit::themeTier1, lit::themeTier2, lit::themeTier3});
+  Load();
+  EXPECT_EQ(camera->clearFlags, CameraClearFlags::SolidColor);
+  struct Case {
+    const char* label;
+    const char* theme;
+    const char* ground;
+    const char* hills;
+  };
+  const Case cases[] = {
+      {lit::defaultThemeLabel, lit::defaultTheme, "material/menu_ground_day", "Hills_day"},
+      {lit::themeTier1Label, lit::themeTier1, "material/menu_ground_dusk", "Hills_dusk"},
+      {lit::themeTier2Label, lit::themeTier2, "material/menu_ground_night", "Hills_night"},
+      {lit::themeTier3Label, lit::themeTier3, "material/menu_ground_neon", "Hills_neon"},
+      {lit::defaultThemeLabel, lit::defaultTheme, "material/menu_ground_day", "Hills_day"},
+  };
+  Expect(Shows(), cases[0].theme, cases[0].ground, cases[0].hills);
+  for (size_t i = 1; i < std::size(cases); ++i) {
+    const Case& was = cases[i - 1];
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.label);
+    Press(c.label);
+    for (int n = 0; MainMenu::currentTheme != c.theme && n < 10; ++n) {
+      Expect(Shows(), was.theme, was.ground, was.hills);
+      Frame();
+    }
+    // The backdrop follows in the frame of the switch, under the full cover.
+    ASSERT_EQ(MainMenu::currentTheme, c.theme);
+    EXPECT_GT(cover->color.a, 0.999f);
+    Expect(Shows(), c.theme, c.ground, c.hills);
+    Frames(7);
+    EXPECT_LT(cover->color.a, 0.0f);
+  }
 }
