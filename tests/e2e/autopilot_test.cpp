@@ -49,9 +49,9 @@ std::vector<json> ReadTrace(const std::string& path) {
 // and keep freed memory aside, so under them a few runs show what they can.
 TEST(Autopilot, PlaysOnAndOnWithoutAnErrorOrGrowing) {
 #ifdef TILTWAY_SANITIZED
-  const int runs = 3;
+  const int runs = 3, minutes = 2;
 #else
-  const int runs = 50;
+  const int runs = 50, minutes = 30;
 #endif
   std::string dir = testing_support::MakeTempDir("autopilot-soak");
   auto r = Autoplay(dir, runs);
@@ -69,8 +69,8 @@ TEST(Autopilot, PlaysOnAndOnWithoutAnErrorOrGrowing) {
       EXPECT_GE(reports[i].coins, reports[i - 1].coins);
     }
   }
+  EXPECT_GE(GameMinutes(r.out), minutes) << r.out;
 #ifndef TILTWAY_SANITIZED
-  EXPECT_GE(GameMinutes(r.out), 30) << r.out;
   auto few = Autoplay(dir, 5);
   ASSERT_EQ(few.status, 0);
   EXPECT_LE(r.peakMemoryKb - few.peakMemoryKb, 5 * 1024)
