@@ -324,33 +324,31 @@ void Autopilot::Tap(const Vector2& gui, int holdFrames) {
   Hold(Vector2(gui.x, static_cast<float>(Screen::height()) - gui.y), holdFrames);
 }
 
-void Autopilot::Hold(const Vector2& touch, int frames) {
+namespace {
+InputEvent Finger(const Vector2& touch, TouchPhase phase) {
   InputEvent e;
   e.kind = InputEvent::Kind::Touch;
   e.id = 0;
   e.hasPosition = true;
   e.position = touch;
-  e.phase = TouchPhase::Began;
-  gestures_.push_back({0, e});
-  e.phase = TouchPhase::Ended;
-  gestures_.push_back({frames, e});
+  e.phase = phase;
+  return e;
+}
+}  // namespace
+
+void Autopilot::Hold(const Vector2& touch, int frames) {
+  gestures_.push_back({0, Finger(touch, TouchPhase::Began)});
+  gestures_.push_back({frames, Finger(touch, TouchPhase::Ended)});
 }
 
 void Autopilot::Swipe(const Vector2& touch, int frames) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::Touch;
-  e.id = 0;
-  e.hasPosition = true;
-  e.position = touch;
-  e.phase = TouchPhase::Began;
-  gestures_.push_back({0, e});
-  e.phase = TouchPhase::Moved;
+  gestures_.push_back({0, Finger(touch, TouchPhase::Began)});
+  Vector2 at = touch;
   for (int i = 1; i <= frames; ++i) {
-    e.position.x += 12;
-    gestures_.push_back({i, e});
+    at.x += 12;
+    gestures_.push_back({i, Finger(at, TouchPhase::Moved)});
   }
-  e.phase = TouchPhase::Ended;
-  gestures_.push_back({frames + 1, e});
+  gestures_.push_back({frames + 1, Finger(at, TouchPhase::Ended)});
 }
 
 void Autopilot::Tilt(float side) {
