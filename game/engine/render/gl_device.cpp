@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/input/screen.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mipmaps.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture2d.h"
 
@@ -204,7 +205,16 @@ unsigned GlDevice::TextureOf(const Texture* t) {
                t2->GetPixels32().data());
   // Filtered textures get mipmaps, so a floor far away greys out instead of shimmering.
   bool mip = t2->filterMode != FilterMode::Point;
-  if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mip) {
+    MipLevel level{t2->width(), t2->height(), {}};
+    const std::vector<Color32>* above = &t2->GetPixels32();
+    for (int i = 1; level.width > 1 || level.height > 1; ++i) {
+      level = NextMipLevel(*above, level.width, level.height);
+      above = &level.pixels;
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.pixels.data());
+    }
+  }
   GLint mag = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   GLint min = t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
               : mip                                   ? GL_LINEAR_MIPMAP_NEAREST
