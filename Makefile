@@ -31,6 +31,7 @@ test-sanitize: build-sanitize
 bench: build
 	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 	bench/game_fps.sh game 3600
+	bench/startup.sh menu
 
 screenshots: build
 	scripts/screenshots.sh

@@ -47,7 +47,7 @@ const char* HelpText() {
          "\n"
          "  --scene NAME            start at this scene (default: the launch scene)\n"
          "  --scene-dir DIR         also load scenes by name from DIR/<name>.scene.json\n"
-         "  --headless              no window: fixed frame time, dummy audio\n"
+         "  --headless              no window: fixed frame time, no audio device\n"
          "  --render                with --headless: render offscreen (for screenshots)\n"
          "  --frames N              stop after N frames\n"
          "  --dt S                  frame time in seconds (default 1/60 headless; accepts 1/60)\n"

@@ -432,6 +432,21 @@ TEST(AudioClip, SetAndGetData) {
   EXPECT_THROW(AudioClip::Create("c", 0, 1, 44100), std::invalid_argument);
 }
 
+TEST(AudioClip, ValuesMadeOnFirstReadFitTheClipOnce) {
+  int made = 0;
+  AudioClip longer(2, 1, 8000, [&] { ++made; return std::vector<float>{0.5f, 3, 7}; });
+  AudioClip shorter(3, 1, 8000, [&] { ++made; return std::vector<float>{-2}; });
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(longer.data(), (std::vector<float>{0.5f, 1})) << "clamped, the extra value dropped";
+  EXPECT_EQ(shorter.data(), (std::vector<float>{-1, 0, 0})) << "the missing ones silent";
+  longer.data();
+  EXPECT_EQ(made, 2);
+  // A write before the first read lands on the made values.
+  AudioClip written(2, 1, 8000, [] { return std::vector<float>{0.25f, 0.25f}; });
+  EXPECT_TRUE(written.SetData({0.5f}, 1));
+  EXPECT_EQ(written.data(), (std::vector<float>{0.25f, 0.5f}));
+}
+
 // ---- errors and the registry ----
 
 struct BadCase {

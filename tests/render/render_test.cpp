@@ -276,5 +276,24 @@ TEST_F(RenderTest, ScreenImagesAndGuiDrawOverTheCameras) {
   EXPECT_TRUE(Near(At(px, 40, 40), Color32(0, 0, 0)));
 }
 
+TEST_F(RenderTest, AFilteredTextureDrawnSmallReadsItsSmallestLevel) {
+  // Blue with a red spot in the middle: full size the centre is red, one texel of it is blue.
+  auto tex = std::make_shared<Texture2D>(64, 64);
+  std::vector<Color32> px(64 * 64, Color32(0, 0, 255));
+  for (int y : {31, 32})
+    for (int x : {31, 32}) px[static_cast<size_t>(y * 64 + x)] = Color32(255, 0, 0);
+  tex->SetPixels32(px);
+  tex->Apply();
+  AddCamera({0, 0, -5}, Color::black());
+  GameObject* go = GameObject::Create("Image");
+  go->transform()->setPosition(Vector3(0.5f, 0.5f, 0));
+  auto* img = go->AddComponent<ScreenImage>();
+  img->texture = tex;
+  img->pixelInset = Rect(-32, -32, 64, 64);
+  EXPECT_TRUE(Near(At(Frame(), 32, 32), Color32(255, 0, 0)));
+  img->pixelInset = Rect(0, 0, 1, 1);
+  EXPECT_TRUE(Near(At(Frame(), 32, 32), Color32(0, 0, 255)));
+}
+
 }  // namespace
 }  // namespace engine::testing_render

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "engine/core/game_object.h"
@@ -177,6 +178,39 @@ TEST_F(SceneComponentsTest, TerrainHeightsAreAValleyBetweenHillsAndReachTheColli
   for (float h : t->heights()) {
     EXPECT_GE(h, 0);
     EXPECT_LE(h, 1);
+  }
+}
+
+TEST_F(SceneComponentsTest, TerrainsShareWhatEqualFieldsMakeAndNothingElse) {
+  auto make = [](const std::function<void(Terrain&)>& change) {
+    auto* t = GameObject::Create("Terrain")->AddComponent<Terrain>();
+    t->size = Vector3(200, 40, 300);
+    t->resolutionX = 9;
+    t->resolutionZ = 7;
+    change(*t);
+    t->Rebuild();
+    return t;
+  };
+  const Terrain* base = make([](Terrain&) {});
+  EXPECT_EQ(make([](Terrain&) {})->mesh(), base->mesh());
+  struct Case {
+    const char* field;
+    std::function<void(Terrain&)> change;
+  } cases[] = {
+      {"size.x", [](Terrain& t) { t.size.x = 201; }},
+      {"size.y", [](Terrain& t) { t.size.y = 41; }},
+      {"size.z", [](Terrain& t) { t.size.z = 301; }},
+      {"resolutionX", [](Terrain& t) { t.resolutionX = 10; }},
+      {"resolutionZ", [](Terrain& t) { t.resolutionZ = 8; }},
+      {"seed", [](Terrain& t) { t.seed = 2; }},
+      {"valleyCenter", [](Terrain& t) { t.valleyCenter = 90; }},
+      {"valleyHalfWidth", [](Terrain& t) { t.valleyHalfWidth = 50; }},
+      {"slopeWidth", [](Terrain& t) { t.slopeWidth = 70; }},
+      {"hillScale", [](Terrain& t) { t.hillScale = 100; }},
+  };
+  for (const Case& c : cases) {
+    const Terrain* t = make(c.change);
+    EXPECT_NE(t->mesh()->vertices, base->mesh()->vertices) << c.field;
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // AudioClip: sound as float PCM in [-1, 1], channels interleaved.
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,20 @@ class AudioClip : public Asset {
   static std::shared_ptr<AudioClip> Create(const std::string& name, int lengthSamples, int channels = 1,
                                            int frequency = kDefaultFrequency);
   AudioClip(int lengthSamples, int channels, int frequency);
+  // A clip whose values `make` gives when they are first read, clamped as SetData clamps them:
+  // a scene holds clips it may never play, and playing a recipe out costs far more than reading
+  // it. Missing values are silence, extra ones dropped.
+  AudioClip(int lengthSamples, int channels, int frequency, std::function<std::vector<float>()> make);
   const char* kind() const override { return kAssetKind; }
 
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
   int samples() const { return samples_; }  // per channel
   float length() const { return static_cast<float>(samples_) / static_cast<float>(frequency_); }
-  const std::vector<float>& data() const { return data_; }
+  const std::vector<float>& data() const {
+    Make();
+    return data_;
+  }
 
   // Copies interleaved values in from a sample offset, clamped to [-1, 1]; values past the end
   // are dropped. False (and nothing written) when the offset is outside the clip or the data
@@ -35,10 +44,13 @@ class AudioClip : public Asset {
   bool GetData(std::vector<float>& data, int offsetSamples) const;
 
  private:
+  void Make() const;  // safe from any thread: the mixer's device reads from its own
   int samples_;
   int channels_;
   int frequency_;
-  std::vector<float> data_;
+  mutable std::once_flag made_;
+  mutable std::function<std::vector<float>()> make_;
+  mutable std::vector<float> data_;
 };
 
 }  // namespace engine

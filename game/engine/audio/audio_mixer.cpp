@@ -24,6 +24,7 @@ void AudioMixer::Reset(int frequency, int channels) {
 
 int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
   if (!clip || clip->samples() <= 0) return 0;
+  clip->data();  // a clip made on first read is made here, not on the device's thread
   std::lock_guard lock(mutex_);
   int id = nextId_++;
   voices_.push_back({id, std::move(clip), 0.0, volume, loop});

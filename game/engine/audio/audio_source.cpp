@@ -1,8 +1,5 @@
 #include "engine/audio/audio_source.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include <SDL2/SDL.h>
 
 #include "engine/audio/audio_mixer.h"
@@ -72,7 +69,11 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
 bool AudioSource::isPlaying() const { return voice_ != 0 && AudioMixer::global().IsPlaying(voice_); }
 
 AudioModule::AudioModule(bool headless) : headless_(headless) {
-  if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (headless) {
+    // Nothing would listen to a device; closing one waits out its thread's last buffer.
+    AudioMixer::global().Reset(AudioClip::kDefaultFrequency, 2);
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("audio: ") + SDL_GetError() + "; playing silently");
     return;
@@ -83,7 +84,6 @@ AudioModule::AudioModule(bool headless) : headless_(headless) {
   want.channels = 2;
   want.samples = 1024;
   want.callback = &AudioModule::Callback;
-  want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
     Log::Warning(std::string("audio: ") + SDL_GetError() + "; playing silently");
@@ -101,13 +101,8 @@ AudioModule::~AudioModule() {
   }
 }
 
-void AudioModule::Callback(void* self, uint8_t* stream, int bytes) {
-  auto* m = static_cast<AudioModule*>(self);
+void AudioModule::Callback(void*, uint8_t* stream, int bytes) {
   AudioMixer& mixer = AudioMixer::global();
-  if (m->headless_) {
-    std::memset(stream, 0, static_cast<size_t>(bytes));
-    return;
-  }
   mixer.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)) / mixer.channels());
 }
 

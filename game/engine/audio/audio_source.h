@@ -40,8 +40,8 @@ class AudioSource : public Behaviour {
   bool loop_ = false;
 };
 
-// Opens the audio device (SDL's dummy driver headless) and feeds it from the mixer. Headless,
-// the mixer runs on game time, frame by frame, so what plays and ends is the same every run.
+// Opens the audio device and feeds it from the mixer. Headless there is no device: the mixer
+// runs on game time, frame by frame, so what plays and ends is the same every run.
 class AudioModule : public EngineModule {
  public:
   explicit AudioModule(bool headless);
@@ -50,7 +50,7 @@ class AudioModule : public EngineModule {
   bool deviceOpen() const { return device_ != 0; }
 
  private:
-  static void Callback(void* self, uint8_t* stream, int bytes);
+  static void Callback(void*, uint8_t* stream, int bytes);
   uint32_t device_ = 0;
   bool headless_;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/input/screen.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mipmaps.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture2d.h"
 
@@ -204,7 +205,16 @@ unsigned GlDevice::TextureOf(const Texture* t) {
                t2->GetPixels32().data());
   // Filtered textures get mipmaps, so a floor far away greys out instead of shimmering.
   bool mip = t2->filterMode != FilterMode::Point;
-  if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mip) {
+    MipLevel level{t2->width(), t2->height(), {}};
+    const std::vector<Color32>* above = &t2->GetPixels32();
+    for (int i = 1; level.width > 1 || level.height > 1; ++i) {
+      level = NextMipLevel(*above, level.width, level.height);
+      above = &level.pixels;
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   level.pixels.data());
+    }
+  }
   GLint mag = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   GLint min = t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
               : mip                                   ? GL_LINEAR_MIPMAP_NEAREST
@@ -226,6 +236,24 @@ void GlDevice::Forget(const Texture* t) {
   textures_.erase(it);
 }
 
+namespace {
+// Fills a buffer's store in place: a large mesh is written once instead of being built in memory
+// and copied over. A store lost while mapped is filled again through a copy.
+template <class Fill>
+void Upload(GLenum target, size_t bytes, Fill fill) {
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+  if (bytes == 0) return;
+  if (void* mapped = glMapBufferRange(target, 0, static_cast<GLsizeiptr>(bytes),
+                                      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)) {
+    fill(mapped);
+    if (glUnmapBuffer(target)) return;
+  }
+  std::vector<unsigned char> copy(bytes);
+  fill(copy.data());
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), copy.data());
+}
+}  // namespace
+
 GpuMesh* GlDevice::MeshOf(const Mesh* m) {
   if (!m || m->vertices.empty()) return nullptr;
   GpuMesh& g = meshes_[m];
@@ -240,36 +268,40 @@ GpuMesh* GlDevice::MeshOf(const Mesh* m) {
   // Interleaved: position 3, normal 3, tangent 4, uv 2, uv2 2, colour 4.
   constexpr int kFloats = 18;
   const size_t n = m->vertices.size();
-  std::vector<float> v(n * kFloats);
-  for (size_t i = 0; i < n; ++i) {
-    float* o = &v[i * kFloats];
-    const Vector3& p = m->vertices[i];
-    o[0] = p.x, o[1] = p.y, o[2] = p.z;
-    Vector3 nn = i < m->normals.size() ? m->normals[i] : Vector3(0, 1, 0);
-    o[3] = nn.x, o[4] = nn.y, o[5] = nn.z;
-    Vector4 t = i < m->tangents.size() ? m->tangents[i] : Vector4(1, 0, 0, 1);
-    o[6] = t.x, o[7] = t.y, o[8] = t.z, o[9] = t.w;
-    Vector2 uv = i < m->uv.size() ? m->uv[i] : Vector2::zero();
-    o[10] = uv.x, o[11] = uv.y;
-    Vector2 uv2 = i < m->uv2.size() ? m->uv2[i] : uv;
-    o[12] = uv2.x, o[13] = uv2.y;
-    Color c = i < m->colors.size() ? m->colors[i] : Color::white();
-    o[14] = c.r, o[15] = c.g, o[16] = c.b, o[17] = c.a;
-  }
-  std::vector<uint32_t> indices;
+  std::vector<std::vector<int>> lists;
+  size_t indexCount = 0;
   g.ranges.clear();
   for (int s = 0; s < m->subMeshCount(); ++s) {
     bool strip = m->GetTopology(s) == MeshTopology::TriangleStrip;
-    std::vector<int> idx = strip ? m->GetTriangleStrip(s) : m->GetTriangles(s);
-    g.ranges.push_back({strip, static_cast<int>(indices.size()), static_cast<int>(idx.size())});
-    indices.insert(indices.end(), idx.begin(), idx.end());
+    lists.push_back(strip ? m->GetTriangleStrip(s) : m->GetTriangles(s));
+    g.ranges.push_back({strip, static_cast<int>(indexCount), static_cast<int>(lists.back().size())});
+    indexCount += lists.back().size();
   }
   glBindVertexArray(g.vao);
   boundVao_ = g.vao;
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  Upload(GL_ARRAY_BUFFER, n * kFloats * sizeof(float), [&](void* out) {
+    float* o = static_cast<float*>(out);
+    for (size_t i = 0; i < n; ++i, o += kFloats) {
+      const Vector3& p = m->vertices[i];
+      o[0] = p.x, o[1] = p.y, o[2] = p.z;
+      Vector3 nn = i < m->normals.size() ? m->normals[i] : Vector3(0, 1, 0);
+      o[3] = nn.x, o[4] = nn.y, o[5] = nn.z;
+      Vector4 t = i < m->tangents.size() ? m->tangents[i] : Vector4(1, 0, 0, 1);
+      o[6] = t.x, o[7] = t.y, o[8] = t.z, o[9] = t.w;
+      Vector2 uv = i < m->uv.size() ? m->uv[i] : Vector2::zero();
+      o[10] = uv.x, o[11] = uv.y;
+      Vector2 uv2 = i < m->uv2.size() ? m->uv2[i] : uv;
+      o[12] = uv2.x, o[13] = uv2.y;
+      Color c = i < m->colors.size() ? m->colors[i] : Color::white();
+      o[14] = c.r, o[15] = c.g, o[16] = c.b, o[17] = c.a;
+    }
+  });
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+  Upload(GL_ELEMENT_ARRAY_BUFFER, indexCount * sizeof(uint32_t), [&](void* out) {
+    auto* o = static_cast<uint32_t*>(out);
+    for (const std::vector<int>& list : lists) o = std::copy(list.begin(), list.end(), o);
+  });
   const int stride = kFloats * 4;
   auto attrib = [&](int slot, int size, int offset) {
     glEnableVertexAttribArray(slot);

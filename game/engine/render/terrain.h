@@ -12,6 +12,10 @@
 
 namespace engine {
 
+namespace detail {
+struct TerrainShape;
+}
+
 class Terrain : public Behaviour {
   ENGINE_TYPE(Terrain, Behaviour)
  public:
@@ -28,8 +32,9 @@ class Terrain : public Behaviour {
   std::shared_ptr<Material> material;
 
   // Fractions of size.y, row by row along z: heights()[z * resolutionX + x].
-  const std::vector<float>& heights() const { return heights_; }
-  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  const std::vector<float>& heights() const;
+  // Made on first use, and shared by terrains made from the same fields.
+  const std::shared_ptr<Mesh>& mesh() const;
   // World height of the surface at a world point inside the field (bilinear), else the corner's.
   float SampleHeight(const Vector3& worldPoint) const;
 
@@ -45,8 +50,7 @@ class Terrain : public Behaviour {
 
  private:
   void Build();
-  std::vector<float> heights_;
-  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<detail::TerrainShape> shape_;
   size_t slot_ = 0;
   static inline std::vector<Terrain*> all_;
 };
