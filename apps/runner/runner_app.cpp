@@ -310,7 +310,8 @@ int RunApp(const Options& options) {
   trace.Flush();
   if (pilot) {
     const int seconds = static_cast<int>(engine::Time::timeAsDouble());
-    std::printf("The autopilot played %zu runs in %d min %d s of game time.\n", pilot->reports().size(),
+    const size_t runs = pilot->reports().size();
+    std::printf("The autopilot played %zu run%s in %d min %d s of game time.\n", runs, runs == 1 ? "" : "s",
                 seconds / 60, seconds % 60);
   }
   return screenshotFailed ? kExitBadFile : kExitOk;

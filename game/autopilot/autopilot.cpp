@@ -118,6 +118,7 @@ void Autopilot::EnterScene(const std::string& scene) {
     wantChallenge_ = runNumber_ % 2 == 1;
     challengeRun_ = false;
     menuShot_ = false;
+    menuShotAt_ = -1;
   } else if (scene == lit::gameSceneName) {
     ++runNumber_;
     runShot_ = false;
@@ -172,10 +173,14 @@ bool Autopilot::PressWhenReady(const Control* c, int holdFrames) {
 
 void Autopilot::MenuStep() {
   const Control* play = Settled("RepeatButton", lit::playLabel);
-  if (play && !menuShot_) {
+  if (play && menuShotAt_ < 0) {
+    // The picture once the panel has opened all the way, before the first press.
+    menuShotAt_ = sceneTime_ + 0.5f;
+    nextPressAt_ = std::max(nextPressAt_, sceneTime_ + RandomRange(0.8f, 1.5f));
+  }
+  if (!menuShot_ && menuShotAt_ >= 0 && sceneTime_ >= menuShotAt_) {
     shots_.push_back("menu-" + std::to_string(runNumber_ + 1));
     menuShot_ = true;
-    nextPressAt_ = std::max(nextPressAt_, sceneTime_ + RandomRange(0.8f, 1.5f));
   }
   if (fingerBusy() || sceneTime_ < nextPressAt_) return;
 

@@ -92,6 +92,7 @@ class Autopilot : public engine::InputSource {
   // The menu visit.
   bool wantChallenge_ = false;
   bool menuShot_ = false;
+  float menuShotAt_ = -1;
   // The run.
   int runNumber_ = 0;
   bool runShot_ = false;
