@@ -94,12 +94,15 @@ void Autopilot::Poll(std::vector<InputEvent>& out) {
 
 void Autopilot::Observe(const Engine& e) {
   dt_ = Time::deltaTime() > 0 ? Time::deltaTime() : 1.0f / 60.0f;
+  if (handedOver_) return;
   if (e.loadedSceneName() != scene_) EnterScene(e.loadedSceneName());
   else sceneTime_ += dt_;
   TrackControls();
-  if (handedOver_) return;
   if (scene_ == lit::launchSceneName) {
-    if (sceneTime_ >= 1.5f && sceneTime_ < 1.5f + dt_) shots_.push_back("splash");
+    if (!splashShot_ && sceneTime_ >= 1.5f) {
+      shots_.push_back("splash");
+      splashShot_ = true;
+    }
   } else if (scene_ == lit::menuSceneName) {
     MenuStep();
   } else if (scene_ == lit::gameSceneName) {
@@ -140,9 +143,7 @@ void Autopilot::TrackControls() {
     Control c{g, 0};
     for (const Control& was : controls_)
       if (was.record.kind == g.kind && was.record.text == g.text) {
-        const Rect& a = was.record.screen;
-        if (a.x == g.screen.x && a.y == g.screen.y && a.width == g.screen.width && a.height == g.screen.height)
-          c.steadyFrames = was.steadyFrames + 1;
+        if (was.record.screen == g.screen) c.steadyFrames = was.steadyFrames + 1;
         break;
       }
     now.push_back(std::move(c));
@@ -150,13 +151,13 @@ void Autopilot::TrackControls() {
   controls_ = std::move(now);
 }
 
-const Autopilot::Control* Autopilot::Showing(const char* kind, const std::string& text, bool prefix) const {
+const Autopilot::Control* Autopilot::Showing(std::string_view kind, std::string_view text, bool prefix) const {
   for (const Control& c : controls_)
-    if (c.record.kind == kind && (prefix ? c.record.text.rfind(text, 0) == 0 : c.record.text == text)) return &c;
+    if (c.record.kind == kind && (prefix ? std::string_view(c.record.text).starts_with(text) : c.record.text == text)) return &c;
   return nullptr;
 }
 
-const Autopilot::Control* Autopilot::Settled(const char* kind, const std::string& text, bool prefix) const {
+const Autopilot::Control* Autopilot::Settled(std::string_view kind, std::string_view text, bool prefix) const {
   const Control* c = Showing(kind, text, prefix);
   return c && c->steadyFrames >= kSettledFrames ? c : nullptr;
 }

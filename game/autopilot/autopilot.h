@@ -11,6 +11,7 @@
 // again. It never spends coins.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/frame_record.h"
@@ -62,8 +63,8 @@ class Autopilot : public engine::InputSource {
 
   void EnterScene(const std::string& scene);
   void TrackControls();
-  const Control* Settled(const char* kind, const std::string& text, bool prefix = false) const;
-  const Control* Showing(const char* kind, const std::string& text, bool prefix = false) const;
+  const Control* Settled(std::string_view kind, std::string_view text, bool prefix = false) const;
+  const Control* Showing(std::string_view kind, std::string_view text, bool prefix = false) const;
   void MenuStep();
   void RunStep();
   bool PressWhenReady(const Control* c, int holdFrames);
@@ -88,6 +89,7 @@ class Autopilot : public engine::InputSource {
   float lastSide_ = -2;  // no tilt sent yet
   float nextPressAt_ = 0;
   std::vector<std::string> shots_;
+  bool splashShot_ = false;
 
   // The menu visit.
   bool wantChallenge_ = false;
