@@ -110,6 +110,11 @@ void Engine::Attach(Component* c) {
   if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
     s->scriptIndex_ = scripts_.size();
     scripts_.push_back(s);
+    for (size_t l = 0; l < kLists; ++l)
+      if (s->type().Handles(kListed[l])) {
+        s->handlerIndex_[l] = handlers_[l].size();
+        handlers_[l].push_back(s);
+      }
     ++unstarted_;
   }
   GameObject* go = c->gameObject();
@@ -177,6 +182,12 @@ void Engine::StopOwned(Component* c) {
     s->started_ = true;  // never to start now
     if (s->scriptIndex_ < scripts_.size() && scripts_[s->scriptIndex_] == s) scripts_[s->scriptIndex_] = nullptr;
     else std::replace(scripts_.begin(), scripts_.end(), s, static_cast<ScriptComponent*>(nullptr));
+    for (size_t l = 0; l < kLists; ++l) {
+      if (!s->type().Handles(kListed[l])) continue;
+      auto& list = handlers_[l];
+      if (s->handlerIndex_[l] < list.size() && list[s->handlerIndex_[l]] == s) list[s->handlerIndex_[l]] = nullptr;
+      else std::replace(list.begin(), list.end(), s, static_cast<ScriptComponent*>(nullptr));
+    }
     needsCompact_ = true;
   }
 }
@@ -262,6 +273,10 @@ void Engine::Compact() {
   std::erase(objects_, nullptr);
   std::erase(scripts_, nullptr);
   for (size_t i = 0; i < scripts_.size(); ++i) scripts_[i]->scriptIndex_ = i;
+  for (size_t l = 0; l < kLists; ++l) {
+    std::erase(handlers_[l], nullptr);
+    for (size_t i = 0; i < handlers_[l].size(); ++i) handlers_[l][i]->handlerIndex_[l] = i;
+  }
   std::erase_if(coroutines_, [](const CoroutineEntry& e) { return !e.handle; });
   std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
@@ -313,7 +328,7 @@ void Engine::DoLoad(const std::string& name) {
   ForEachModule(&EngineModule::OnSceneLoaded);
 }
 
-inline bool Engine::Live(const ScriptComponent* s) { return s->enabled_ && s->gameObject_->activeInHierarchy_; }
+inline bool Engine::Live(const ScriptComponent* s) { return s->live_; }
 
 // ---- the frame -------------------------------------------------------------------------------
 
@@ -337,16 +352,18 @@ void Engine::RunFrame(float dt) {
   // 5. Fixed steps.
   RunFixedSteps();
   // 6. Update.
-  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-    ScriptComponent* s = scripts_[i];
+  const auto& updates = handlers_[ListOf(Message::Update)];
+  for (size_t i = 0, n = updates.size(); i < n; ++i) {
+    ScriptComponent* s = updates[i];
     if (s && s->started_ && Live(s)) Guard(s, "Update", [s] { s->Update(); });
   }
   // 7. Coroutines and invokes that are due.
   ResumeCoroutines(false);
   RunInvokes();
   // 8. LateUpdate.
-  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-    ScriptComponent* s = scripts_[i];
+  const auto& lateUpdates = handlers_[ListOf(Message::LateUpdate)];
+  for (size_t i = 0, n = lateUpdates.size(); i < n; ++i) {
+    ScriptComponent* s = lateUpdates[i];
     if (s && s->started_ && Live(s)) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
   }
   // 9. Rendering, 10. the GUI.
@@ -374,8 +391,9 @@ void Engine::RunFixedSteps() {
   while (fixedTime_ <= Time::time_ + kTimeSlack) {
     Time::inFixedStep_ = true;
     Time::fixedTime_ = fixedTime_;
-    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-      ScriptComponent* s = scripts_[i];
+    const auto& fixedUpdates = handlers_[ListOf(Message::FixedUpdate)];
+    for (size_t i = 0, n = fixedUpdates.size(); i < n; ++i) {
+      ScriptComponent* s = fixedUpdates[i];
       if (s && s->started_ && Live(s)) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
     }
     ForEachModule(&EngineModule::FixedStep);

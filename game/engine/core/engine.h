@@ -3,6 +3,7 @@
 // rendering, GUI, audio) plug in as modules; the engine never knows the game.
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ class Engine {
   // Scripts in creation order, for modules that call a message on each (the GUI passes). Slots
   // of scripts destroyed this frame are null until the frame ends.
   const std::vector<ScriptComponent*>& scripts() const { return scripts_; }
+  // The scripts whose type handles one of the frame's messages (FixedUpdate, Update, LateUpdate,
+  // OnGui), in creation order, with the same null slots as scripts().
+  const std::vector<ScriptComponent*>& handlers(Message m) const { return handlers_[ListOf(m)]; }
 
   // Object management, through GameObject and Object.
   GameObject* CreateObject(std::string name);
@@ -138,12 +142,20 @@ class Engine {
   void Compact();
 
   static Engine* current_;
+  static constexpr Message kListed[] = {Message::FixedUpdate, Message::Update, Message::LateUpdate, Message::OnGui};
+  static constexpr size_t kLists = std::size(kListed);
+  static constexpr size_t ListOf(Message m) {
+    for (size_t i = 0; i < kLists; ++i)
+      if (kListed[i] == m) return i;
+    return kLists;  // not a listed message: no such list
+  }
 
   std::unique_ptr<SceneCatalog> scenes_;
   std::vector<EngineModule*> modules_;
   std::vector<std::unique_ptr<EngineModule>> ownedModules_;
   std::vector<GameObject*> objects_;  // owned
   std::vector<ScriptComponent*> scripts_;
+  std::vector<ScriptComponent*> handlers_[kLists];
   std::vector<CoroutineEntry> coroutines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy {

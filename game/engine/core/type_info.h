@@ -40,6 +40,22 @@ struct MethodDesc {
   std::function<Coroutine(Component*)> coroutine;       // set for coroutine operations
 };
 
+// The messages the engine delivers by virtual call. A script type records at registration which
+// of them it overrides, so the frame and the per-object deliveries skip the ones it lacks.
+enum class Message : uint8_t {
+  FixedUpdate,
+  Update,
+  LateUpdate,
+  OnGui,
+  OnTriggerEnter,
+  OnTriggerExit,
+  OnCollisionEnter,
+  OnControllerColliderHit,
+  OnWillRenderObject,
+  Count
+};
+constexpr uint32_t MessageBit(Message m) { return 1u << static_cast<unsigned>(m); }
+
 class TypeDesc {
  public:
   static constexpr int kMaxDepth = 12;
@@ -52,6 +68,9 @@ class TypeDesc {
   std::vector<FieldDesc> fields;
   std::vector<GlobalDesc> globals;
   std::vector<MethodDesc> methods;
+  uint32_t messages = 0;  // MessageBit of each message the type (or a base below the script root) overrides
+
+  bool Handles(Message m) const { return (messages & MessageBit(m)) != 0; }
 
   // ancestors[i] is the base at depth i; a type's own slot is left empty because descriptors
   // are built by value before they settle in their static.
@@ -180,6 +199,7 @@ TypeDesc BuildType(const char* name) {
                 std::is_default_constructible_v<T>) {
     d.factory = [] { return std::unique_ptr<Component>(new T()); };
   }
+  if constexpr (requires { T::template MessagesOf<T>(); }) d.messages = T::template MessagesOf<T>();
   if constexpr (Describable<T>) {
     TypeInfo<T> info(d);
     T::Describe(info);
