@@ -126,15 +126,19 @@ void Engine::Attach(Component* c) {
 
 void Engine::Activate(GameObject* go) {
   if (loading_) return;
-  for (size_t i = 0; i < go->components_.size(); ++i) {
-    Component* c = go->components_[i];
-    if (!go->activeInHierarchy_) return;  // a handler switched it off again
+  AwakeAndEnable(go);
+}
+
+void Engine::AwakeAndEnable(GameObject* go) {
+  Ref<GameObject> self(go);
+  ForEachComponent(go, [&self](Component* c) {
+    if (!self || !self->activeInHierarchy_) return;  // a handler switched it off again, or destroyed it
     if (!c->awoken_) {
       c->awoken_ = true;
       c->OnComponentAwake();
     }
     if (c->isActiveAndEnabled()) c->SetLive(true);
-  }
+  });
 }
 
 std::vector<Component*> Engine::ComponentsOfType(const TypeDesc& type) const {
@@ -223,6 +227,7 @@ void Engine::DestroyNow(GameObject* go) {
 
 void Engine::DestroyComponentNow(Component* c) {
   GameObject* go = c->gameObject();
+  if (go && go->destroyed_) return;  // its object is on the way out and takes it along
   if (!go || c == go->transform_) {
     if (go) DestroyNow(go);
     return;
@@ -315,15 +320,7 @@ void Engine::DoLoad(const std::string& name) {
   Time::levelLoadTime_ = Time::time_;
   for (size_t i = first; i < objects_.size(); ++i) {
     GameObject* go = objects_[i];
-    if (!go || go->destroyed_ || !go->activeInHierarchy_) continue;
-    for (size_t k = 0; k < go->components_.size(); ++k) {
-      Component* c = go->components_[k];
-      if (!go->activeInHierarchy_) break;
-      if (c->awoken_) continue;
-      c->awoken_ = true;
-      c->OnComponentAwake();
-      if (c->isActiveAndEnabled()) c->SetLive(true);
-    }
+    if (go && !go->destroyed_ && go->activeInHierarchy_) AwakeAndEnable(go);
   }
   ForEachModule(&EngineModule::OnSceneLoaded);
 }

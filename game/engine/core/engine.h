@@ -136,6 +136,7 @@ class Engine {
   static bool Live(const ScriptComponent* s);
   void RunInvokes();
   void DestroyDue();
+  void AwakeAndEnable(GameObject* go);  // each component not yet awoken, then enabled if live
   void DestroyNow(GameObject* go);
   void StopOwned(Component* c);  // coroutines, invokes and the script slot of a leaving component
   void DestroyComponentNow(Component* c);

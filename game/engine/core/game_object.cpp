@@ -69,11 +69,15 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     Engine::current()->Activate(this);
   } else {
     // Children first off, then this object: the reverse of switching on.
-    for (Transform* child : transform_->children()) child->gameObject()->UpdateActiveInHierarchy(false);
-    for (Component* c : components_) {
+    // Handlers may destroy what is being walked: children and components go by checked handles.
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : transform_->children()) children.emplace_back(child->gameObject());
+    for (const Ref<GameObject>& child : children)
+      if (child) child->UpdateActiveInHierarchy(false);
+    ForEachComponent(this, [](Component* c) {
       if (auto* s = dynamic_cast<ScriptComponent*>(c)) Engine::current()->StopCoroutines(s);
       c->SetLive(false);
-    }
+    });
     return;
   }
   for (Transform* child : transform_->children()) child->gameObject()->UpdateActiveInHierarchy(true);
@@ -133,24 +137,17 @@ void GameObject::CollectInChildren(const TypeDesc& type,
   for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren(type, out);
 }
 
-int GameObject::DeliverMessage(std::string_view method, const Value& arg) {
-  if (!activeInHierarchy_) return 0;
+int GameObject::DeliverMessage(const Ref<GameObject>& go, std::string_view method, const Value& arg) {
+  if (!go || !go->activeInHierarchy_) return 0;
   int receivers = 0;
-  // Copied: a handler may add or remove components.
-  std::vector<Component*> list = components_;
-  for (Component* c : list) {
-    auto* s = dynamic_cast<ScriptComponent*>(c);
-    if (!s) continue;
+  const std::string what(method);
+  ForEachScript(go.get(), Message::Count, [&](ScriptComponent* s) {
     const MethodDesc* m = s->type().FindMethod(method);
-    if (!m) continue;
+    if (!m) return;
     ++receivers;
-    std::string what(method);
-    if (m->call) {
-      Engine::Guard(s, what.c_str(), [&] { m->call(s, arg); });
-    } else if (m->coroutine) {
-      Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s)); });
-    }
-  }
+    if (m->call) Engine::Guard(s, what.c_str(), [&] { m->call(s, arg); });
+    else if (m->coroutine) Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s)); });
+  });
   return receivers;
 }
 
@@ -158,28 +155,34 @@ void GameObject::SendMessage(std::string_view method) {
   SendMessage(method, Value(), SendMessageOptions::RequireReceiver);
 }
 
+// The receivers' names are taken first: a handler may destroy this object or its relatives.
 void GameObject::SendMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
-  if (DeliverMessage(method, arg) == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("SendMessage " + std::string(method) + " has no receiver on '" + name + "'");
+  const std::string self = name;
+  if (DeliverMessage(Ref<GameObject>(this), method, arg) == 0 && options == SendMessageOptions::RequireReceiver)
+    Log::Error("SendMessage " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 void GameObject::BroadcastMessage(std::string_view method, const Value& arg,
                                   SendMessageOptions options) {
-  int receivers = 0;
-  std::vector<GameObject*> all{this};
+  const std::string self = name;
+  std::vector<Ref<GameObject>> all{Ref<GameObject>(this)};
   for (size_t i = 0; i < all.size(); ++i)
-    for (Transform* child : all[i]->transform_->children()) all.push_back(child->gameObject());
-  for (GameObject* go : all) receivers += go->DeliverMessage(method, arg);
+    for (Transform* child : all[i]->transform_->children()) all.emplace_back(child->gameObject());
+  int receivers = 0;
+  for (const Ref<GameObject>& go : all) receivers += DeliverMessage(go, method, arg);
   if (receivers == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("BroadcastMessage " + std::string(method) + " has no receiver on '" + name + "'");
+    Log::Error("BroadcastMessage " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 void GameObject::SendMessageUpwards(std::string_view method, const Value& arg,
                                     SendMessageOptions options) {
+  const std::string self = name;
+  std::vector<Ref<GameObject>> chain;
+  for (Transform* t = transform_; t; t = t->parent()) chain.emplace_back(t->gameObject());
   int receivers = 0;
-  for (Transform* t = transform_; t; t = t->parent()) receivers += t->gameObject()->DeliverMessage(method, arg);
+  for (const Ref<GameObject>& go : chain) receivers += DeliverMessage(go, method, arg);
   if (receivers == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("SendMessageUpwards " + std::string(method) + " has no receiver on '" + name + "'");
+    Log::Error("SendMessageUpwards " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 std::vector<Component*> FindComponentsOfType(const TypeDesc& type) {

@@ -89,7 +89,7 @@ class GameObject final : public Object {
   explicit GameObject(std::string name);
   static bool IsA(const Component* c, const TypeDesc& type) { return c->type_->IsA(type); }
   void CollectInChildren(const TypeDesc& type, const std::function<void(Component*)>& out) const;
-  int DeliverMessage(std::string_view method, const Value& arg);
+  static int DeliverMessage(const Ref<GameObject>& go, std::string_view method, const Value& arg);
   void UpdateActiveInHierarchy(bool parentActive);
 
   Component* Remember(const TypeDesc* type, Component* found) const {
@@ -112,6 +112,25 @@ class GameObject final : public Object {
 };
 
 std::vector<Component*> FindComponentsOfType(const TypeDesc& type);
+
+// Calls fn(Component*) for each component of `go` that `want` accepts, in component order. Every
+// walk that runs handlers goes through this (or ForEachScript): it walks checked handles to a copy
+// of the list, so a handler may destroy or add components, or destroy the object; destroyed
+// components are skipped and added ones wait for the next walk.
+template <class Want, class F>
+void ForEachComponent(GameObject* go, Want&& want, F&& fn) {
+  if (!go) return;
+  std::vector<Ref<Component>> list;
+  list.reserve(go->components().size());
+  for (Component* c : go->components())
+    if (want(c)) list.emplace_back(c);
+  for (const Ref<Component>& r : list)
+    if (Component* c = r.get()) fn(c);
+}
+template <class F>
+void ForEachComponent(GameObject* go, F&& fn) {
+  ForEachComponent(go, [](const Component*) { return true; }, std::forward<F>(fn));
+}
 
 template <class T>
 std::vector<T*> Object::FindObjectsOfType() {

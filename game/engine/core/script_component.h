@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/coroutine.h"
@@ -78,6 +79,19 @@ constexpr bool DeclaredBelowRoot(F C::*) {
   return !std::is_same_v<C, ScriptComponent>;
 }
 }  // namespace detail
+
+// ForEachComponent over the scripts of `go` whose type handles `m` (every script for
+// Message::Count): the walk of every per-object delivery.
+template <class F>
+void ForEachScript(GameObject* go, Message m, F&& fn) {
+  ForEachComponent(
+      go,
+      [m](const Component* c) {
+        const TypeDesc& t = c->type();
+        return t.IsA(ScriptComponent::StaticType()) && (m == Message::Count || t.Handles(m));
+      },
+      [&fn](Component* c) { fn(static_cast<ScriptComponent*>(c)); });
+}
 
 template <class T>
 constexpr uint32_t ScriptComponent::MessagesOf() {
