@@ -1,12 +1,14 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/assets.h"
 #include "engine/scene/builtin_assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
@@ -301,11 +303,19 @@ void Engine::RequestLoad(const std::string& name) {
   hasPendingLoad_ = true;
 }
 
-void Engine::DoLoad(const std::string& name) {
+void Engine::DoLoad(const std::string& name) { BuildScene(name, Prepare(name)); }
+
+// Parsed and checked whole (values, assets, references) before the old scene is torn down.
+SceneFile Engine::Prepare(const std::string& name) {
   hasPendingLoad_ = false;
   const std::string* path = scenes_->PathOf(name);
   if (!path) throw SceneError("no scene named '" + name + "'");
-  SceneFile file = SceneFile::Read(*path);  // parse fully before tearing the old scene down
+  SceneFile file = SceneFile::Read(*path);
+  file.Check();
+  return file;
+}
+
+void Engine::BuildScene(const std::string& name, const SceneFile& file) {
   UnloadScene();
   loading_ = true;
   size_t first = objects_.size();
@@ -325,6 +335,23 @@ void Engine::DoLoad(const std::string& name) {
   ForEachModule(&EngineModule::OnSceneLoaded);
 }
 
+// A bad scene asked for at run time is refused whole: one line says what and where, and the
+// running scene carries on untouched.
+void Engine::LoadRequested() {
+  const std::string name = pendingLoad_;
+  std::optional<SceneFile> file;
+  try {
+    file.emplace(Prepare(name));
+  } catch (const SceneError& e) {
+    Log::Error("LoadLevel '" + name + "' refused, the running scene stays: " + e.what());
+    return;
+  } catch (const AssetError& e) {
+    Log::Error("LoadLevel '" + name + "' refused, the running scene stays: " + e.what());
+    return;
+  }
+  BuildScene(name, *file);
+}
+
 inline bool Engine::Live(const ScriptComponent* s) { return s->live_; }
 
 // ---- the frame -------------------------------------------------------------------------------
@@ -341,7 +368,7 @@ void Engine::RunFrame(float dt) {
   }
   Time::deltaTime_ = dt;
   // 1. A load asked for in the previous frame.
-  if (hasPendingLoad_) DoLoad(pendingLoad_);
+  if (hasPendingLoad_) LoadRequested();
   // 2. Input.
   if (onInputStep) onInputStep();
   // 3. (time, above) 4. Start.

@@ -16,6 +16,7 @@ namespace engine {
 
 class ScriptComponent;
 class SceneCatalog;
+class SceneFile;
 
 // A part of the engine with its own step in the frame. Every hook is optional.
 class EngineModule {
@@ -128,6 +129,9 @@ class Engine {
 
   void ForEachModule(void (EngineModule::*hook)());
   void DoLoad(const std::string& name);
+  SceneFile Prepare(const std::string& name);  // read and checked, nothing touched yet
+  void BuildScene(const std::string& name, const SceneFile& file);
+  void LoadRequested();
   void UnloadScene();
   void StartPending();
   void RunFixedSteps();

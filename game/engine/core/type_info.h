@@ -20,9 +20,17 @@ namespace engine {
 class Component;
 class Coroutine;
 
+// A setting is tuned in scene files; run-time state is the component's own to keep. Both are
+// traced and settable with `set`, but a scene that sets state gets a warning naming the field.
+enum class FieldRole : uint8_t { Setting, State };
+
 struct FieldDesc {
   std::string name;
+  FieldRole role = FieldRole::Setting;
   std::function<void(Component*, const nlohmann::json&, LoadContext&)> load;
+  // Loads into a scratch value, touching no component: lets a scene be checked whole before the
+  // running one is torn down.
+  std::function<void(const nlohmann::json&, LoadContext&)> check;
   std::function<Value(const Component*)> read;
   std::function<bool(Component*, const Value&)> write;
   std::function<void(Component*)> stamp;  // gives Ref fields their name, for clear errors
@@ -108,6 +116,10 @@ class TypeInfo {
     f.load = [member](Component* c, const nlohmann::json& j, LoadContext& ctx) {
       FieldCodec<F>::Load(static_cast<T*>(c)->*member, j, ctx);
     };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      F scratch{};
+      FieldCodec<F>::Load(scratch, j, ctx);
+    };
     f.read = [member](const Component* c) {
       return FieldCodec<F>::Read(static_cast<const T*>(c)->*member);
     };
@@ -122,6 +134,20 @@ class TypeInfo {
     return *this;
   }
 
+  // Run-time state: traced and settable, not for scene files.
+  template <class F>
+  TypeInfo& state(const char* name, F T::*member) {
+    field(name, member);
+    d_.fields.back().role = FieldRole::State;
+    return *this;
+  }
+  template <class F, class S>
+  TypeInfo& stateProperty(const char* name, F (T::*get)() const, void (T::*set)(S)) {
+    property(name, get, set);
+    d_.fields.back().role = FieldRole::State;
+    return *this;
+  }
+
   // A field reached through a getter and a setter, for properties whose setting has effects.
   template <class F, class S>
   TypeInfo& property(const char* name, F (T::*get)() const, void (T::*set)(S)) {
@@ -132,6 +158,10 @@ class TypeInfo {
       V v = (static_cast<T*>(c)->*get)();
       FieldCodec<V>::Load(v, j, ctx);
       (static_cast<T*>(c)->*set)(v);
+    };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      V scratch{};
+      FieldCodec<V>::Load(scratch, j, ctx);
     };
     f.read = [get](const Component* c) { return FieldCodec<V>::Read((static_cast<const T*>(c)->*get)()); };
     f.write = [get, set](Component* c, const Value& x) {
