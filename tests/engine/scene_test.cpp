@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/value_paths.h"
 #include "support/recorder.h"
 
 using namespace engine;
@@ -151,6 +152,23 @@ TEST_F(SceneTest, ABadSceneAskedForAtRunTimeLeavesTheRunningSceneAlone) {
   Application::LoadLevel("empty");
   eng.RunFrame(kDt);
   EXPECT_EQ(Application::loadedLevelName(), "empty");
+}
+
+TEST_F(SceneTest, AStateFieldSetByASceneIsWarnedAboutByName) {
+  Write("state", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": 2, "seen": 7}]}]})");
+  eng.LoadScene("state");
+  Recorder* r = GameObject::Find("A")->GetComponent<Recorder>();
+  EXPECT_EQ(r->seen, 7);  // loaded all the same
+  auto lines = Log::TakeFrameLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("state.scene.json: /objects/0/components/0/seen: 'seen' of Recorder is run-time state"),
+            std::string::npos)
+      << lines[0];
+  // Still traced and settable, without a word.
+  std::string why;
+  EXPECT_TRUE(ValuePaths::Write(eng, "A:Recorder.seen", Value(9), &why)) << why;
+  EXPECT_EQ(ValuePaths::Read(eng, "A:Recorder.seen").at(0).second, Value(9));
+  EXPECT_TRUE(Log::TakeFrameLines().empty());
 }
 
 struct BadScene {
