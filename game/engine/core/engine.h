@@ -83,6 +83,7 @@ class Engine {
   void Destroy(Object* o, float delay);
   void DestroyImmediate(Object* o);
   void DontDestroyOnLoad(GameObject* go);
+  GameObject* Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation);
   void DestroyAll();  // every object, the kept ones too (at shutdown)
 
   // Coroutines and invokes, through ScriptComponent.

@@ -22,6 +22,12 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(std::string n) { return Engine::current()->CreateObject(std::move(n)); }
 
+GameObject* GameObject::Create(std::string n, std::initializer_list<std::string_view> components) {
+  GameObject* go = Create(std::move(n));
+  for (std::string_view type : components) go->AddComponent(type);
+  return go;
+}
+
 GameObject* GameObject::Find(std::string_view n) {
   Engine* e = Engine::current();
   if (!e) return nullptr;
@@ -130,11 +136,38 @@ Component* GameObject::GetComponentInChildren(const TypeDesc& type) const {
   return nullptr;
 }
 
-void GameObject::CollectInChildren(const TypeDesc& type,
+void GameObject::CollectInChildren(const TypeDesc& type, bool includeInactive,
                                    const std::function<void(Component*)>& out) const {
+  if (!includeInactive && !activeInHierarchy_) return;  // nor any of its children
   for (Component* c : components_)
     if (IsA(c, type)) out(c);
-  for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren(type, out);
+  for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren(type, includeInactive, out);
+}
+
+std::vector<Component*> GameObject::GetComponentsInChildren(const TypeDesc& type, bool includeInactive) const {
+  std::vector<Component*> out;
+  CollectInChildren(type, includeInactive, [&out](Component* c) { out.push_back(c); });
+  return out;
+}
+
+Component* GameObject::GetComponentInParent(const TypeDesc& type) const {
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (go->activeInHierarchy_)
+      if (Component* c = go->GetComponent(type)) return c;
+  }
+  return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInParent(const TypeDesc& type, bool includeInactive) const {
+  std::vector<Component*> out;
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (!includeInactive && !go->activeInHierarchy_) continue;
+    for (Component* c : go->components_)
+      if (IsA(c, type)) out.push_back(c);
+  }
+  return out;
 }
 
 int GameObject::DeliverMessage(const Ref<GameObject>& go, std::string_view method, const Value& arg) {
@@ -146,7 +179,7 @@ int GameObject::DeliverMessage(const Ref<GameObject>& go, std::string_view metho
     if (!m) return;
     ++receivers;
     if (m->call) Engine::Guard(s, what.c_str(), [&] { m->call(s, arg); });
-    else if (m->coroutine) Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s)); });
+    else if (m->coroutine) Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s, arg)); });
   });
   return receivers;
 }

@@ -44,6 +44,7 @@ class ScriptComponent : public Behaviour {
   // Runs the body up to its first wait inside this call.
   CoroutineHandle StartCoroutine(Coroutine routine);
   CoroutineHandle StartCoroutine(std::string_view method);  // a registered coroutine operation
+  CoroutineHandle StartCoroutine(std::string_view method, const Value& arg);
   void StopCoroutine(CoroutineHandle handle);
   void StopAllCoroutines();
 

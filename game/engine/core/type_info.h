@@ -34,7 +34,34 @@ struct FieldDesc {
   std::function<Value(const Component*)> read;
   std::function<bool(Component*, const Value&)> write;
   std::function<void(Component*)> stamp;  // gives Ref fields their name, for clear errors
+  // For Object::Instantiate: copies the value from a component of the same type, then points
+  // references that the map knows at their copies (set only for fields that hold references).
+  std::function<void(Component*, const Component*)> copy;
+  std::function<void(Component*, const std::function<Object*(Object*)>&)> remap;
 };
+
+namespace detail {
+// References a field holds directly or in a list, for remapping inside a copied tree.
+template <class F>
+struct RefRemap {
+  static constexpr bool kHasRefs = false;
+  static void Apply(F&, const std::function<Object*(Object*)>&) {}
+};
+template <class U>
+struct RefRemap<Ref<U>> {
+  static constexpr bool kHasRefs = true;
+  static void Apply(Ref<U>& r, const std::function<Object*(Object*)>& map) {
+    if (Object* to = map(r.get())) r = static_cast<U*>(to);
+  }
+};
+template <class X>
+struct RefRemap<std::vector<X>> {
+  static constexpr bool kHasRefs = RefRemap<X>::kHasRefs;
+  static void Apply(std::vector<X>& list, const std::function<Object*(Object*)>& map) {
+    for (X& x : list) RefRemap<X>::Apply(x, map);
+  }
+};
+}  // namespace detail
 
 struct GlobalDesc {
   std::string name;
@@ -45,7 +72,7 @@ struct GlobalDesc {
 struct MethodDesc {
   std::string name;
   std::function<void(Component*, const Value&)> call;   // set for plain operations
-  std::function<Coroutine(Component*)> coroutine;       // set for coroutine operations
+  std::function<Coroutine(Component*, const Value&)> coroutine;  // set for coroutine operations
 };
 
 // The messages the engine delivers by virtual call. A script type records at registration which
@@ -126,6 +153,14 @@ class TypeInfo {
     f.write = [member](Component* c, const Value& v) {
       return FieldCodec<F>::Write(static_cast<T*>(c)->*member, v);
     };
+    f.copy = [member](Component* to, const Component* from) {
+      static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
+    };
+    if constexpr (detail::RefRemap<F>::kHasRefs) {
+      f.remap = [member](Component* c, const std::function<Object*(Object*)>& map) {
+        detail::RefRemap<F>::Apply(static_cast<T*>(c)->*member, map);
+      };
+    }
     if constexpr (FieldCodec<F>::kIsRef) {
       const char* stored = name;
       f.stamp = [member, stored](Component* c) { (static_cast<T*>(c)->*member).setFieldName(stored); };
@@ -163,6 +198,9 @@ class TypeInfo {
       V scratch{};
       FieldCodec<V>::Load(scratch, j, ctx);
     };
+    f.copy = [get, set](Component* to, const Component* from) {
+      (static_cast<T*>(to)->*set)((static_cast<const T*>(from)->*get)());
+    };
     f.read = [get](const Component* c) { return FieldCodec<V>::Read((static_cast<const T*>(c)->*get)()); };
     f.write = [get, set](Component* c, const Value& x) {
       V v = (static_cast<T*>(c)->*get)();
@@ -190,10 +228,24 @@ class TypeInfo {
     MethodDesc m;
     m.name = name;
     if constexpr (std::is_same_v<R, Coroutine>) {
-      m.coroutine = [fn](Component* c) { return (static_cast<T*>(c)->*fn)(); };
+      m.coroutine = [fn](Component* c, const Value&) { return (static_cast<T*>(c)->*fn)(); };
     } else {
       m.call = [fn](Component* c, const Value&) { (static_cast<T*>(c)->*fn)(); };
     }
+    d_.methods.push_back(std::move(m));
+    return *this;
+  }
+  // A coroutine that takes one plain value, started by name with an argument.
+  template <class A>
+  TypeInfo& method(const char* name, Coroutine (T::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    MethodDesc m;
+    m.name = name;
+    m.coroutine = [fn](Component* c, const Value& v) {
+      Arg a{};
+      FieldCodec<Arg>::Write(a, v);
+      return (static_cast<T*>(c)->*fn)(a);
+    };
     d_.methods.push_back(std::move(m));
     return *this;
   }
