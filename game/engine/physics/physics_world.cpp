@@ -37,6 +37,34 @@ btTransform BodyPose(const Rigidbody* rb) {
 using namespace detail;
 
 namespace {
+// Bullet's own pairing, plus the rule that controllers leave the bodies they carry alone.
+struct CarriedBodyFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    if (a->m_collisionFilterGroup & kController) return !CarriedBy(b, static_cast<btCollisionObject*>(a->m_clientObject));
+    if (b->m_collisionFilterGroup & kController) return !CarriedBy(a, static_cast<btCollisionObject*>(b->m_clientObject));
+    return true;
+  }
+};
+}  // namespace
+
+bool CarriedBy(const Collider* other, const btCollisionObject* controller) {
+  const Rigidbody* rb = other ? other->attachedRigidbody() : nullptr;
+  return rb && rb->transform()->IsChildOf(static_cast<const Collider*>(controller->getUserPointer())->transform());
+}
+
+bool CarriedBy(const btBroadphaseProxy* other, const btCollisionObject* controller) {
+  // Only bodies and their triggers can be carried; static pieces are never looked into.
+  if (!(other->m_collisionFilterGroup & (kDynamic | kKinematic | kBodyTrigger))) return false;
+  const auto* o = static_cast<const btCollisionObject*>(other->m_clientObject);
+  const Rigidbody* rb = nullptr;
+  if (o->getUserIndex() == kBodyObject) rb = static_cast<const Rigidbody*>(o->getUserPointer());
+  else if (o->getUserIndex() == kColliderObject) rb = static_cast<const Collider*>(o->getUserPointer())->attachedRigidbody();
+  return rb && rb->transform()->IsChildOf(static_cast<const Collider*>(controller->getUserPointer())->transform());
+}
+
+namespace {
 // Manifold points closer than this count as touching for OnCollisionEnter.
 constexpr float kContactSlop = 0.005f;
 
@@ -96,6 +124,8 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, 0, 0));
   // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
   world.setForceUpdateAllAabbs(false);
+  static CarriedBodyFilter carried;  // holds no state: one serves every world
+  world.getPairCache()->setOverlapFilterCallback(&carried);
 }
 
 PhysicsWorld::Impl::~Impl() {
