@@ -30,7 +30,7 @@ int MaskOf(int group) {
 btTransform BodyPose(const Rigidbody* rb) {
   Transform* t = rb->transform();
   Quaternion r = t->rotation();
-  return Pose(t->position() + r * Vector3::Scale(rb->centerOfMass, t->lossyScale()), r);
+  return Pose(t->position() + r * Vector3::Scale(rb->centerOfMassInUse(), t->lossyScale()), r);
 }
 }  // namespace detail
 
@@ -298,6 +298,26 @@ void PhysicsWorld::Impl::RebuildParts(Rigidbody* rb) {
   BodyState& st = *rb->state_;
   if (st.inWorld) world.removeRigidBody(st.body.get());
   st.inWorld = false;
+  {
+    // The middle of the parts, each weighted by the volume of its box, in the object's frame.
+    Transform* t = rb->transform();
+    Vector3 sum, scale = t->lossyScale();
+    float total = 0;
+    for (Collider* c : st.parts) {
+      btVector3 mn, mx;
+      c->state_->shape->getAabb(btTransform::getIdentity(), mn, mx);
+      btVector3 size = mx - mn;
+      float v = std::max(size.x() * size.y() * size.z(), 1e-9f);
+      sum += FromBt(ShapePose(c).getOrigin()) * v;
+      total += v;
+    }
+    Vector3 local;
+    if (total > 0) {
+      local = Quaternion::Inverse(t->rotation()) * (sum / total - t->position());
+      for (int i = 0; i < 3; ++i) local[i] = std::fabs(scale[i]) > 1e-6f ? local[i] / scale[i] : 0.0f;
+    }
+    rb->automaticCenter_ = local;
+  }
   btTransform pose = BodyPose(rb);
   btTransform inv = pose.inverse();
   st.compound.reset();
@@ -323,13 +343,13 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
   bool kinematic = rb->isKinematic_;
   float mass = std::max(rb->mass, 1e-6f);
   if (st.inWorld && kinematic == st.kinematicInWorld && mass == st.massInWorld &&
-      rb->freezeRotation == st.freezeInWorld && rb->centerOfMass == st.comInWorld)
+      rb->freezeRotation == st.freezeInWorld && rb->centerOfMassInUse() == st.comInWorld)
     return;
   if (st.inWorld) world.removeRigidBody(body);
   st.inWorld = false;
-  if (!(rb->centerOfMass == st.comInWorld)) {
+  if (!(rb->centerOfMassInUse() == st.comInWorld)) {
     // The body's origin is its centre of mass: move the shapes to match.
-    st.comInWorld = rb->centerOfMass;
+    st.comInWorld = rb->centerOfMassInUse();
     body->setWorldTransform(BodyPose(rb));
     RebuildParts(rb);  // comes back here to put the body in the world
     return;
@@ -496,7 +516,7 @@ void PhysicsWorld::Impl::WriteBack() {
     Transform* t = rb->transform();
     Quaternion r = FromBt(tr.getRotation());
     t->setRotation(r);
-    t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMass, t->lossyScale()));
+    t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMassInUse(), t->lossyScale()));
     // hasChanged stays set: triggers riding on the body follow it at the next sync.
   }
 }
