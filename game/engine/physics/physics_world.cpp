@@ -58,15 +58,24 @@ bool CarriedBy(const btBroadphaseProxy* other, const btCollisionObject* controll
   // Only bodies and their triggers can be carried; static pieces are never looked into.
   if (!(other->m_collisionFilterGroup & (kDynamic | kKinematic | kBodyTrigger))) return false;
   const auto* o = static_cast<const btCollisionObject*>(other->m_clientObject);
-  const Rigidbody* rb = nullptr;
-  if (o->getUserIndex() == kBodyObject) rb = static_cast<const Rigidbody*>(o->getUserPointer());
-  else if (o->getUserIndex() == kColliderObject) rb = static_cast<const Collider*>(o->getUserPointer())->attachedRigidbody();
-  return rb && rb->transform()->IsChildOf(static_cast<const Collider*>(controller->getUserPointer())->transform());
+  const Transform* carrier = static_cast<const Collider*>(controller->getUserPointer())->transform();
+  if (o->getUserIndex() == kBodyObject) return static_cast<const Rigidbody*>(o->getUserPointer())->transform()->IsChildOf(carrier);
+  // A moving trigger: on a body, or carried by a controller.
+  const auto* c = static_cast<const Collider*>(o->getUserPointer());
+  return o->getUserIndex() == kColliderObject && c != controller->getUserPointer() && c->transform()->IsChildOf(carrier);
 }
 
 namespace {
 // Manifold points closer than this count as touching for OnCollisionEnter.
 constexpr float kContactSlop = 0.005f;
+
+// A trigger below a live character controller (with no body of its own) moves with the character
+// and meets static triggers, as one on a body does.
+bool CarriedByController(const Collider* c) {
+  for (Transform* t = c->transform(); t; t = t->parent())
+    if (auto* cc = t->gameObject()->GetComponent<CharacterController>(); cc && cc->state()->object) return true;
+  return false;
+}
 
 PhysicsWorld::Impl::Pair Ordered(Collider* a, Collider* b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
@@ -184,7 +193,7 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   obj->setCollisionShape(st.shape.get());
   obj->setUserPointer(c);
   obj->setUserIndex(kColliderObject);
-  int group = cc ? kController : c->isTrigger() ? (rb ? kBodyTrigger : kTrigger) : kStatic;
+  int group = cc ? kController : c->isTrigger() ? (rb || CarriedByController(c) ? kBodyTrigger : kTrigger) : kStatic;
   int flags = obj->getCollisionFlags();
   if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   bool fixed = group == kStatic || group == kTrigger;
