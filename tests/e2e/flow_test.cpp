@@ -228,14 +228,18 @@ TEST(FlowEndToEnd, PurchasesServeTheNextRunsAndTheProgressOutlivesARelaunch) {
   EXPECT_EQ(last["Prefs.coins"], 2800 + best / 5);
 
   // A second launch on the same store: the menu shows the first run's balance and best score.
+  // Then the bought blast: a short swipe whenever the last blast is over (a held finger would
+  // jump the runner over everything).
   std::vector<std::string> blast = {Play::Press(kMenuReady, kPlay[0], kPlay[1]),
-                                    Play::Press(370, kSprinter[0], kSprinter[1]), Play::Press(400, kYes[0], kYes[1]),
-                                    R"({"frame": 420, "touch": 0, "phase": "began", "pos": [300, 300]})"};
-  for (int f = 421; f < 1020; ++f)
-    blast.push_back("{\"frame\": " + std::to_string(f) + R"(, "touch": 0, "phase": "moved", "pos": [)" +
-                    std::to_string(f % 2 ? 340 : 300) + ", 300]}");
-  blast.push_back(R"({"frame": 1020, "touch": 0, "phase": "ended"})");
-  auto second = Play::Run(blast, 1100, "relaunch", store);
+                                    Play::Press(370, kSprinter[0], kSprinter[1]), Play::Press(400, kYes[0], kYes[1])};
+  for (int f = 420; f < 2400; f += 92) {
+    const std::string at = "{\"frame\": ";
+    blast.push_back(at + std::to_string(f) + R"(, "touch": 0, "phase": "began", "pos": [300, 300]})");
+    blast.push_back(at + std::to_string(f + 1) + R"(, "touch": 0, "phase": "moved", "pos": [360, 310]})");
+    blast.push_back(at + std::to_string(f + 2) + R"(, "touch": 0, "phase": "moved", "pos": [420, 320]})");
+    blast.push_back(at + std::to_string(f + 3) + R"(, "touch": 0, "phase": "ended"})");
+  }
+  auto second = Play::Run(blast, 2500, "relaunch", store);
   EXPECT_TRUE(second.Shows(kMenuReady - 1, "Box", "Coins: " + last["Prefs.coins"].dump()));
   EXPECT_TRUE(second.Shows(kMenuReady - 1, "Box", "Best score: " + std::to_string(best)));
   const int run = second.FirstIn("game");
@@ -245,7 +249,7 @@ TEST(FlowEndToEnd, PurchasesServeTheNextRunsAndTheProgressOutlivesARelaunch) {
   EXPECT_TRUE(second.Shows(run + 5, "Box", "Blasts: 20"));
   int smashes = 0;
   bool blasted = false;
-  for (int f = run + 1; f < 1100 && second.Value(f, "RunController.runOver") == false; ++f) {
+  for (int f = run + 1; f < 2500 && second.Value(f, "RunController.runOver") == false; ++f) {
     blasted = blasted || second.Shows(f, "Box", "Blasts: 19");
     if (!second.Played(f, "smash")) continue;
     ++smashes;
