@@ -146,6 +146,11 @@ TEST_F(SceneTest, ABadSceneAskedForAtRunTimeLeavesTheRunningSceneAlone) {
     EXPECT_NE(lines[0].find("bad.scene.json: " + std::string(k.where) + ":"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(k.what), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("LoadLevel 'bad'"), std::string::npos) << lines[0];
+    // Asked for again: still refused, not said again.
+    Application::LoadLevel("bad");
+    eng.RunFrame(kDt);
+    EXPECT_EQ(Application::loadedLevelName(), "two");
+    EXPECT_TRUE(Log::TakeFrameLines().empty());
   }
   // A good scene still loads afterwards.
   Write("empty", R"({"objects": []})");

@@ -336,19 +336,26 @@ void Engine::BuildScene(const std::string& name, const SceneFile& file) {
 }
 
 // A bad scene asked for at run time is refused whole: one line says what and where, and the
-// running scene carries on untouched.
+// running scene carries on untouched. A script that keeps asking for it is told once, though the
+// file is read again each time, so a mended file loads.
 void Engine::LoadRequested() {
   const std::string name = pendingLoad_;
   std::optional<SceneFile> file;
+  std::string refusal;
   try {
     file.emplace(Prepare(name));
   } catch (const SceneError& e) {
-    Log::Error("LoadLevel '" + name + "' refused, the running scene stays: " + e.what());
-    return;
+    refusal = e.what();
   } catch (const AssetError& e) {
-    Log::Error("LoadLevel '" + name + "' refused, the running scene stays: " + e.what());
+    refusal = e.what();
+  }
+  if (!file) {
+    refusal = "LoadLevel '" + name + "' refused, the running scene stays: " + refusal;
+    if (refusal != lastRefusal_) Log::Error(refusal);
+    lastRefusal_ = std::move(refusal);
     return;
   }
+  lastRefusal_.clear();
   BuildScene(name, *file);
 }
 

@@ -173,6 +173,7 @@ class Engine {
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;
   std::vector<std::string> loadsThisFrame_;
+  std::string lastRefusal_;  // the last refused run-time load, said once
   bool quit_ = false;
   bool loading_ = false;  // building a scene: awake and enable wait for the whole file
   bool needsCompact_ = false;
