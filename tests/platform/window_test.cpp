@@ -72,6 +72,15 @@ struct WindowTest : ::testing::Test {
     ::setenv("DISPLAY", x->display().c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+#ifdef TILTWAY_SANITIZED
+    // What the desktop's libraries keep until exit is theirs; our own leaks still fail the run.
+    static const std::string leaks = [] {
+      const char* given = std::getenv("LSAN_OPTIONS");
+      return std::string(given && *given ? std::string(given) + ":" : "") + "suppressions=" + TILTWAY_TEST_DIR +
+             "/platform/window.lsan.supp";
+    }();
+    ::setenv("LSAN_OPTIONS", leaks.c_str(), 1);
+#endif
     dir = testing_support::MakeTempDir("window-test");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
