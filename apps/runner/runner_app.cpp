@@ -246,6 +246,9 @@ int RunApp(const Options& options) {
       pilot->HandOver();
       std::printf("The autopilot hands the game over to you.\n");
     }
+    // The attract mode plays on in the background: the focus is the player's business only.
+    if (pilot && !pilot->handedOver())
+      std::erase_if(liveEvents, [](const engine::InputEvent& e) { return e.kind == engine::InputEvent::Kind::Focus; });
     if (pilot) pilot->Poll(liveEvents);
     for (const engine::InputEvent& in : liveEvents) {
       engine::Input::Queue(in);
