@@ -121,6 +121,7 @@ void RunController::Start() {
   resultsSaved = false;
   saveFailed = false;
   rewardPending = false;
+  refusalLogged_ = false;
   gamePaused = false;
   resultsButtonText = lit::okLabel;
   // 2, 3.
@@ -226,8 +227,8 @@ bool RunController::TryStore(const std::function<void()>& write) {
     return true;
   } catch (const PrefsError& e) {
     // A full or read-only disk refuses every try alike: say so once, not once a frame.
-    if (!saveFailed) Log::Error(std::string(lit::resultsNotSavedLogPrefix) + e.what());
-    saveFailed = true;
+    if (!refusalLogged_) Log::Error(std::string(lit::resultsNotSavedLogPrefix) + e.what());
+    refusalLogged_ = true;
     return false;
   }
 }
@@ -274,6 +275,8 @@ void RunController::UpdateResults() {
         if (unlocked) resultsButtonText = lit::themeUnlockedText;
         resultsSaved = true;
         saveFailed = false;
+      } else {
+        saveFailed = true;
       }
     }
   }

@@ -85,6 +85,8 @@ class RunController : public engine::ScriptComponent {
   void UpdateResultsButton();
   void UpdatePauseKeys();
   bool TryStore(const std::function<void()>& write);
+
+  bool refusalLogged_ = false;  // a refused write of this run has been logged
   bool BlastOffered() const;
   void SetBlastVisible(bool on);
 };

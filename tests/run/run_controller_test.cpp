@@ -102,8 +102,9 @@ TEST_F(RunControllerTest, AChallengeRunWhoseRewardIsRefusedEndsAtOnceAndStoresIt
   engine::FrameRecord::Clear();
   drive.Frame();
   EXPECT_TRUE(RunController::runOver);
-  EXPECT_TRUE(rc->saveFailed);
   EXPECT_FALSE(Prefs::HasKey(lit::rewardUnlockedKey));
+  RunUntil([&] { return rc->saveFailed; });  // the tally is over: the player may leave
+  EXPECT_LE(refusals, 3);
   RunUntil([&] { return rc->resultsSaved; });
   int ends = 0;
   for (const SoundRecord& s : engine::FrameRecord::sounds()) ends += s.clip == "end";
