@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +90,20 @@ TEST_F(RunnerTest, ARecordingEndsItsReplayWhereTheRunEnded) {
   ASSERT_EQ(Run(probe).status, 0);
   std::string rec2 = ReadFile(dir + "/rec2.jsonl");
   EXPECT_EQ(rec2.find("\"quit\""), rec2.rfind("\"quit\""));
+}
+
+// Headless frames are never paced: a cap of one update per second changes neither the time
+// taken nor a byte of the trace.
+TEST_F(RunnerTest, TheFrameCapLeavesHeadlessRunsAlone) {
+  auto plain = kProbeRun, capped = kProbeRun;
+  plain.insert(plain.end(), {"--trace", dir + "/plain.jsonl"});
+  capped.insert(capped.end(), {"--trace", dir + "/capped.jsonl", "--fps", "1"});
+  ASSERT_EQ(Run(plain).status, 0);
+  std::filesystem::remove(dir + "/prefs.json");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(capped).status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(ReadFile(dir + "/plain.jsonl"), ReadFile(dir + "/capped.jsonl"));
 }
 
 struct BadRun {
