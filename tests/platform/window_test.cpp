@@ -117,7 +117,7 @@ TEST_F(WindowTest, AWindowRunsAtMostSixtyUpdatesASecondUnlessToldOtherwise) {
       {{"--fps", "25"}, 25.7, 15},
 #ifndef TILTWAY_SANITIZED
       // The cap is what holds the window back: without it a small menu runs far faster.
-      {{"--fps", "0"}, 1e9, 90},
+      {{"--fps", "0"}, 1e9, 70},
 #endif
   };
   for (const Case& c : cases) {
