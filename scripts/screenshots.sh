@@ -65,8 +65,11 @@ shot results game 780 <<'IN'
 {"frame": 600, "set": {"RunController.health": 0}}
 IN
 
+# The animated figure of the animation scene, running.
+shot animation animation 330 < /dev/null
+
 mkdir -p "$out"
-for name in splash menu shop run results; do
+for name in splash menu shop run results animation; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done

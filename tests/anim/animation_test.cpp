@@ -104,9 +104,10 @@ TEST_F(AnimationTest, CrossFadeWeightsSumToOneAndTheLoserStops) {
     last = walk.weight();
   }
   EXPECT_EQ(walk.weight(), 1);
+  EXPECT_EQ(idle.weight(), 0);
+  Frames(1);
   EXPECT_FALSE(idle.enabled) << "faded out and stopped";
   EXPECT_EQ(idle.time, 0) << "rewound";
-  Frames(1);
   EXPECT_NEAR(arm->localPosition().x, 2, 1e-5);
 
   // A new fade half-way through another starts every fade afresh: the sum stays one, and the

@@ -256,13 +256,15 @@ bool Animation::Mix(Driven driven, Add&& add, Rest&& rest) const {
     size_t end = i;
     float sum = 0;
     for (; end < order_.size() && states_[order_[end]]->layer == layer; ++end)
-      if (driven(order_[end])) sum += states_[order_[end]]->weight_;
+      if (driven(order_[end])) {
+        sum += states_[order_[end]]->weight_;
+        any = true;  // at weight 0 too: a state that has just faded out hands the number back
+      }
     if (sum > 0) {
       const float share = remaining * std::min(sum, 1.0f);
       for (size_t k = i; k < end; ++k)
         if (driven(order_[k])) add(order_[k], share * states_[order_[k]]->weight_ / sum);
       remaining -= share;
-      any = true;
     }
     i = end;
   }
@@ -273,7 +275,8 @@ bool Animation::Mix(Driven driven, Add&& add, Rest&& rest) const {
 void Animation::Write() {
   order_.clear();
   for (size_t i = 0; i < states_.size(); ++i)
-    if (states_[i]->enabled && states_[i]->weight_ > 0 && states_[i]->clip_) order_.push_back(static_cast<int>(i));
+    if (states_[i]->enabled && (states_[i]->weight_ > 0 || states_[i]->reachedEnd_) && states_[i]->clip_)
+      order_.push_back(static_cast<int>(i));
   if (order_.empty()) return;
   std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return states_[a]->layer > states_[b]->layer; });
   sampleTimes_.resize(states_.size());

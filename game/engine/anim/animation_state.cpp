@@ -61,7 +61,8 @@ bool AnimationState::Advance(float dt) {
     weight_ = fade_.from + (fade_.to - fade_.from) * s;
     if (s >= 1) {
       fade_.active = false;
-      if (fade_.stopAtEnd && weight_ <= 0) return false;
+      // One more frame at weight 0 writes the pose without it; then it stops.
+      if (fade_.stopAtEnd && weight_ <= 0) reachedEnd_ = true;
     }
   }
   time += dt * speed;

@@ -49,7 +49,7 @@ class AnimationState {
   std::shared_ptr<AnimationClip> clip_;
   float weight_ = 0;
   Fade fade_;
-  bool reachedEnd_ = false;  // a Once state shows its last key this frame, then stops
+  bool reachedEnd_ = false;  // ran out or faded out: written once more this frame, then stopped
   uint64_t boundVersion_ = 0;
 };
 
