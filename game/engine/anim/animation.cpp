@@ -193,7 +193,10 @@ void Animation::Bind() {
   bound_ = true;
   std::array<int16_t, kTransformChannels> none;
   none.fill(-1);
-  for (auto& tr : transformTracks_) tr.curves.assign(states_.size(), none);
+  for (auto& tr : transformTracks_) {
+    tr.curves.assign(states_.size(), none);
+    tr.driven = 0;
+  }
   for (auto& f : fieldTracks_) f.curves.assign(states_.size(), -1);
   auto complain = [this](const AnimationState& s, const ClipCurve& c, const std::string& what) {
     Log::Warning("Animation of '" + gameObject()->name + "': clip '" + s.name() + "' drives " +
@@ -216,6 +219,7 @@ void Animation::Bind() {
         TransformTrack& tr = TrackOf(t);
         tr.curves.resize(states_.size(), none);
         tr.curves[si][static_cast<int>(c.channel)] = static_cast<int16_t>(ci);
+        tr.driven |= static_cast<uint16_t>(1u << static_cast<int>(c.channel));
         continue;
       }
       Component* target = t->gameObject()->GetComponent(*c.component);
@@ -293,6 +297,7 @@ void Animation::Write() {
       bool changed = false;
       for (int a = 0; a < 3; ++a) {
         const int ch = first + a;
+        if (!(tr.driven & (1u << ch))) continue;
         float v = 0;
         if (Mix([&](int s) { return tr.curves[s][ch] >= 0; }, [&](int s, float w) { v += w * value(s, tr.curves[s][ch]); },
                 [&](float r) { v += r * rest[a]; })) {
@@ -302,8 +307,11 @@ void Animation::Write() {
       }
       return std::pair{changed, current};
     };
-    if (auto [changed, p] = axes(0, tr.restPosition, t->localPosition()); changed) t->setLocalPosition(p);
-    if (auto [changed, s] = axes(6, tr.restScale, t->localScale()); changed) t->setLocalScale(s);
+    if (tr.driven & 0007)
+      if (auto [changed, p] = axes(0, tr.restPosition, t->localPosition()); changed) t->setLocalPosition(p);
+    if (tr.driven & 0700)
+      if (auto [changed, s] = axes(6, tr.restScale, t->localScale()); changed) t->setLocalScale(s);
+    if (!(tr.driven & 0070)) continue;
 
     // A rotation is the state's Euler angles, the undriven ones at rest, mixed as quaternions.
     Quaternion sum(0, 0, 0, 0);

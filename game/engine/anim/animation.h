@@ -92,6 +92,7 @@ class Animation : public Behaviour {
     Vector3 restPosition, restEuler, restScale;
     Quaternion restRotation;
     std::vector<std::array<int16_t, kTransformChannels>> curves;  // per state; -1: not driven
+    uint16_t driven = 0;  // a bit per channel that some state drives
   };
   struct FieldTrack {
     Ref<Component> target;
