@@ -10,6 +10,8 @@
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/scene/scene_loader.h"
 
 using engine::Animation;
 using engine::AnimationClip;
@@ -313,6 +315,13 @@ TEST_F(AnimationTest, PlayAutomaticallyAndOperationsByName) {
   call("Blend", "walk");
   EXPECT_TRUE(a->IsPlaying("walk") && a->IsPlaying("idle"));
   EXPECT_EQ(Animation::StaticType().FindField("wrapMode")->read(a), engine::Value("Default"));
+
+  // Added by a script and given its clip afterwards: it starts at the next animation step.
+  auto* late = GameObject::Create("Late")->AddComponent<Animation>();
+  late->clip = Slide("idle", 0, 0);
+  EXPECT_FALSE(late->isPlaying());
+  Frames(1);
+  EXPECT_TRUE(late->IsPlaying("idle"));
 }
 
 // ---- clip recipes ------------------------------------------------------------------------
@@ -406,6 +415,39 @@ TEST_F(ClipRecipes, AGoodRecipeReadsWithItsTangentsAndLength) {
   EXPECT_EQ(walk->curves()[1].component, &Gadget::StaticType());
   EXPECT_NEAR(glow[0].outTangent, 2, 1e-5) << "linear towards the next key";
   EXPECT_EQ(glow[1].inTangent, 7) << "given tangents are kept";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClipRecipes, ASceneSetsTheAnimationAndIsRefusedForABadClip) {
+  const std::string manifest = Folder(
+      {{"wave", {{"curves", {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{0, 0}, {1, 90}}}}}}}},
+       {"broken", {{"curves", {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{1, 0}, {0, 90}}}}}}}}});
+  auto scene = [](const char* clip) {
+    return std::string(R"({"objects": [{"name": "Figure", "children": [{"name": "Arm"}], "components": [
+        {"type": "Animation", "clip": {"asset": "clip/)") +
+           clip + R"("}, "wrapMode": "PingPong", "playAutomatically": true}]}]})";
+  };
+  std::ofstream(dir_ / "figure.scene.json") << scene("wave");
+  eng.scenes().AddFolder(dir_.string());
+  eng.LoadScene("figure");
+  EXPECT_TRUE(GameObject::Find("Figure")->GetComponent<Animation>()->isPlaying()) << "from Awake on";
+  auto* a = GameObject::Find("Figure")->GetComponent<Animation>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->IsPlaying("wave"));
+  EXPECT_EQ((*a)["wave"]->wrapMode, WrapMode::PingPong) << "the animation's mode over the clip's Default";
+  try {
+    std::ofstream(dir_ / "figure.scene.json") << scene("broken");
+    eng.LoadScene("figure");
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::SceneError& e) {
+    const std::string what = e.what();
+    for (const std::string& part : {(dir_ / "figure.scene.json").string() + ": /objects/0/components/0/clip", manifest,
+                                    std::string("curves/0/keys/1")})
+      EXPECT_NE(what.find(part), std::string::npos) << what;
+  }
 }
 
 }  // namespace

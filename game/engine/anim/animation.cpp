@@ -35,6 +35,8 @@ void Animation::OnComponentAwake() { SyncClips(); }
 void Animation::OnComponentEnable() {
   module_ = AnimationModule::Get();
   if (module_) module_->Add(this);
+  // A component added by a script gets its clip after this: it starts at the next step.
+  autoPlayPending_ = playAutomatically;
   if (playAutomatically && clip && !isPlaying()) Play();
 }
 
@@ -354,6 +356,10 @@ void Animation::Sample() {
 }
 
 void Animation::Step(float dt) {
+  if (autoPlayPending_) {
+    autoPlayPending_ = false;
+    if (playAutomatically && clip && !isPlaying()) Play();
+  }
   bool any = false;
   for (auto& s : states_) any = any || s->enabled;
   if (!any) return;

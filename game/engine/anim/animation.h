@@ -116,6 +116,7 @@ class Animation : public Behaviour {
   std::vector<int> order_;
   std::vector<float> sampleTimes_;
   bool bound_ = false;
+  bool autoPlayPending_ = false;
   AnimationModule* module_ = nullptr;  // while enabled
 };
 
