@@ -126,6 +126,12 @@ TEST_F(AnimationTest, CrossFadeWeightsSumToOneAndTheLoserStops) {
   EXPECT_TRUE(idle.enabled);
   EXPECT_FALSE(walk.enabled);
   EXPECT_FALSE(run.enabled);
+
+  // A state playing at weight 0 is stopped by a cross-fade too, not left playing unseen.
+  a->Blend("walk", 0, 0);
+  a->CrossFade("run", 0.3f);
+  Frames(1);
+  EXPECT_FALSE(walk.enabled);
 }
 
 TEST_F(AnimationTest, WrapModesAfterOnePointThreeSeconds) {

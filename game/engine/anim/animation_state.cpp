@@ -43,11 +43,10 @@ void AnimationState::FadeTo(float target, float duration, bool stopAtEnd) {
     fade_.stopAtEnd = stopAtEnd;
     return;
   }
-  if (!fade_.active && weight_ == target) return;
-  if (duration <= 0) {
+  if (duration <= 0 || (!fade_.active && weight_ == target)) {
     weight_ = target;
     fade_.active = false;
-    if (stopAtEnd && target <= 0) Stop();
+    if (stopAtEnd && target <= 0) reachedEnd_ = true;  // hands its numbers back, then stops
     return;
   }
   fade_ = Fade{true, stopAtEnd, weight_, target, 0, duration};
