@@ -7,6 +7,7 @@
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/coroutine.h"
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
 #include "engine/scene/assets.h"
@@ -42,6 +43,14 @@ class Gadget : public engine::ScriptComponent {
   Vector3 seenInLateUpdate;
   void Update() override {
     if (moveInUpdate) transform()->Find("Arm")->setLocalPosition({5, 5, 5});
+  }
+  // Resumes after Update, each frame: puts the arm's z at 7.
+  engine::Coroutine Nudge() {
+    for (;;) {
+      co_await engine::NextFrame{};
+      Transform* a = transform()->Find("Arm");
+      a->setLocalPosition({a->localPosition().x, a->localPosition().y, 7});
+    }
   }
   void LateUpdate() override { seenInLateUpdate = transform()->Find("Arm")->localPosition(); }
 };
@@ -254,19 +263,23 @@ TEST_F(AnimationTest, ALoneStateBelowFullWeightMixesWithTheRestPoseAndRotationsM
 }
 
 TEST_F(AnimationTest, TheStepComesAfterUpdateAndBeforeLateUpdate) {
-  Animation* a = Figure({Slide("slide", 1, 1, 1, WrapMode::Loop)});
+  auto slide = Slide("slide", 1, 1, 1, WrapMode::Loop);
+  slide->SetCurve("Arm", Transform::StaticType(), "localPosition.z", AnimationCurve::Constant(0, 1, 2));
+  Animation* a = Figure({slide});
   gadget->moveInUpdate = true;
+  gadget->StartCoroutine(gadget->Nudge());
   a->Play("slide");
-  Frames(1);
-  // Update put the arm at (5, 5, 5); the animation drives x only and overrides it.
-  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(1, 5, 5));
+  Frames(2);
+  // Update put the arm at (5, 5, 5) and the coroutine its z at 7; the animation drives x and z
+  // and overrides both, leaving y.
+  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(1, 5, 2));
   a->Stop();
   Frames(1);
-  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(5, 5, 5)) << "stopped: the scripts own the arm again";
+  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(5, 5, 7)) << "stopped: the scripts own the arm again";
   a->Play("slide");
   a->setEnabled(false);
   Frames(1);
-  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(5, 5, 5)) << "a disabled animation writes nothing";
+  EXPECT_EQ(gadget->seenInLateUpdate, Vector3(5, 5, 7)) << "a disabled animation writes nothing";
 }
 
 TEST_F(AnimationTest, CurvesDriveNumericFieldsAndLeaveOutWhatTheyCannotReach) {
