@@ -284,7 +284,11 @@ void Animation::Write() {
     if (states_[i]->enabled && (states_[i]->weight_ > 0 || states_[i]->reachedEnd_) && states_[i]->clip_)
       order_.push_back(static_cast<int>(i));
   if (order_.empty()) return;
-  std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return states_[a]->layer > states_[b]->layer; });
+  // Highest layer first, in state order within a layer: an insertion sort of a handful, which
+  // (unlike std::stable_sort) allocates nothing.
+  for (size_t i = 1; i < order_.size(); ++i)
+    for (size_t j = i; j > 0 && states_[order_[j - 1]]->layer < states_[order_[j]]->layer; --j)
+      std::swap(order_[j - 1], order_[j]);
   sampleTimes_.resize(states_.size());
   for (int s : order_) sampleTimes_[s] = states_[s]->SampleTime();
   auto value = [this](int s, int curve) {
