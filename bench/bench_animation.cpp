@@ -23,7 +23,8 @@ Transform* Part(const char* name, Transform* parent, Vector3 at) {
 
 Animation* Figure(int i) {
   GameObject* root = GameObject::Create("Figure");
-  root->transform()->setPosition({static_cast<float>(i % 10) * 2, 0, static_cast<float>(i / 10) * 2});
+  root->transform()->setPosition(
+      {static_cast<float>(i % 10) * 2, 0, static_cast<float>(i / 10) * 2});
   Transform* hips = Part("Hips", root->transform(), {0, 0.95f, 0});
   Transform* torso = Part("Torso", hips, {0, 0.1f, 0});
   Part("Head", torso, {0, 0.75f, 0});
@@ -33,7 +34,8 @@ Animation* Figure(int i) {
   Part("LegR", hips, {0.13f, 0, 0});
   auto* a = root->AddComponent<Animation>();
   a->playAutomatically = false;
-  for (const char* clip : {"idle", "walk", "run", "jump"}) a->AddClip(Assets::Get<AnimationClip>(clip), clip);
+  for (const char* clip : {"idle", "walk", "run", "jump"})
+    a->AddClip(Assets::Get<AnimationClip>(clip), clip);
   return a;
 }
 
@@ -70,7 +72,8 @@ static void BM_Animate100FiguresCrossFading(benchmark::State& state) {
   long frame = 0;
   for (auto _ : state) {
     if (frame % 18 == 0)
-      for (int i = 0; i < kFigures; ++i) crowd.figures[i]->CrossFade(cycle[(frame / 18 + i) % 4], 0.3f);
+      for (int i = 0; i < kFigures; ++i)
+        crowd.figures[i]->CrossFade(cycle[(frame / 18 + i) % 4], 0.3f);
     module->Animate();
     ++frame;
   }

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "support/process.h"
 
@@ -13,9 +13,11 @@ namespace {
 TEST(AnimationScene, TheFigureCyclesItsClipsAndSwingsItsLegs) {
   const std::string dir = testing_support::MakeTempDir("tiltway-animation");
   auto r = testing_support::RunProgram(
-      TILTWAY_RUNNER, {"--headless", "--scene", "animation", "--frames", "520", "--prefs", dir + "/prefs.json",
-                       "--trace", dir + "/trace.jsonl", "--watch", "Figure:AnimationCycler.current", "--watch",
-                       "Figure/Hips/LegL:Transform.localEulerAngles", "--watch", "Figure/Hips:Transform.localPosition"});
+      TILTWAY_RUNNER,
+      {"--headless", "--scene", "animation", "--frames", "520", "--prefs", dir + "/prefs.json",
+       "--trace", dir + "/trace.jsonl", "--watch", "Figure:AnimationCycler.current", "--watch",
+       "Figure/Hips/LegL:Transform.localEulerAngles", "--watch",
+       "Figure/Hips:Transform.localPosition"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("Animation"), std::string::npos) << r.err;
   std::vector<int> current;
@@ -40,7 +42,8 @@ TEST(AnimationScene, TheFigureCyclesItsClipsAndSwingsItsLegs) {
     auto [lo, hi] = std::minmax_element(v.begin() + from, v.begin() + to);
     return std::pair{*lo, *hi};
   };
-  EXPECT_LT(range(legX, 0, 120).second - range(legX, 0, 120).first, 0.01f) << "standing, the legs rest";
+  EXPECT_LT(range(legX, 0, 120).second - range(legX, 0, 120).first, 0.01f)
+      << "standing, the legs rest";
   auto walk = range(legX, 160, 270);
   EXPECT_NEAR(walk.first, -25, 1.5f);
   EXPECT_NEAR(walk.second, 25, 1.5f);

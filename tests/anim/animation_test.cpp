@@ -1,13 +1,14 @@
+#include "engine/anim/animation.h"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
-#include <gtest/gtest.h>
-
-#include "engine/anim/animation.h"
+#include "engine/core/coroutine.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/coroutine.h"
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
 #include "engine/scene/assets.h"
@@ -32,7 +33,10 @@ class Gadget : public engine::ScriptComponent {
   ENGINE_TYPE(Gadget, engine::ScriptComponent)
  public:
   static void Describe(engine::TypeInfo<Gadget>& t) {
-    t.field("glow", &Gadget::glow).field("count", &Gadget::count).field("lit", &Gadget::lit).field("label", &Gadget::label);
+    t.field("glow", &Gadget::glow)
+        .field("count", &Gadget::count)
+        .field("lit", &Gadget::lit)
+        .field("label", &Gadget::label);
   }
   float glow = 0.5f;
   int count = 0;
@@ -64,7 +68,8 @@ std::shared_ptr<AnimationClip> Slide(const char* name, float from, float to, flo
   auto clip = std::make_shared<AnimationClip>();
   clip->name = name;
   clip->wrapMode = mode;
-  clip->SetCurve("Arm", Transform::StaticType(), "localPosition.x", AnimationCurve::Linear(0, from, length, to));
+  clip->SetCurve("Arm", Transform::StaticType(), "localPosition.x",
+                 AnimationCurve::Linear(0, from, length, to));
   return clip;
 }
 
@@ -130,7 +135,8 @@ TEST_F(AnimationTest, CrossFadeWeightsSumToOneAndTheLoserStops) {
     Frames(1);
     EXPECT_NEAR(idle.weight() + walk.weight() + run.weight(), 1, 1e-5) << "frame " << f;
     a->Sample();
-    EXPECT_NEAR(arm->localPosition().x, 2 * walk.weight() + 4 * run.weight(), 1e-4) << "frame " << f;
+    EXPECT_NEAR(arm->localPosition().x, 2 * walk.weight() + 4 * run.weight(), 1e-4)
+        << "frame " << f;
   }
   EXPECT_TRUE(idle.enabled);
   EXPECT_FALSE(walk.enabled);
@@ -175,8 +181,9 @@ TEST_F(AnimationTest, LoopAndPingPongTimesWrapAtEveryPass) {
     WrapMode mode;
     float time, sampled;
   } cases[] = {
-      {WrapMode::Loop, 0.25f, 0.25f}, {WrapMode::Loop, 2.5f, 0.5f},     {WrapMode::Loop, 3.0f, 0.0f},
-      {WrapMode::PingPong, 1.25f, 0.75f}, {WrapMode::PingPong, 2.25f, 0.25f}, {WrapMode::PingPong, 3.0f, 1.0f},
+      {WrapMode::Loop, 0.25f, 0.25f},     {WrapMode::Loop, 2.5f, 0.5f},
+      {WrapMode::Loop, 3.0f, 0.0f},       {WrapMode::PingPong, 1.25f, 0.75f},
+      {WrapMode::PingPong, 2.25f, 0.25f}, {WrapMode::PingPong, 3.0f, 1.0f},
   };
   Animation* a = Figure({Slide("slide", 0, 2, 2)});  // x = time
   AnimationState& s = *(*a)["slide"];
@@ -186,7 +193,8 @@ TEST_F(AnimationTest, LoopAndPingPongTimesWrapAtEveryPass) {
     s.setNormalizedTime(c.time);  // clip of 2 s: normalised time c.time is time 2 * c.time
     EXPECT_NEAR(s.normalizedTime(), c.time, 1e-6);
     a->Sample();
-    EXPECT_NEAR(arm->localPosition().x, 2 * c.sampled, 1e-4) << engine::WrapModeName(c.mode) << " at " << c.time;
+    EXPECT_NEAR(arm->localPosition().x, 2 * c.sampled, 1e-4)
+        << engine::WrapModeName(c.mode) << " at " << c.time;
   }
 }
 
@@ -220,7 +228,8 @@ TEST_F(AnimationTest, SpeedScalesTheClockAndNegativeSpeedPlaysBackwards) {
 TEST_F(AnimationTest, LayersTakeWeightFromTheTopAndTheRestGoesDown) {
   // base drives x to 1 and y to 1; overlay drives x to 3 only; side drives x to 5 on layer 0.
   auto base = Slide("base", 1, 1);
-  base->SetCurve("Arm", Transform::StaticType(), "localPosition.y", AnimationCurve::Constant(0, 1, 1));
+  base->SetCurve("Arm", Transform::StaticType(), "localPosition.y",
+                 AnimationCurve::Constant(0, 1, 1));
   const struct {
     const char* what;
     float overlay, side;  // weights; base plays at weight 1 on layer 0
@@ -250,7 +259,8 @@ TEST_F(AnimationTest, LayersTakeWeightFromTheTopAndTheRestGoesDown) {
 TEST_F(AnimationTest, ALoneStateBelowFullWeightMixesWithTheRestPoseAndRotationsMixAsRotations) {
   auto turn = std::make_shared<AnimationClip>();
   turn->name = "turn";
-  turn->SetCurve("Arm", Transform::StaticType(), "localEulerAngles.y", AnimationCurve::Constant(0, 1, 90));
+  turn->SetCurve("Arm", Transform::StaticType(), "localEulerAngles.y",
+                 AnimationCurve::Constant(0, 1, 90));
   Animation* a = Figure({turn, Slide("slide", 4, 4)});
   arm->setLocalPosition({2, 0, 0});
   a->Blend("slide", 0.5f, 0);
@@ -264,7 +274,8 @@ TEST_F(AnimationTest, ALoneStateBelowFullWeightMixesWithTheRestPoseAndRotationsM
 
 TEST_F(AnimationTest, TheStepComesAfterUpdateAndBeforeLateUpdate) {
   auto slide = Slide("slide", 1, 1, 1, WrapMode::Loop);
-  slide->SetCurve("Arm", Transform::StaticType(), "localPosition.z", AnimationCurve::Constant(0, 1, 2));
+  slide->SetCurve("Arm", Transform::StaticType(), "localPosition.z",
+                  AnimationCurve::Constant(0, 1, 2));
   Animation* a = Figure({slide});
   gadget->moveInUpdate = true;
   gadget->StartCoroutine(gadget->Nudge());
@@ -289,8 +300,10 @@ TEST_F(AnimationTest, CurvesDriveNumericFieldsAndLeaveOutWhatTheyCannotReach) {
   clip->SetCurve("", Gadget::StaticType(), "count", AnimationCurve::Linear(0, 0, 1, 10));
   clip->SetCurve("", Gadget::StaticType(), "lit", AnimationCurve::Linear(0, 0, 1, 1));
   clip->SetCurve("", Gadget::StaticType(), "label", AnimationCurve::Constant(0, 1, 1));
-  clip->SetCurve("Arm/Hand/Finger", Transform::StaticType(), "localScale.x", AnimationCurve::Constant(0, 1, 3));
-  clip->SetCurve("Arm/Hand", Transform::StaticType(), "localScale.z", AnimationCurve::Constant(0, 1, 3));
+  clip->SetCurve("Arm/Hand/Finger", Transform::StaticType(), "localScale.x",
+                 AnimationCurve::Constant(0, 1, 3));
+  clip->SetCurve("Arm/Hand", Transform::StaticType(), "localScale.z",
+                 AnimationCurve::Constant(0, 1, 3));
   Animation* a = Figure({clip});
   a->Play("gadget");
   (*a)["gadget"]->time = 0.76f;
@@ -324,7 +337,9 @@ TEST_F(AnimationTest, PlayAutomaticallyAndOperationsByName) {
   EXPECT_TRUE(a->IsPlaying("idle")) << "the default clip plays when the animation is enabled";
   EXPECT_EQ(a->GetClipCount(), 2);
   // The class table names the operations, as callers by name (and the trace's `set`) reach them.
-  auto call = [a](const char* op, engine::Value arg) { Animation::StaticType().FindMethod(op)->call(a, arg); };
+  auto call = [a](const char* op, engine::Value arg) {
+    Animation::StaticType().FindMethod(op)->call(a, arg);
+  };
   call("CrossFade", "walk");
   EXPECT_TRUE((*a)["walk"]->fading());
   call("Stop", {});
@@ -354,7 +369,8 @@ class ClipRecipes : public AnimationTest {
   }
   std::string Folder(const nlohmann::json& clips) {
     dir_ = std::filesystem::path(testing::TempDir()) /
-           ("clip_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+           ("clip_test_" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "figure.assets.json") << nlohmann::json{{"clip", clips}}.dump(1);
     engine::Assets::Clear();
@@ -377,23 +393,58 @@ TEST_F(ClipRecipes, ABadRecipeIsRefusedWithFileAndPlace) {
     const char* place;
     const char* says;
   } cases[] = {
-      {"empty_step", {{"curves", {curve({{"path", "Arm//Hand"}})}}}, "curves/0/path", "child names"},
+      {"empty_step",
+       {{"curves", {curve({{"path", "Arm//Hand"}})}}},
+       "curves/0/path",
+       "child names"},
       {"rooted", {{"curves", {curve({{"path", "/Arm"}})}}}, "curves/0/path", "child names"},
-      {"bad_axis", {{"curves", {curve({{"property", "localPosition.w"}})}}}, "curves/0/property", "localScale.z"},
-      {"no_type", {{"curves", {curve({{"component", "Nothing"}})}}}, "curves/0/component", "unknown component"},
-      {"no_field", {{"curves", {curve({{"component", "Gadget"}, {"property", "shine"}})}}}, "curves/0/property",
+      {"bad_axis",
+       {{"curves", {curve({{"property", "localPosition.w"}})}}},
+       "curves/0/property",
+       "localScale.z"},
+      {"no_type",
+       {{"curves", {curve({{"component", "Nothing"}})}}},
+       "curves/0/component",
+       "unknown component"},
+      {"no_field",
+       {{"curves", {curve({{"component", "Gadget"}, {"property", "shine"}})}}},
+       "curves/0/property",
        "Gadget has no field"},
-      {"short_key", {{"curves", {curve({{"keys", {{0, 0}, {0.5}}}})}}}, "curves/0/keys/1", "[time, value]"},
-      {"text_key", {{"curves", {curve({{"keys", {{0, "up"}}}})}}}, "curves/0/keys/0", "finite numbers"},
-      {"backwards", {{"curves", {curve(json::object()), curve({{"path", "Leg"}, {"keys", {{1, 0}, {0.5, 1}}}})}}},
-       "curves/1/keys/1", "forward in time"},
+      {"short_key",
+       {{"curves", {curve({{"keys", {{0, 0}, {0.5}}}})}}},
+       "curves/0/keys/1",
+       "[time, value]"},
+      {"text_key",
+       {{"curves", {curve({{"keys", {{0, "up"}}}})}}},
+       "curves/0/keys/0",
+       "finite numbers"},
+      {"backwards",
+       {{"curves",
+         {curve(json::object()), curve({{"path", "Leg"}, {"keys", {{1, 0}, {0.5, 1}}}})}}},
+       "curves/1/keys/1",
+       "forward in time"},
       {"early", {{"curves", {curve({{"keys", {{-1, 0}}}})}}}, "curves/0/keys/0", "0 or later"},
-      {"no_keys", {{"curves", {curve({{"keys", json::array()}})}}}, "curves/0/keys", "array of keys"},
-      {"misspelt", {{"curves", {curve({{"tangent", "smooth"}})}}}, "curves/0", "unknown field 'tangent'"},
+      {"no_keys",
+       {{"curves", {curve({{"keys", json::array()}})}}},
+       "curves/0/keys",
+       "array of keys"},
+      {"misspelt",
+       {{"curves", {curve({{"tangent", "smooth"}})}}},
+       "curves/0",
+       "unknown field 'tangent'"},
       {"bad_tangents", {{"curves", {curve({{"tangents", "wavy"}})}}}, "curves/0", "'tangents'"},
-      {"twice", {{"curves", {curve(json::object()), curve(json::object())}}}, "curves/1", "a second curve"},
-      {"bad_mode", {{"wrapMode", "Sometimes"}, {"curves", {curve(json::object())}}}, "wrapMode", "PingPong"},
-      {"too_short", {{"length", 0.5}, {"curves", {curve(json::object())}}}, "length", "before the last key"},
+      {"twice",
+       {{"curves", {curve(json::object()), curve(json::object())}}},
+       "curves/1",
+       "a second curve"},
+      {"bad_mode",
+       {{"wrapMode", "Sometimes"}, {"curves", {curve(json::object())}}},
+       "wrapMode",
+       "PingPong"},
+      {"too_short",
+       {{"length", 0.5}, {"curves", {curve(json::object())}}},
+       "length",
+       "before the last key"},
       {"no_curves", json::object(), "'curves'", "missing"},
   };
   json all = json::object();
@@ -417,9 +468,14 @@ TEST_F(ClipRecipes, AGoodRecipeReadsWithItsTangentsAndLength) {
   Folder({{"walk",
            {{"wrapMode", "Loop"},
             {"curves",
-             {{{"path", "Arm"}, {"property", "localEulerAngles.x"}, {"tangents", "smooth"},
+             {{{"path", "Arm"},
+               {"property", "localEulerAngles.x"},
+               {"tangents", "smooth"},
                {"keys", {{0, 0}, {0.25, 20}, {0.75, -20}, {1, 0}}}},
-              {{"path", ""}, {"component", "Gadget"}, {"property", "glow"}, {"tangents", "linear"},
+              {{"path", ""},
+               {"component", "Gadget"},
+               {"property", "glow"},
+               {"tangents", "linear"},
                {"keys", {{0, 0}, {0.5, 1, 7, 7}}}}}}}}});
   auto walk = engine::Assets::Get<AnimationClip>("walk");
   EXPECT_EQ(walk->wrapMode, WrapMode::Loop);
@@ -442,29 +498,37 @@ namespace {
 
 TEST_F(ClipRecipes, ASceneSetsTheAnimationAndIsRefusedForABadClip) {
   const std::string manifest = Folder(
-      {{"wave", {{"curves", {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{0, 0}, {1, 90}}}}}}}},
-       {"broken", {{"curves", {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{1, 0}, {0, 90}}}}}}}}});
+      {{"wave",
+        {{"curves",
+          {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{0, 0}, {1, 90}}}}}}}},
+       {"broken",
+        {{"curves",
+          {{{"path", "Arm"}, {"property", "localEulerAngles.z"}, {"keys", {{1, 0}, {0, 90}}}}}}}}});
   auto scene = [](const char* clip) {
-    return std::string(R"({"objects": [{"name": "Figure", "children": [{"name": "Arm"}], "components": [
+    return std::string(
+               R"({"objects": [{"name": "Figure", "children": [{"name": "Arm"}], "components": [
         {"type": "Animation", "clip": {"asset": "clip/)") +
            clip + R"("}, "wrapMode": "PingPong", "playAutomatically": true}]}]})";
   };
   std::ofstream(dir_ / "figure.scene.json") << scene("wave");
   eng.scenes().AddFolder(dir_.string());
   eng.LoadScene("figure");
-  EXPECT_TRUE(GameObject::Find("Figure")->GetComponent<Animation>()->isPlaying()) << "from Awake on";
+  EXPECT_TRUE(GameObject::Find("Figure")->GetComponent<Animation>()->isPlaying())
+      << "from Awake on";
   auto* a = GameObject::Find("Figure")->GetComponent<Animation>();
   ASSERT_NE(a, nullptr);
   EXPECT_TRUE(a->IsPlaying("wave"));
-  EXPECT_EQ((*a)["wave"]->wrapMode, WrapMode::PingPong) << "the animation's mode over the clip's Default";
+  EXPECT_EQ((*a)["wave"]->wrapMode, WrapMode::PingPong)
+      << "the animation's mode over the clip's Default";
   try {
     std::ofstream(dir_ / "figure.scene.json") << scene("broken");
     eng.LoadScene("figure");
     ADD_FAILURE() << "accepted";
   } catch (const engine::SceneError& e) {
     const std::string what = e.what();
-    for (const std::string& part : {(dir_ / "figure.scene.json").string() + ": /objects/0/components/0/clip", manifest,
-                                    std::string("curves/0/keys/1")})
+    for (const std::string& part :
+         {(dir_ / "figure.scene.json").string() + ": /objects/0/components/0/clip", manifest,
+          std::string("curves/0/keys/1")})
       EXPECT_NE(what.find(part), std::string::npos) << what;
   }
 }

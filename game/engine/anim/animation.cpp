@@ -86,8 +86,10 @@ void Animation::AddClip(std::shared_ptr<AnimationClip> c, const std::string& nam
 }
 
 void Animation::RemoveClip(std::string_view name) {
-  std::erase_if(states_, [name](const std::unique_ptr<AnimationState>& s) { return s->name() == name; });
-  std::erase_if(clips, [name](const std::shared_ptr<AnimationClip>& c) { return c && c->name == name; });
+  std::erase_if(states_,
+                [name](const std::unique_ptr<AnimationState>& s) { return s->name() == name; });
+  std::erase_if(clips,
+                [name](const std::shared_ptr<AnimationClip>& c) { return c && c->name == name; });
   if (clip && clip->name == name) clip.reset();
   bound_ = false;
 }
@@ -105,7 +107,8 @@ bool Animation::Play(PlayMode mode) { return clip && Play(clip->name, mode); }
 bool Animation::Play(std::string_view name, PlayMode mode) {
   AnimationState* s = GetState(name);
   if (!s) {
-    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) + "' to play");
+    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) +
+                 "' to play");
     return false;
   }
   for (auto& other : states_)
@@ -123,12 +126,14 @@ void Animation::CrossFade(std::string_view name, float fadeLength, PlayMode mode
   }
   AnimationState* s = GetState(name);
   if (!s) {
-    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) + "' to fade to");
+    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) +
+                 "' to fade to");
     return;
   }
   // The same cross-fade asked for again keeps its schedule; a new one starts every fade afresh
   // from the present weights, so weights that summed to one go on summing to one.
-  const bool underWay = s->enabled && ((s->fade_.active && s->fade_.to == 1) || (!s->fade_.active && s->weight_ == 1));
+  const bool underWay = s->enabled && ((s->fade_.active && s->fade_.to == 1) ||
+                                       (!s->fade_.active && s->weight_ == 1));
   if (s->reachedEnd_) s->Stop();
   if (!underWay) s->fade_.active = false;
   s->enabled = true;
@@ -143,7 +148,8 @@ void Animation::CrossFade(std::string_view name, float fadeLength, PlayMode mode
 void Animation::Blend(std::string_view name, float targetWeight, float fadeLength) {
   AnimationState* s = GetState(name);
   if (!s) {
-    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) + "' to blend");
+    Log::Warning("Animation of '" + gameObject()->name + "': no clip named '" + std::string(name) +
+                 "' to blend");
     return;
   }
   if (s->reachedEnd_) s->Stop();
@@ -202,8 +208,8 @@ void Animation::Bind() {
   for (auto& f : fieldTracks_) f.curves.assign(states_.size(), -1);
   auto complain = [this](const AnimationState& s, const ClipCurve& c, const std::string& what) {
     Log::Warning("Animation of '" + gameObject()->name + "': clip '" + s.name() + "' drives " +
-                 (c.path.empty() ? std::string("its own object") : "'" + c.path + "'") + ", " + what +
-                 "; that curve is left out");
+                 (c.path.empty() ? std::string("its own object") : "'" + c.path + "'") + ", " +
+                 what + "; that curve is left out");
   };
   for (size_t si = 0; si < states_.size(); ++si) {
     AnimationState& s = *states_[si];
@@ -239,7 +245,8 @@ void Animation::Bind() {
           complain(s, c, "whose " + c.property + " is not a number");
           continue;
         }
-        fieldTracks_.push_back({Ref<Component>(target), field, rest.number(), std::vector<int16_t>(states_.size(), -1),
+        fieldTracks_.push_back({Ref<Component>(target), field, rest.number(),
+                                std::vector<int16_t>(states_.size(), -1),
                                 static_cast<int>(rest.data.index())});
         track = &fieldTracks_.back();
       }
@@ -281,7 +288,8 @@ bool Animation::Mix(Driven driven, Add&& add, Rest&& rest) const {
 void Animation::Write() {
   order_.clear();
   for (size_t i = 0; i < states_.size(); ++i)
-    if (states_[i]->enabled && (states_[i]->weight_ > 0 || states_[i]->reachedEnd_) && states_[i]->clip_)
+    if (states_[i]->enabled && (states_[i]->weight_ > 0 || states_[i]->reachedEnd_) &&
+        states_[i]->clip_)
       order_.push_back(static_cast<int>(i));
   if (order_.empty()) return;
   // Highest layer first, in state order within a layer: an insertion sort of a handful, which
@@ -305,7 +313,8 @@ void Animation::Write() {
         const int ch = first + a;
         if (!(tr.driven & (1u << ch))) continue;
         float v = 0;
-        if (Mix([&](int s) { return tr.curves[s][ch] >= 0; }, [&](int s, float w) { v += w * value(s, tr.curves[s][ch]); },
+        if (Mix([&](int s) { return tr.curves[s][ch] >= 0; },
+                [&](int s, float w) { v += w * value(s, tr.curves[s][ch]); },
                 [&](float r) { v += r * rest[a]; })) {
           current[a] = v;
           changed = true;
@@ -313,8 +322,10 @@ void Animation::Write() {
       }
       return std::pair{changed, current};
     };
+    // `driven` in octal is one digit each for position, rotation and scale (scale first).
     if (tr.driven & 0007)
-      if (auto [changed, p] = axes(0, tr.restPosition, t->localPosition()); changed) t->setLocalPosition(p);
+      if (auto [changed, p] = axes(0, tr.restPosition, t->localPosition()); changed)
+        t->setLocalPosition(p);
     if (tr.driven & 0700)
       if (auto [changed, s] = axes(6, tr.restScale, t->localScale()); changed) t->setLocalScale(s);
     if (!(tr.driven & 0070)) continue;
@@ -325,8 +336,11 @@ void Animation::Write() {
       if (Quaternion::Dot(sum, q) < 0) q = Quaternion(-q.x, -q.y, -q.z, -q.w);
       sum = Quaternion(sum.x + q.x * w, sum.y + q.y * w, sum.z + q.z * w, sum.w + q.w * w);
     };
-    auto drivesRotation = [&](int s) { return tr.curves[s][3] >= 0 || tr.curves[s][4] >= 0 || tr.curves[s][5] >= 0; };
-    if (Mix(drivesRotation,
+    auto drivesRotation = [&](int s) {
+      return tr.curves[s][3] >= 0 || tr.curves[s][4] >= 0 || tr.curves[s][5] >= 0;
+    };
+    if (Mix(
+            drivesRotation,
             [&](int s, float w) {
               Vector3 e = tr.restEuler;
               for (int a = 0; a < 3; ++a)
@@ -341,13 +355,17 @@ void Animation::Write() {
     Component* c = f.target.get();
     if (!c) continue;
     double v = 0;
-    if (!Mix([&](int s) { return f.curves[s] >= 0; }, [&](int s, float w) { v += w * value(s, f.curves[s]); },
+    if (!Mix([&](int s) { return f.curves[s] >= 0; },
+             [&](int s, float w) { v += w * value(s, f.curves[s]); },
              [&](float r) { v += r * f.rest; }))
       continue;
     // Whole-number and on/off fields take the nearest value the blend gives.
-    if (f.kind == 1) f.field->write(c, Value(v >= 0.5));
-    else if (f.kind == 2) f.field->write(c, Value(static_cast<int64_t>(std::lround(v))));
-    else f.field->write(c, Value(v));
+    if (f.kind == 1)
+      f.field->write(c, Value(v >= 0.5));
+    else if (f.kind == 2)
+      f.field->write(c, Value(static_cast<int64_t>(std::lround(v))));
+    else
+      f.field->write(c, Value(v));
   }
 }
 
@@ -382,7 +400,8 @@ AnimationModule* AnimationModule::Get() {
 }
 
 void AnimationModule::Add(Animation* a) {
-  if (std::find(animations_.begin(), animations_.end(), a) == animations_.end()) animations_.push_back(a);
+  if (std::find(animations_.begin(), animations_.end(), a) == animations_.end())
+    animations_.push_back(a);
 }
 
 void AnimationModule::Remove(Animation* a) {
@@ -401,7 +420,8 @@ void AnimationModule::Animate() {
   const float dt = Time::deltaTime();
   stepping_ = true;
   for (size_t i = 0; i < animations_.size(); ++i)
-    if (Animation* a = animations_[i]) Engine::Guard(a, "the animation step", [a, dt] { a->Step(dt); });
+    if (Animation* a = animations_[i])
+      Engine::Guard(a, "the animation step", [a, dt] { a->Step(dt); });
   stepping_ = false;
   if (holes_) {
     std::erase(animations_, nullptr);

@@ -38,10 +38,11 @@ class Animation : public Behaviour {
   Animation();
   ~Animation() override;
 
-  std::shared_ptr<AnimationClip> clip;                // the default clip: Play() and playAutomatically
-  std::vector<std::shared_ptr<AnimationClip>> clips;  // every clip it can play, each a state by name
-  bool playAutomatically = true;                      // play the default clip when it is enabled
-  WrapMode wrapMode = WrapMode::Default;              // of new states; Default takes each clip's
+  std::shared_ptr<AnimationClip> clip;  // the default clip: Play() and playAutomatically
+  std::vector<std::shared_ptr<AnimationClip>>
+      clips;                              // every clip it can play, each a state by name
+  bool playAutomatically = true;          // play the default clip when it is enabled
+  WrapMode wrapMode = WrapMode::Default;  // of new states; Default takes each clip's
 
   // The state of a clip by name, or null.
   AnimationState* operator[](std::string_view name) { return GetState(name); }
@@ -58,7 +59,8 @@ class Animation : public Behaviour {
   bool Play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
   // Fades the state in to weight 1 over `fadeLength` seconds while the others of its layer (or
   // all) fade out and stop. Asking again for the fade under way keeps its schedule.
-  void CrossFade(std::string_view name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+  void CrossFade(std::string_view name, float fadeLength = 0.3f,
+                 PlayMode mode = PlayMode::StopSameLayer);
   // Fades one state towards a weight, leaving the others alone.
   void Blend(std::string_view name, float targetWeight = 1, float fadeLength = 0.3f);
   void Stop();  // every state: stopped, rewound, weight 0

@@ -1,9 +1,8 @@
 #include "engine/anim/animation_clip.h"
 
 #include <cmath>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
@@ -26,7 +25,9 @@ std::string ChannelList() {
   return out;
 }
 
-[[noreturn]] void FailAt(const std::string& place, const std::string& what) { throw AssetError(place + ": " + what); }
+[[noreturn]] void FailAt(const std::string& place, const std::string& what) {
+  throw AssetError(place + ": " + what);
+}
 
 float Slope(const Keyframe& a, const Keyframe& b) {
   float span = b.time - a.time;
@@ -35,8 +36,8 @@ float Slope(const Keyframe& a, const Keyframe& b) {
 
 // Tangents for the keys that gave none. A looping clip whose last key repeats its first is
 // smoothed across the seam, so the loop has no kink where it starts over.
-void FillTangents(std::vector<Keyframe>& keys, const std::vector<bool>& given, const std::string& mode, bool seam,
-                  float length) {
+void FillTangents(std::vector<Keyframe>& keys, const std::vector<bool>& given,
+                  const std::string& mode, bool seam, float length) {
   const size_t n = keys.size();
   for (size_t i = 0; i < n; ++i) {
     if (given[i]) continue;
@@ -68,37 +69,47 @@ ClipCurve ReadCurve(const nlohmann::json& j, const std::string& place, float* la
     RecipeReader r(j);
     const nlohmann::json& path = r.Field("path");
     if (!path.is_string() || !AnimationClip::IsValidPath(path.get<std::string>()))
-      FailAt(place + "/path", "expected child names joined by '/' (\"\" for the animated object), got " + path.dump());
+      FailAt(
+          place + "/path",
+          "expected child names joined by '/' (\"\" for the animated object), got " + path.dump());
     c.path = path.get<std::string>();
     if (r.Has("component")) {
       const nlohmann::json& type = r.Field("component");
-      if (!type.is_string()) FailAt(place + "/component", "expected a component type name, got " + type.dump());
+      if (!type.is_string())
+        FailAt(place + "/component", "expected a component type name, got " + type.dump());
       c.component = Types::Find(type.get<std::string>());
       if (!c.component) FailAt(place + "/component", "unknown component type " + type.dump());
       if (c.component->IsA(Transform::StaticType())) c.component = nullptr;
     }
     const nlohmann::json& property = r.Field("property");
-    if (!property.is_string()) FailAt(place + "/property", "expected a property name, got " + property.dump());
+    if (!property.is_string())
+      FailAt(place + "/property", "expected a property name, got " + property.dump());
     c.property = property.get<std::string>();
     if (!c.component) {
       c.channel = AnimationClip::ChannelOf(c.property);
       if (c.channel == TransformChannel::None)
-        FailAt(place + "/property", "a transform curve drives one of " + ChannelList() + ", not " + property.dump());
+        FailAt(place + "/property",
+               "a transform curve drives one of " + ChannelList() + ", not " + property.dump());
     } else if (!c.component->FindField(c.property)) {
       FailAt(place + "/property", c.component->name + " has no field " + property.dump());
     }
     std::string mode = r.Choice("tangents", {"flat", "linear", "smooth"}, "flat");
     const nlohmann::json& keys = r.Field("keys");
-    if (!keys.is_array() || keys.empty()) FailAt(place + "/keys", "expected an array of keys, got " + keys.dump());
+    if (!keys.is_array() || keys.empty())
+      FailAt(place + "/keys", "expected an array of keys, got " + keys.dump());
     std::vector<Keyframe> frames;
     std::vector<bool> given;
     for (size_t i = 0; i < keys.size(); ++i) {
       const std::string at = place + "/keys/" + std::to_string(i);
       const nlohmann::json& k = keys[i];
       bool shape = k.is_array() && (k.size() == 2 || k.size() == 4);
-      for (size_t e = 0; shape && e < k.size(); ++e) shape = k[e].is_number() && std::isfinite(k[e].get<double>());
+      for (size_t e = 0; shape && e < k.size(); ++e)
+        shape = k[e].is_number() && std::isfinite(k[e].get<double>());
       if (!shape)
-        FailAt(at, "expected [time, value] or [time, value, inTangent, outTangent] of finite numbers, got " + k.dump());
+        FailAt(at,
+               "expected [time, value] or [time, value, inTangent, outTangent] of finite numbers, "
+               "got " +
+                   k.dump());
       Keyframe f(k[0].get<float>(), k[1].get<float>());
       if (k.size() == 4) {
         f.inTangent = k[2].get<float>();
@@ -106,7 +117,8 @@ ClipCurve ReadCurve(const nlohmann::json& j, const std::string& place, float* la
       }
       if (f.time < 0) FailAt(at, "a key's time is 0 or later, got " + k[0].dump());
       if (!frames.empty() && f.time < frames.back().time)
-        FailAt(at, "keys run forward in time: " + k[0].dump() + " comes after " + keys[i - 1][0].dump());
+        FailAt(at, "keys run forward in time: " + k[0].dump() + " comes after " +
+                       keys[i - 1][0].dump());
       frames.push_back(f);
       given.push_back(k.size() == 4);
     }
@@ -137,8 +149,8 @@ bool AnimationClip::IsValidPath(const std::string& path) {
   return path.find("//") == std::string::npos;
 }
 
-void AnimationClip::SetCurve(const std::string& path, const TypeDesc& type, const std::string& property,
-                             AnimationCurve curve) {
+void AnimationClip::SetCurve(const std::string& path, const TypeDesc& type,
+                             const std::string& property, AnimationCurve curve) {
   if (!IsValidPath(path)) throw std::invalid_argument("SetCurve: malformed path '" + path + "'");
   ClipCurve c;
   c.path = path;
@@ -146,7 +158,8 @@ void AnimationClip::SetCurve(const std::string& path, const TypeDesc& type, cons
   if (type.IsA(Transform::StaticType())) {
     c.channel = ChannelOf(property);
     if (c.channel == TransformChannel::None)
-      throw std::invalid_argument("SetCurve: a transform curve drives one of " + ChannelList() + ", not '" + property + "'");
+      throw std::invalid_argument("SetCurve: a transform curve drives one of " + ChannelList() +
+                                  ", not '" + property + "'");
   } else {
     c.component = &type;
     if (!type.FindField(property))
@@ -187,18 +200,18 @@ std::shared_ptr<AnimationClip> AnimationClip::FromRecipe(const nlohmann::json& r
     ClipCurve c = ReadCurve(list[i], place, &lastKey, given, modes);
     for (const ClipCurve& other : clip->curves_)
       if (other.path == c.path && other.component == c.component && other.property == c.property)
-        throw AssetError(place + ": a second curve for " + (c.path.empty() ? "the object" : "'" + c.path + "'") +
-                         "'s " + c.property);
+        throw AssetError(place + ": a second curve for " +
+                         (c.path.empty() ? "the object" : "'" + c.path + "'") + "'s " + c.property);
     clip->curves_.push_back(std::move(c));
   }
   if (length >= 0 && lastKey > length)
-    throw AssetError("length: " + nlohmann::json(length).dump() + " s ends before the last key at " +
-                     nlohmann::json(lastKey).dump() + " s");
+    throw AssetError("length: " + nlohmann::json(length).dump() +
+                     " s ends before the last key at " + nlohmann::json(lastKey).dump() + " s");
   clip->length = length >= 0 ? length : lastKey;
   for (size_t i = 0; i < clip->curves_.size(); ++i) {
     std::vector<Keyframe> keys = clip->curves_[i].curve.keys();
-    bool seam = loops && keys.size() > 2 && keys.front().time == 0 && keys.back().time == clip->length &&
-                keys.front().value == keys.back().value;
+    bool seam = loops && keys.size() > 2 && keys.front().time == 0 &&
+                keys.back().time == clip->length && keys.front().value == keys.back().value;
     FillTangents(keys, given[i], modes[i], seam, clip->length);
     clip->curves_[i].curve = AnimationCurve(std::move(keys));
   }
@@ -208,7 +221,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromRecipe(const nlohmann::json& r
 namespace {
 [[maybe_unused]] const bool registered = [] {
   Assets::RegisterJsonKind(AnimationClip::kAssetKind, "clips",
-                           [](const nlohmann::json& doc) -> std::shared_ptr<Asset> { return AnimationClip::FromRecipe(doc); });
+                           [](const nlohmann::json& doc) -> std::shared_ptr<Asset> {
+                             return AnimationClip::FromRecipe(doc);
+                           });
   return true;
 }();
 }  // namespace

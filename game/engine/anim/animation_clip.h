@@ -17,10 +17,9 @@
 // the seam too when a looping clip ends where it starts). "length" defaults to the last key.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/anim/wrap_mode.h"
 #include "engine/math/animation_curve.h"
@@ -33,16 +32,22 @@ class TypeDesc;
 // The transform properties a curve can drive, one number each.
 enum class TransformChannel : int8_t {
   None = -1,
-  PositionX, PositionY, PositionZ,
-  EulerX, EulerY, EulerZ,
-  ScaleX, ScaleY, ScaleZ,
+  PositionX,
+  PositionY,
+  PositionZ,
+  EulerX,
+  EulerY,
+  EulerZ,
+  ScaleX,
+  ScaleY,
+  ScaleZ,
 };
 constexpr int kTransformChannels = 9;
 
 struct ClipCurve {
-  std::string path;                    // below the animated object by child names; "" is itself
+  std::string path;                     // below the animated object by child names; "" is itself
   const TypeDesc* component = nullptr;  // null: the transform
-  std::string property;                // "localPosition.x", ..., or the component's field name
+  std::string property;                 // "localPosition.x", ..., or the component's field name
   TransformChannel channel = TransformChannel::None;
   AnimationCurve curve;
 };
@@ -52,13 +57,14 @@ class AnimationClip : public Asset {
   static constexpr const char* kAssetKind = "clip";
   const char* kind() const override { return kAssetKind; }
 
-  float length = 0;                      // seconds; SetCurve stretches it to the last key
+  float length = 0;                       // seconds; SetCurve stretches it to the last key
   WrapMode wrapMode = WrapMode::Default;  // for states made from this clip
 
   // Drives `property` of the object at `path` (of its component of `type`, or of its transform
   // when `type` is Transform's). Replaces a curve on the same property. Throws
   // std::invalid_argument for a malformed path or a property the type does not have.
-  void SetCurve(const std::string& path, const TypeDesc& type, const std::string& property, AnimationCurve curve);
+  void SetCurve(const std::string& path, const TypeDesc& type, const std::string& property,
+                AnimationCurve curve);
   void ClearCurves();
   const std::vector<ClipCurve>& curves() const { return curves_; }
   // Changes with every SetCurve or ClearCurves, so the animations playing the clip rebind.

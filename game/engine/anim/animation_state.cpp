@@ -22,9 +22,12 @@ float AnimationState::SampleTime() const {
   const float len = length();
   if (len <= 0) return 0;
   switch (wrapMode) {
-    case WrapMode::Loop: return Mathf::Repeat(time, len);
-    case WrapMode::PingPong: return Mathf::PingPong(time, len);
-    default: return std::clamp(time, 0.0f, len);
+    case WrapMode::Loop:
+      return Mathf::Repeat(time, len);
+    case WrapMode::PingPong:
+      return Mathf::PingPong(time, len);
+    default:
+      return std::clamp(time, 0.0f, len);
   }
 }
 

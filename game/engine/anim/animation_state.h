@@ -13,11 +13,11 @@ class AnimationState {
  public:
   AnimationState(std::string name, std::shared_ptr<AnimationClip> clip, WrapMode mode);
 
-  float speed = 1;        // clip seconds per second of game time; negative plays backwards
-  float time = 0;         // seconds into the clip; keeps counting through loops
-  bool enabled = false;   // playing: its time advances and it takes part in the blend
-  int layer = 0;          // higher layers take their weight first
-  WrapMode wrapMode;      // never Default: a state made with Default takes its clip's, or Once
+  float speed = 1;       // clip seconds per second of game time; negative plays backwards
+  float time = 0;        // seconds into the clip; keeps counting through loops
+  bool enabled = false;  // playing: its time advances and it takes part in the blend
+  int layer = 0;         // higher layers take their weight first
+  WrapMode wrapMode;     // never Default: a state made with Default takes its clip's, or Once
 
   const std::string& name() const { return name_; }
   const std::shared_ptr<AnimationClip>& clip() const { return clip_; }

@@ -5,8 +5,8 @@
 namespace engine {
 
 namespace {
-constexpr WrapMode kModes[] = {WrapMode::Default, WrapMode::Once, WrapMode::Loop, WrapMode::PingPong,
-                               WrapMode::ClampForever};
+constexpr WrapMode kModes[] = {WrapMode::Default, WrapMode::Once, WrapMode::Loop,
+                               WrapMode::PingPong, WrapMode::ClampForever};
 
 bool FromName(std::string_view name, WrapMode& out) {
   for (WrapMode m : kModes)
@@ -28,11 +28,16 @@ bool FromNumber(double d, WrapMode& out) {
 
 const char* WrapModeName(WrapMode mode) {
   switch (mode) {
-    case WrapMode::Default: return "Default";
-    case WrapMode::Once: return "Once";
-    case WrapMode::Loop: return "Loop";
-    case WrapMode::PingPong: return "PingPong";
-    case WrapMode::ClampForever: return "ClampForever";
+    case WrapMode::Default:
+      return "Default";
+    case WrapMode::Once:
+      return "Once";
+    case WrapMode::Loop:
+      return "Loop";
+    case WrapMode::PingPong:
+      return "PingPong";
+    case WrapMode::ClampForever:
+      return "ClampForever";
   }
   return "Default";
 }
@@ -45,7 +50,8 @@ bool ParseWrapMode(const nlohmann::json& j, WrapMode& out) {
 
 void FieldCodec<WrapMode, void>::Load(WrapMode& v, const nlohmann::json& j, LoadContext& ctx) {
   if (!ParseWrapMode(j, v))
-    ctx.Fail("expected a wrap mode (Default, Once, Loop, PingPong or ClampForever), found " + j.dump());
+    ctx.Fail("expected a wrap mode (Default, Once, Loop, PingPong or ClampForever), found " +
+             j.dump());
 }
 
 bool FieldCodec<WrapMode, void>::Write(WrapMode& v, const Value& x) {

@@ -22,7 +22,8 @@ void AnimationCycler::Update() {
   current = (current + 1) % static_cast<int>(sequence.size());
   const std::string& name = sequence[static_cast<size_t>(current)];
   animation->CrossFade(name, fadeLength);
-  float hold = seconds.empty() ? 2.0f : seconds[std::min(static_cast<size_t>(current), seconds.size() - 1)];
+  float hold =
+      seconds.empty() ? 2.0f : seconds[std::min(static_cast<size_t>(current), seconds.size() - 1)];
   changeAt = Time::time() + hold;
 }
 

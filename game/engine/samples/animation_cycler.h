@@ -15,10 +15,10 @@ class AnimationCycler : public ScriptComponent {
 
   std::vector<std::string> sequence{"idle", "walk", "run", "jump"};  // clip names, in order
   std::vector<float> seconds{2, 2.5f, 2.5f, 1};  // how long each is held; the last repeats
-  float fadeLength = 0.3f;                        // seconds of each cross-fade
+  float fadeLength = 0.3f;                       // seconds of each cross-fade
 
-  int current = -1;     // index into sequence of the clip shown
-  float changeAt = 0;   // game time of the next change
+  int current = -1;    // index into sequence of the clip shown
+  float changeAt = 0;  // game time of the next change
 
   void Update() override;
 };
