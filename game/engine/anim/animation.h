@@ -29,7 +29,7 @@ struct FieldDesc;
 class AnimationModule;
 
 // Which states Play and CrossFade stop (or fade out).
-enum class PlayMode { StopSameLayer = 0, StopAll = 4 };
+enum class PlayMode { StopSameLayer, StopAll };
 
 class Animation : public Behaviour {
   ENGINE_TYPE(Animation, Behaviour)
@@ -38,9 +38,9 @@ class Animation : public Behaviour {
   Animation();
   ~Animation() override;
 
-  std::shared_ptr<AnimationClip> clip;  // the default clip: Play() and playAutomatically
-  std::vector<std::shared_ptr<AnimationClip>>
-      clips;                              // every clip it can play, each a state by name
+  // Every clip it can play, each a state by the clip's name.
+  std::vector<std::shared_ptr<AnimationClip>> clips;
+  std::shared_ptr<AnimationClip> clip;    // the default clip: Play() and playAutomatically
   bool playAutomatically = true;          // play the default clip when it is enabled
   WrapMode wrapMode = WrapMode::Default;  // of new states; Default takes each clip's
 

@@ -1,6 +1,7 @@
 #pragma once
 // WrapMode: what an animation state does when its time runs past the clip's end (or, played
-// backwards, before its start). Scenes and recipes write it by name ("Loop") or by number.
+// backwards, before its start). Scenes and recipes write it by name ("Loop") or by its number
+// in this list (0 to 4).
 #include <string_view>
 
 #include "engine/core/field_codec.h"
@@ -8,11 +9,11 @@
 namespace engine {
 
 enum class WrapMode {
-  Default = 0,       // the clip's own mode; a clip's Default plays Once
-  Once = 1,          // stops at the end, after showing the last key for one frame
-  Loop = 2,          // starts over at the start
-  PingPong = 4,      // runs back and forth
-  ClampForever = 8,  // holds the last key and keeps playing
+  Default,       // the clip's own mode; a clip's Default plays Once
+  Once,          // stops at the end, after showing the last key for one frame
+  Loop,          // starts over at the start
+  PingPong,      // runs back and forth
+  ClampForever,  // holds the last key and keeps playing
 };
 
 const char* WrapModeName(WrapMode mode);
