@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Camera;
 class Material;
 class Mesh;
 class RenderTexture;
@@ -38,6 +39,8 @@ class GL {
   static void LoadProjectionMatrix(const Matrix4x4& m);
   static void Begin(Mode mode);
   static void TexCoord2(float u, float v);
+  // Unit 0 is TexCoord2's set (aUV); unit 1 the second set (aUV2). Others are ignored.
+  static void MultiTexCoord2(int unit, float u, float v);
   static void TexCoord(const Vector3& uv) { TexCoord2(uv.x, uv.y); }
   static void Color(const engine::Color& c);
   static void Vertex3(float x, float y, float z);
@@ -45,6 +48,11 @@ class GL {
   // Draws what was given since Begin with the current material pass.
   static void End();
   static void Clear(bool clearDepth, bool clearColor, const engine::Color& color);
+  // Clears to a camera's sky (and the depth, when asked) in the active target.
+  static void ClearWithSkybox(bool clearDepth, Camera& camera);
+  // On: front faces are those winding the other way, as a mirrored camera sees them. Stays
+  // until turned off.
+  static void SetRevertBackfacing(bool revert);
 
   // The renderer's side: the matrices a camera sets up for the passes it draws.
   static void SetCameraMatrices(const Matrix4x4& view, const Matrix4x4& projection);

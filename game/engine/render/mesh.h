@@ -21,6 +21,7 @@ class Mesh : public Asset {
  public:
   static constexpr const char* kAssetKind = "mesh";
   const char* kind() const override { return kAssetKind; }
+  ~Mesh() override;  // frees the GPU copy
 
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;

@@ -26,6 +26,7 @@ void MeshRenderer::OnComponentDisable() {
     all_[slot_] = all_.back();
     all_[slot_]->slot_ = slot_;
     all_.pop_back();
+    ++removals_;
   }
   visible_ = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,7 @@ class MeshRenderer : public Behaviour {
   size_t seenComponents_ = 0;
   std::vector<ScriptComponent*> scripts_;
   static inline std::vector<MeshRenderer*> all_;
+  static inline uint64_t removals_ = 0;  // counts renderers leaving all(), so a walk can tell
 };
 
 }  // namespace engine
