@@ -15,6 +15,9 @@
 //   #blend off|alpha|additive|premultiplied|multiply
 //   #zwrite on|off   #ztest less|lequal|always|greater   #cull back|front|off
 //   #vertex   ...   #fragment   ...
+//   #include NAME            reads shaders/include/NAME.glsl in its place: GLSL and directives
+//                            alike, so a file can hold a whole stage (include/fullscreen.glsl
+//                            is the vertex stage and state of every full-screen pass)
 //
 // Vertex inputs are bound by name: aPosition, aNormal, aTangent, aUV, aUV2, aColor.
 #include <cstdint>
