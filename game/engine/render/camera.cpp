@@ -158,6 +158,11 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& p) const {
   return ViewportToWorldPoint(Vector3(r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? (p.y - r.y) / r.height : 0, p.z));
 }
 
+Ray Camera::ViewportPointToRay(const Vector3& v) const {
+  Rect r = pixelRect();
+  return ScreenPointToRay(Vector3(r.x + v.x * r.width, r.y + v.y * r.height, v.z));
+}
+
 Ray Camera::ScreenPointToRay(const Vector3& p) const {
   Rect r = pixelRect();
   float x = r.width > 0 ? (p.x - r.x) / r.width * 2 - 1 : 0;

@@ -64,6 +64,7 @@ class Camera : public Behaviour {
 
   // Screen points are pixels from the bottom-left; their z is the distance in front of the camera.
   Ray ScreenPointToRay(const Vector3& screenPoint) const;
+  Ray ViewportPointToRay(const Vector3& viewportPoint) const;  // x, y from 0 to 1
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;
   Vector3 ViewportToWorldPoint(const Vector3& viewport) const;

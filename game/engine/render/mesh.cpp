@@ -96,6 +96,11 @@ std::vector<int> Mesh::triangles() const {
   return all;
 }
 
+void Mesh::setTriangles(std::vector<int> indices) {
+  Set(std::move(indices), 0, MeshTopology::Triangles);  // checks before anything changes
+  subMeshes_.resize(1);
+}
+
 void Mesh::RecalculateNormals() {
   std::vector<Vector3> sum(vertices.size(), Vector3{0, 0, 0});
   std::vector<int> tris = triangles();

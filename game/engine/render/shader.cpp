@@ -56,37 +56,42 @@ struct SourceLine {
 };
 
 // Replaces each `#include NAME` with the lines of shaders/include/NAME.glsl, GLSL and directives
-// alike, so one file can hold a whole stage that many shaders share.
-void ExpandIncludes(const std::string& text, std::vector<std::string> files, std::vector<SourceLine>& out) {
+// alike, so one file can hold a whole stage that many shaders share. `files` holds the file being
+// read last, with the files including it before (their line is that of the include).
+struct Reading {
+  std::string file;
+  int line = 0;
+};
+void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::vector<SourceLine>& out) {
   std::istringstream in(text);
   std::string line;
-  auto placeOf = [&](int lineNo) {
-    std::string where = files.back() + ":" + std::to_string(lineNo);
-    for (size_t i = files.size() - 1; i-- > 0;) where += " (included from " + files[i] + ")";
+  auto place = [&] {
+    std::string where = files.back().file + ":" + std::to_string(files.back().line);
+    for (size_t i = files.size() - 1; i-- > 0;)
+      where += " (included from " + files[i].file + ":" + std::to_string(files[i].line) + ")";
     return where;
   };
-  for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+  while (std::getline(in, line)) {
+    ++files.back().line;
     std::vector<std::string> w = Words(line);
     if (w.empty() || w[0] != "#include") {
-      out.push_back({line, {}});
-      out.back().place = placeOf(lineNo);
+      out.push_back({line, place()});
       continue;
     }
-    auto fail = [&](const std::string& what) { throw AssetError(placeOf(lineNo) + ": " + what); };
+    auto fail = [&](const std::string& what) { throw AssetError(place() + ": " + what); };
     auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     if (w.size() != 2 || !std::all_of(w[1].begin(), w[1].end(), plain)) fail("#include takes a name from shaders/include");
     const std::string file = Assets::folder() + "/shaders/include/" + w[1] + ".glsl";
-    if (std::find(files.begin(), files.end(), file) != files.end()) fail("#include " + w[1] + " includes itself");
+    for (const Reading& r : files)
+      if (r.file == file) fail("#include " + w[1] + " includes itself");
     if (files.size() > kMaxIncludeDepth) fail("includes nested deeper than " + std::to_string(kMaxIncludeDepth));
     std::ifstream inc(file, std::ios::binary);
     if (!inc) fail("#include " + w[1] + ": " + file + " cannot be read");
     std::stringstream included;
     included << inc.rdbuf();
-    files.back() += ":" + std::to_string(lineNo);  // where the include stands, for its lines' places
-    std::vector<std::string> inner = files;
-    inner.push_back(file);
-    ExpandIncludes(included.str(), std::move(inner), out);
-    files.back().resize(files.back().rfind(':'));
+    files.push_back({file, 0});
+    ExpandIncludes(included.str(), files, out);
+    files.pop_back();
   }
 }
 
@@ -111,7 +116,8 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   sh->id_ = nextShaderId++;
   enum class Section { None, Common, Vertex, Fragment } section = Section::None;
   std::vector<SourceLine> lines;
-  ExpandIncludes(text, {path}, lines);
+  std::vector<Reading> reading{{path, 0}};
+  ExpandIncludes(text, reading, lines);
   size_t at = 0;
   auto fail = [&](const std::string& what) -> void { throw AssetError(lines[at].place + ": " + what); };
   auto current = [&]() -> ShaderPass& {
@@ -138,6 +144,9 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
       } catch (...) {
         fail("#lod takes a number");
       }
+    } else if (d == "tag") {
+      if (w.size() != 3) fail("#tag takes a name and a value");
+      sh->tags_.emplace_back(w[1], w[2]);
     } else if (d == "fallback") {
       if (w.size() != 2) fail("#fallback takes a shader name");
       sh->fallback_ = w[1];
@@ -192,6 +201,12 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     Log::Error(e.what());
     return nullptr;
   }
+}
+
+std::string Shader::GetTag(std::string_view tag) const {
+  for (const auto& [n, v] : tags_)
+    if (n == tag) return v;
+  return {};
 }
 
 void Shader::EnableKeyword(const std::string& k) { globalKeywords().insert(k); }
