@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/script_component.h"
 #include "engine/math/mathf.h"
@@ -103,6 +104,23 @@ TEST_F(ViewsTest, HelperCamerasRenderFromOnWillRenderObjectTwoDeepWithoutDisturb
   EXPECT_EQ(inner->currentBefore, h1);
   EXPECT_EQ(inner->currentAfter, h1);
   EXPECT_EQ(Camera::current(), nullptr);  // between frames
+  EXPECT_EQ(renderer_.viewDepth(), 0);
+}
+
+TEST_F(ViewsTest, AHelperThatSeesItsOwnRendererStopsAtTheDepthLimit) {
+  AddCamera({0, 0, -5}, Color::black());
+  auto rt = std::make_shared<RenderTexture>(kSize, kSize, 24);
+  Camera* helper = AddHelperCamera({0, 0, -5}, Color::blue(), -1, rt);
+  auto* mirror = AddMeshObject(CreateQuadMesh(Vector2(1, 1)), ColorMaterial("unlit_color", Color::white()), Vector3::zero())
+                     ->AddComponent<HelperRender>();
+  mirror->helper = helper;
+  const int errors = Log::errorCount();
+  auto px = Frame();
+  EXPECT_TRUE(Near(At(px, 32, 32), Color32(255, 255, 255)));
+  EXPECT_TRUE(Near(rt->ReadPixels()[0], Color32(0, 0, 255)));
+  EXPECT_EQ(Log::errorCount(), errors + 1);  // said once
+  Frame();
+  EXPECT_EQ(Log::errorCount(), errors + 1);
   EXPECT_EQ(renderer_.viewDepth(), 0);
 }
 
