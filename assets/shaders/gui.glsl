@@ -1,4 +1,6 @@
-// GUI boxes, buttons and pictures: texture times the vertex colour, in pixels from the top-left.
+// Everything drawn flat over the cameras, in one program: GUI boxes, buttons, pictures and text
+// (its glyph atlas is white, with the coverage in alpha) and screen images (tinted through the
+// vertex colour). Texture times the vertex colour, in the pixels of the projection each sets.
 #lod 100
 #queue overlay
 #common
