@@ -7,6 +7,8 @@
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture2d.h"
 #include "engine/scene/assets.h"
 #include "render/render_support.h"
 
@@ -99,6 +101,47 @@ void main() { fragColor = vec4(vUV2.x, vUV2.y, vUV.x, 1.0); }
   std::vector<uint8_t> rgba = window_->ReadPixels();
   const uint8_t* p = &rgba[static_cast<size_t>((32 * kSize + 32) * 4)];
   EXPECT_TRUE(Near(Color32(p[0], p[1], p[2]), Color32(255, 0, 255)));
+}
+
+TEST_F(MeshOpsTest, MultiTapBlitsReadTheSourceAtTheirOffsets) {
+  // Red on the left texel, green on the right; a tap one texel right sees green on the left.
+  auto src = std::make_shared<Texture2D>(2, 1);
+  src->SetPixels32({Color32(255, 0, 0), Color32(0, 255, 0)});
+  src->filterMode = FilterMode::Point;
+  src->wrapMode = TextureWrapMode::Clamp;
+  src->Apply();
+  auto shader = Shader::Parse(R"(// the mean of two taps
+#common
+uniform sampler2D _MainTex;
+uniform vec4 _TapOffset0;
+uniform vec4 _TapOffset1;
+uniform float _TapCount;
+#pass
+#include fullscreen
+#fragment
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+  vec4 sum = texture(_MainTex, vUV + _TapOffset0.xy);
+  if (_TapCount > 1.5) sum += texture(_MainTex, vUV + _TapOffset1.xy);
+  fragColor = sum / _TapCount;
+}
+)",
+                              "taps.glsl");
+  Material mat(shader);
+  RenderTexture dst(2, 1, 0);
+  struct Case {
+    std::initializer_list<Vector2> taps;
+    Color32 left;
+  };
+  const Case cases[] = {{{Vector2(1, 0)}, Color32(0, 255, 0)},
+                        {{Vector2(0, 0)}, Color32(255, 0, 0)},
+                        {{Vector2(0, 0), Vector2(1, 0)}, Color32(128, 128, 0)}};
+  for (const Case& c : cases) {
+    Graphics::BlitMultiTap(src.get(), &dst, &mat, c.taps);
+    EXPECT_TRUE(Near(dst.ReadPixels()[0], c.left)) << c.taps.size() << " taps";
+  }
+  RenderTexture::setActive(nullptr);
 }
 
 TEST_F(MeshOpsTest, ViewportRaysMatchScreenRays) {

@@ -1,5 +1,7 @@
 #include "engine/render/graphics.h"
 
+#include <string>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
@@ -9,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -90,6 +93,19 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
     d->DrawFullscreenQuad();
   }
   material->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+}
+
+void Graphics::BlitMultiTap(Texture* source, RenderTexture* dest, Material* material,
+                            std::initializer_list<Vector2> offsets) {
+  if (!material || !source) return;
+  const Vector2 texel = source->texelSize();
+  int i = 0;
+  for (const Vector2& o : offsets) {
+    if (i == kMaxTaps) break;
+    material->SetVector("_TapOffset" + std::to_string(i++), Vector4(o.x * texel.x, o.y * texel.y, 0, 0));
+  }
+  material->SetFloat("_TapCount", static_cast<float>(i));
+  Blit(source, dest, material);
 }
 
 void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submesh) {

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing outside the camera pass: full-screen blits through a material, meshes drawn now with
 // the current material pass, and GL's immediate quads and triangles.
+#include <initializer_list>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -21,6 +22,11 @@ class Graphics {
   // Draws `source` as _MainTex over all of `dest` (null: the screen) with a material's pass
   // (-1: every pass); without a material it copies. Leaves `dest` active.
   static void Blit(Texture* source, RenderTexture* dest, Material* material = nullptr, int pass = -1);
+  // Blit with every pass of a material that reads the source at several offsets, in texels:
+  // offset i reaches the shader as the vec4 _TapOffset<i> (in uv, in x and y) and their number
+  // as the float _TapCount. At most kMaxTaps.
+  static constexpr int kMaxTaps = 8;
+  static void BlitMultiTap(Texture* source, RenderTexture* dest, Material* material, std::initializer_list<Vector2> offsets);
   // Draws a sub-mesh with the pass made current by Material::SetPass.
   static void DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submesh = 0);
 };
