@@ -2,10 +2,20 @@
 // Skybox component, image effects by declaration, and GPU objects given back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <epoxy/gl.h>
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/math/random.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/storage/prefs.h"
+#include "flow/main_menu.h"
 #include "engine/core/script_component.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -391,6 +401,36 @@ TEST_F(ViewsTest, DestroyedMeshesTexturesTargetsAndShadersGiveTheirGpuObjectsBac
   shader.reset();
   Frame();
   EXPECT_EQ(GlObjects::Now(), start);
+}
+
+TEST_F(ViewsTest, SwitchingScenesBackAndForthKeepsTheGpuObjectsLevel) {
+  const std::filesystem::path prefs =
+      std::filesystem::temp_directory_path() / ("views-switch-" + std::to_string(::getpid()) + ".json");
+  Prefs::Open(prefs.string());
+  Random::InitState(1);
+  Input::Reset();
+  Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
+  Log::SetEcho(false);  // the course logs where it places each obstacle
+  game::MainMenu::selectedRunner = "sprinter";
+  eng_->scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
+  eng_->LoadScene("menu");
+  Frame();
+  auto cycle = [&] {
+    for (const char* scene : {"game", "menu"}) {
+      eng_->RequestLoad(scene);
+      for (int i = 0; i < 3; ++i) Frame();
+      Log::TakeFrameLines();
+      ASSERT_EQ(Application::loadedLevelName(), scene);
+    }
+  };
+  cycle();  // the first visit makes the assets both scenes keep
+  const GlObjects settled = GlObjects::Now();
+  cycle();
+  cycle();
+  EXPECT_EQ(GlObjects::Now(), settled);
+  Log::SetEcho(true);
+  Prefs::Close();
+  std::filesystem::remove(prefs);
 }
 
 // No GL context, as in a headless run: nothing is supported and no effect is called.
