@@ -1,6 +1,4 @@
-// Everything drawn flat over the cameras, in one program: GUI boxes, buttons, pictures and text
-// (its glyph atlas is white, with the coverage in alpha) and screen images (tinted through the
-// vertex colour). Texture times the vertex colour, in the pixels of the projection each sets.
+// GUI boxes, buttons and pictures: texture times the vertex colour, in pixels from the top-left.
 #lod 100
 #queue overlay
 #common

@@ -213,7 +213,8 @@ TEST(Material, BadRecipesNameTheirPlace) {
 using ShaderCompile = testing_render::GlTest;
 
 TEST_F(ShaderCompile, EveryShippedShaderAndVariantCompiles) {
-  for (const char* name : {"unlit_color", "unlit_texture", "lit", "particles", "gui", "skybox", "blit", "invert"}) {
+  for (const char* name : {"unlit_color", "unlit_texture", "lit", "particles", "gui", "text", "skybox", "screen_image",
+                           "blit", "invert"}) {
     auto s = Assets::Get<Shader>(name);
     EXPECT_TRUE(s->isSupported()) << name;
     for (uint32_t mask = 1; mask < (1u << s->keywords().size()); ++mask)

@@ -423,16 +423,14 @@ void Renderer::DrawItems(View& v, std::vector<DrawItem>& items) {
       continue;
     }
     // A run of the same mesh and material becomes one instanced draw where the shader allows.
-    // Such a shader draws even a single object instanced: one program, compiled once, for both.
-    const bool instanced = sh->instancing() && sh->passCount() == 1;
     size_t run = 1;
-    if (instanced)
+    if (sh->instancing() && sh->passCount() == 1)
       while (i + run < items.size() && items[i + run].material == it.material && items[i + run].mesh == it.mesh &&
              items[i + run].submesh == it.submesh)
         ++run;
     uint32_t mask = it.material->keywords().empty() && sh->keywords().empty()
                         ? 0 : sh->KeywordMask(it.material->keywords());
-    if (instanced) mask |= Shader::kInstancedVariant;
+    if (run > 1) mask |= Shader::kInstancedVariant;
     for (int p = 0; p < sh->passCount(); ++p) {
       GlProgram* prog = sh->Program(p, mask);
       if (!prog) continue;
@@ -448,7 +446,7 @@ void Renderer::DrawItems(View& v, std::vector<DrawItem>& items) {
       }
       lastProgram = prog;
       lastMaterial = it.material;
-      if (instanced) {
+      if (run > 1) {
         instanceModels_.clear();
         for (size_t k = 0; k < run; ++k) instanceModels_.push_back(*items[i + k].model);
         d->DrawInstanced(*it.mesh, it.submesh, instanceModels_);
@@ -519,7 +517,7 @@ void Renderer::DrawScreenImages() {
   GlDevice* d = GlDevice::current();
   std::vector<ScreenImage*> images = Object::FindObjectsOfType<ScreenImage>();
   if (images.empty()) return;
-  Material* m = Builtin("gui");  // the tint goes in the vertex colour
+  Material* m = Builtin("screen_image");
   if (!m) return;
   std::stable_sort(images.begin(), images.end(), [](ScreenImage* a, ScreenImage* b) {
     return a->transform()->position().z < b->transform()->position().z;
@@ -530,6 +528,7 @@ void Renderer::DrawScreenImages() {
   for (ScreenImage* img : images) {
     if (!img->enabled()) continue;
     m->SetTexture("_MainTex", img->texture);
+    m->SetColor("_Color", img->color);
     if (!m->SetPass(0)) continue;
     const Shader* sh = m->shader()->Effective();
     GlProgram* prog = sh->Program(0, 0);
@@ -537,7 +536,7 @@ void Renderer::DrawScreenImages() {
     prog->stamp = 0;
     Rect r = img->GetScreenRect();
     scratch_.clear();
-    Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1, img->color);
+    Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1, Color::white());
     d->DrawImmediate(scratch_);
   }
   m->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
@@ -546,9 +545,9 @@ void Renderer::DrawScreenImages() {
 void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
   GlDevice* d = GlDevice::current();
   if (!d || commands.empty()) return;
-  // Text too: its glyph atlas is white, with the coverage in alpha.
   Material* gui = Builtin("gui");
-  if (!gui) return;
+  Material* text = Builtin("text");
+  if (!gui || !text) return;
   RenderTexture::setActive(nullptr);
   const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
   const Matrix4x4 ortho = Matrix4x4::Ortho(0, W, H, 0, -1, 1);  // y down, like GUI rects
@@ -644,7 +643,7 @@ void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
           fonts_.push_back({c.font, std::move(t)});
           ft = &fonts_.back();
         }
-        if (!use(gui, d->TextureOf(ft->texture.get()), c.clip)) break;
+        if (!use(text, d->TextureOf(ft->texture.get()), c.clip)) break;
         for (const GlyphQuad& g : c.glyphs)
           Quad(scratch_, g.screen.x, g.screen.y, g.screen.xMax(), g.screen.yMax(), g.u0, 1 - g.v0, g.u1, 1 - g.v1,
                c.color);
