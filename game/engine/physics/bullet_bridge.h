@@ -15,6 +15,7 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/raycast_hit.h"
 
 namespace engine {
 
@@ -145,9 +146,18 @@ btTransform BodyPose(const Rigidbody* rb);
 }
 
 // Enter and exit messages for what a controller's capsule overlaps now, counting `swept` (the
-// triggers its last motion passed through) as entered even if it has left them again.
+// triggers its last motion passed through) as entered even if it has left them again. `among`,
+// when given, holds every trigger proxy whose leaf meets the capsule, in broadphase order.
 void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc,
-                              const std::vector<Collider*>* swept);
+                              const std::vector<Collider*>* swept,
+                              const std::vector<btBroadphaseProxy*>* among = nullptr);
+
+// A ray against solid colliders, nearest first (all hits or the nearest), without bringing the
+// world up to date first. `among`, when given, holds every broadphase proxy the ray can reach,
+// in broadphase order; only those are tested.
+std::vector<RaycastHit> CastRay(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, int layerMask, bool all,
+                                const std::vector<btBroadphaseProxy*>* among);
 
 // Scripts of an object get a physics message, each guarded.
 void SendTriggerMessage(Collider* receiver, Collider* other, bool enter);

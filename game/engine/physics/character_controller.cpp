@@ -40,6 +40,64 @@ namespace {
 constexpr int kMaxSlides = 5;
 constexpr int kDepenetrationPasses = 6;
 
+// The broadphase leaf box a proxy is filed under.
+const btDbvtVolume& LeafBox(const btBroadphaseProxy* p) { return static_cast<const btDbvtProxy*>(p)->leaf->volume; }
+
+// What a move can meet. The broadphase is asked once, over bounds the whole move stays inside;
+// the move's sweeps, rays and contact tests then look at these alone, with the broadphase's own
+// test on each leaf and in the order it visits them, so they find exactly what it would.
+struct Nearby {
+  btVector3 lo, hi;
+  std::vector<btBroadphaseProxy*> proxies;
+
+  void Gather(PhysicsWorld::Impl& w, const btVector3& mn, const btVector3& mx, int groups) {
+    lo = mn;
+    hi = mx;
+    proxies.clear();
+    struct Collect final : btBroadphaseAabbCallback {
+      Collect(std::vector<btBroadphaseProxy*>& out, int groups) : out_(out), groups_(groups) {}
+      bool process(const btBroadphaseProxy* p) override {
+        if (p->m_collisionFilterGroup & groups_) out_.push_back(const_cast<btBroadphaseProxy*>(p));
+        return true;
+      }
+      std::vector<btBroadphaseProxy*>& out_;
+      int groups_;
+    } cb(proxies, groups);
+    w.broadphase.aabbTest(mn, mx, cb);
+  }
+  bool Covers(const btVector3& mn, const btVector3& mx) const {
+    return mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
+           mx.z() <= hi.z();
+  }
+};
+
+// The broadphase's test of a leaf against a shape (of local box `shapeLo..shapeHi`) swept from
+// `from` to `to`.
+class SweptBox {
+ public:
+  SweptBox(const btVector3& from, const btVector3& to, const btVector3& shapeLo, const btVector3& shapeHi)
+      : from_(from), shapeLo_(shapeLo), shapeHi_(shapeHi) {
+    btVector3 d = to - from;
+    btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+    for (int i = 0; i < 3; ++i) {
+      inverse_[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      signs_[i] = inverse_[i] < 0;
+    }
+    lambdaMax_ = dir.dot(d);
+  }
+  bool Reaches(const btBroadphaseProxy* p) const {
+    const btDbvtVolume& v = LeafBox(p);
+    btVector3 bounds[2] = {v.Mins() - shapeHi_, v.Maxs() - shapeLo_};
+    btScalar tmin = 1;
+    return btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambdaMax_);
+  }
+
+ private:
+  btVector3 from_, shapeLo_, shapeHi_, inverse_;
+  unsigned signs_[3];
+  btScalar lambdaMax_;
+};
+
 struct SweepHit {
   bool hit = false;
   float fraction = 1;
@@ -140,6 +198,8 @@ struct Solver {
   float gap;
   float cosLimit;
   float feetStart = 0;  // bottom of the capsule where the move began
+  const Nearby& near;     // every solid the move can meet
+  btVector3 shapeLo, shapeHi;  // the capsule's box about its centre
 
   struct Hit {
     SweepHit sweep;
@@ -154,10 +214,24 @@ struct Solver {
     float travelled = 0;
   };
 
+  bool Within(const Vector3& a, const Vector3& b) const {
+    return near.Covers(ToBt(Vector3::Min(a, b)) + shapeLo, ToBt(Vector3::Max(a, b)) + shapeHi);
+  }
+
   SweepHit Sweep(const Vector3& from, const Vector3& to) const {
     SolidSweep cb(w, self, ToBt(to - from));
     btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(to));
-    w.world.convexSweepTest(shape, a, b, cb);
+    if (!Within(from, to)) {
+      w.world.convexSweepTest(shape, a, b, cb);
+      return cb.hit;
+    }
+    SweptBox box(a.getOrigin(), b.getOrigin(), shapeLo, shapeHi);
+    for (btBroadphaseProxy* p : near.proxies) {
+      if (cb.m_closestHitFraction == 0) break;
+      if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
+      auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+      btCollisionWorld::objectQuerySingle(shape, a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb, 0);
+    }
     return cb.hit;
   }
 
@@ -165,12 +239,16 @@ struct Solver {
   // right below, or meets it early. A ray down the capsule's axis is exact there.
   SweepHit GroundRay(const Vector3& from, float reach) const {
     const float toBottomCentre = std::max(cc.height * 0.5f - cc.radius, 0.0f);
-    RaycastHit rh;
     SweepHit h;
     // The ray starts inside our own capsule, which rays do not hit from within.
-    if (!Physics::Raycast(from - Vector3(0, toBottomCentre, 0), Vector3::down(), &rh, cc.radius + reach,
-                          Physics::kAllLayers))
-      return h;
+    const Vector3 origin = from - Vector3(0, toBottomCentre, 0);
+    const float length = cc.radius + reach;
+    const Vector3 end = origin + Vector3::down() * length;
+    const bool within = near.Covers(ToBt(Vector3::Min(origin, end)), ToBt(Vector3::Max(origin, end)));
+    std::vector<RaycastHit> hits = CastRay(w, origin, Vector3::down(), length, Physics::kAllLayers, false,
+                                           within ? &near.proxies : nullptr);
+    if (hits.empty()) return h;
+    const RaycastHit& rh = hits.front();
     const float below = rh.distance - cc.radius;
     if (below < 0 || below > reach) return h;
     h.hit = true;
@@ -305,7 +383,17 @@ struct Solver {
       probe.setCollisionShape(shape);
       probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
       Overlap cb(w, &probe, self, kStatic | kKinematic | kController);
-      w.world.contactTest(&probe, cb);
+      btVector3 mn, mx;
+      shape->getAabb(probe.getWorldTransform(), mn, mx);
+      if (near.Covers(mn, mx)) {
+        // Nothing near the capsule's box: nothing to push out of, and no contact test at all.
+        const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+        for (btBroadphaseProxy* p : near.proxies)
+          if (Intersect(LeafBox(p), box) && cb.needsCollision(p))
+            w.world.contactPairTest(&probe, static_cast<btCollisionObject*>(p->m_clientObject), cb);
+      } else {
+        w.world.contactTest(&probe, cb);
+      }
       if (cb.deepest > -1e-4f) break;
       pos += cb.push * (-cb.deepest + gap * 0.5f);
     }
@@ -321,11 +409,21 @@ int ColliderCount(const GameObject* go) {
 
 }  // namespace
 
-void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, const std::vector<Collider*>* swept) {
+void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, const std::vector<Collider*>* swept,
+                              const std::vector<btBroadphaseProxy*>* among) {
   ColliderState& st = *cc->state();
   if (!st.object) return;
   Overlap cb(w, st.object.get(), st.object.get(), kAnyTrigger);
-  if (w.triggerCount > 0) w.world.contactTest(st.object.get(), cb);
+  if (w.triggerCount > 0 && among) {
+    btVector3 mn, mx;
+    st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), mn, mx);
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    for (btBroadphaseProxy* p : *among)
+      if (Intersect(LeafBox(p), box) && cb.needsCollision(p))
+        w.world.contactPairTest(st.object.get(), static_cast<btCollisionObject*>(p->m_clientObject), cb);
+  } else if (w.triggerCount > 0) {
+    w.world.contactTest(st.object.get(), cb);
+  }
   std::vector<Collider*>& inside = cc->insideTriggers();
   std::vector<Collider*> entered, exited;
   auto has = [](const std::vector<Collider*>& v, Collider* c) { return std::find(v.begin(), v.end(), c) != v.end(); };
@@ -374,9 +472,18 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     return flags_;
   }
 
-  Solver solver{w, *this, static_cast<btConvexShape*>(st.shape.get()), st.object.get(),
-                std::clamp(skinWidth * 0.25f, 0.001f, 0.02f),
-                std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad)};
+  auto* shape = static_cast<btConvexShape*>(st.shape.get());
+  btVector3 shapeLo, shapeHi;
+  shape->getAabb(btTransform::getIdentity(), shapeLo, shapeHi);
+  const float gap = std::clamp(skinWidth * 0.25f, 0.001f, 0.02f);
+  // The move cannot leave these bounds (a sweep or push that would is tested against the whole
+  // world instead).
+  Nearby near;
+  const float reach = motion.magnitude() + std::max(stepOffset, 0.0f) + 8 * gap + 0.1f;
+  near.Gather(w, ToBt(start) + shapeLo - btVector3(reach, reach, reach), ToBt(start) + shapeHi + btVector3(reach, reach, reach),
+              kSolid);
+  Solver solver{w, *this, shape, st.object.get(), gap, std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad),
+                0, near, shapeLo, shapeHi};
   Vector3 from = teleported ? solver.Depenetrate(start) : start;
   const bool step = isGrounded() && stepOffset > 0 && (motion.x != 0 || motion.z != 0);
   Solver::Result r = solver.Solve(from, motion, step);
@@ -406,15 +513,32 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   Ref<Collider> alive(this);
   if (w.triggerCount > 0 || !inside_.empty()) {
     std::vector<Collider*> swept;
+    Nearby triggers;
     if (w.triggerCount > 0) {
+      // One broadphase look over the whole path; each leg is swept against the triggers it
+      // reaches. Triggers we are inside already gain nothing from being swept.
+      btVector3 mn = ToBt(r.waypoints[0]), mx = mn;
+      for (const Vector3& p : r.waypoints) {
+        mn.setMin(ToBt(p));
+        mx.setMax(ToBt(p));
+      }
+      triggers.Gather(w, mn + shapeLo, mx + shapeHi, kAnyTrigger);
       TriggerSweep cb(w, swept);
-      for (size_t i = 1; i < r.waypoints.size(); ++i) {
+      for (size_t i = 1; i < r.waypoints.size() && !triggers.proxies.empty(); ++i) {
         if ((r.waypoints[i] - r.waypoints[i - 1]).sqrMagnitude() < 1e-12f) continue;
-        w.world.convexSweepTest(solver.shape, btTransform(btQuaternion::getIdentity(), ToBt(r.waypoints[i - 1])),
-                                btTransform(btQuaternion::getIdentity(), ToBt(r.waypoints[i])), cb);
+        btTransform a(btQuaternion::getIdentity(), ToBt(r.waypoints[i - 1]));
+        btTransform b(btQuaternion::getIdentity(), ToBt(r.waypoints[i]));
+        SweptBox box(a.getOrigin(), b.getOrigin(), shapeLo, shapeHi);
+        for (btBroadphaseProxy* p : triggers.proxies) {
+          if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
+          auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+          Collider* c = w.ColliderOf(obj, -1);
+          if (std::find(inside_.begin(), inside_.end(), c) != inside_.end()) continue;
+          btCollisionWorld::objectQuerySingle(shape, a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb, 0);
+        }
       }
     }
-    UpdateControllerTriggers(w, this, &swept);
+    UpdateControllerTriggers(w, this, &swept, w.triggerCount > 0 ? &triggers.proxies : nullptr);
     if (!alive) return result;
   }
 

@@ -148,23 +148,8 @@ PhysicsWorld::Impl* ReadyWorld() {
 
 std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, bool all) {
   PhysicsWorld::Impl* w = ReadyWorld();
-  Vector3 dir = direction.normalized();
-  if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return {};
-  float len = std::min(maxDistance, kMaxRayLength);
-  btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-  RayQuery q(*w, from, to, mask, all);
-  RayWalker walker(from, to, q);
-  w->broadphase.rayTest(from, to, walker);
-  if (all) {
-    std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    // A compound body can answer once per part; keep one hit per collider.
-    std::vector<RaycastHit> unique;
-    for (const RaycastHit& h : q.hits)
-      if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; }))
-        unique.push_back(h);
-    return unique;
-  }
-  return std::move(q.hits);
+  if (!w) return {};
+  return CastRay(*w, origin, direction, maxDistance, mask, all, nullptr);
 }
 
 class SphereOverlap final : public btCollisionWorld::ContactResultCallback {
@@ -191,6 +176,38 @@ class SphereOverlap final : public btCollisionWorld::ContactResultCallback {
 };
 
 }  // namespace
+
+std::vector<RaycastHit> CastRay(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, int mask, bool all, const std::vector<btBroadphaseProxy*>* among) {
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || !(maxDistance > 0)) return {};
+  float len = std::min(maxDistance, kMaxRayLength);
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+  RayQuery q(w, from, to, mask, all);
+  RayWalker walker(from, to, q);
+  if (among) {
+    // The broadphase's own test on each leaf, in the order it would visit them.
+    for (btBroadphaseProxy* p : *among) {
+      const btDbvtVolume& v = static_cast<const btDbvtProxy*>(p)->leaf->volume;
+      btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+      btScalar tmin = 1;
+      if (btRayAabb2(from, walker.m_rayDirectionInverse, walker.m_signs, bounds, tmin, 0, walker.m_lambda_max))
+        walker.process(p);
+    }
+  } else {
+    w.broadphase.rayTest(from, to, walker);
+  }
+  if (all) {
+    std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    // A compound body can answer once per part; keep one hit per collider.
+    std::vector<RaycastHit> unique;
+    for (const RaycastHit& h : q.hits)
+      if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; }))
+        unique.push_back(h);
+    return unique;
+  }
+  return std::move(q.hits);
+}
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask) {
   std::vector<RaycastHit> hits = Cast(origin, direction, maxDistance, layerMask, false);
