@@ -152,12 +152,13 @@ void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc,
                               const std::vector<Collider*>* swept,
                               const std::vector<btBroadphaseProxy*>* among = nullptr);
 
-// A ray against solid colliders, nearest first (all hits or the nearest), without bringing the
-// world up to date first. `among`, when given, holds every broadphase proxy the ray can reach,
+// Rays against solid colliders, without bringing the world up to date first: the nearest hit, or
+// every hit nearest first. `among`, when given, holds every broadphase proxy the ray can reach,
 // in broadphase order; only those are tested.
-std::vector<RaycastHit> CastRay(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
-                                float maxDistance, int layerMask, bool all,
-                                const std::vector<btBroadphaseProxy*>* among);
+bool CastNearest(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction, float maxDistance,
+                 int layerMask, RaycastHit* hit, const std::vector<btBroadphaseProxy*>* among);
+std::vector<RaycastHit> CastAll(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, int layerMask);
 
 // Scripts of an object get a physics message, each guarded.
 void SendTriggerMessage(Collider* receiver, Collider* other, bool enter);

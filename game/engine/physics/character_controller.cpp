@@ -1,6 +1,7 @@
 #include "engine/physics/character_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -190,6 +191,25 @@ class Overlap final : public btCollisionWorld::ContactResultCallback {
 
 enum class Pass { Up, Side, Down };
 
+// A short list kept in place: a move meets at most a handful of surfaces and has at most a
+// handful of legs, and allocating for them costs more than the rest of a clear move.
+template <class T, int N>
+class Few {
+ public:
+  void push_back(const T& v) {
+    if (size_ < N) items_[size_++] = v;
+  }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return static_cast<size_t>(size_); }
+  const T& operator[](size_t i) const { return items_[i]; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<T, N> items_{};
+  int size_ = 0;
+};
+
 struct Solver {
   PhysicsWorld::Impl& w;
   CharacterController& cc;
@@ -208,8 +228,8 @@ struct Solver {
   struct Result {
     Vector3 pos;
     CollisionFlags flags = CollisionFlags::None;
-    std::vector<Hit> hits;
-    std::vector<Vector3> waypoints;
+    Few<Hit, 1 + 2 * kMaxSlides> hits;          // up, side and down passes
+    Few<Vector3, 5> waypoints;                  // start, after each pass, after depenetration
     bool steepBelow = false;
     float travelled = 0;
   };
@@ -245,10 +265,9 @@ struct Solver {
     const float length = cc.radius + reach;
     const Vector3 end = origin + Vector3::down() * length;
     const bool within = near.Covers(ToBt(Vector3::Min(origin, end)), ToBt(Vector3::Max(origin, end)));
-    std::vector<RaycastHit> hits = CastRay(w, origin, Vector3::down(), length, Physics::kAllLayers, false,
-                                           within ? &near.proxies : nullptr);
-    if (hits.empty()) return h;
-    const RaycastHit& rh = hits.front();
+    RaycastHit rh;
+    if (!CastNearest(w, origin, Vector3::down(), length, Physics::kAllLayers, &rh, within ? &near.proxies : nullptr))
+      return h;
     const float below = rh.distance - cc.radius;
     if (below < 0 || below > reach) return h;
     h.hit = true;
@@ -378,9 +397,9 @@ struct Solver {
 
   // Pushes the capsule out of any solid it is inside.
   Vector3 Depenetrate(Vector3 pos) const {
+    btCollisionObject probe;
+    probe.setCollisionShape(shape);
     for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
-      btCollisionObject probe;
-      probe.setCollisionShape(shape);
       probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
       Overlap cb(w, &probe, self, kStatic | kKinematic | kController);
       btVector3 mn, mx;
@@ -542,7 +561,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!alive) return result;
   }
 
-  if (!r.hits.empty()) {
+  const auto& own = gameObject()->components();
+  const bool scripted = std::any_of(own.begin(), own.end(), [](const Component* c) {
+    return c->type().IsA(ScriptComponent::StaticType());
+  });
+  if (!r.hits.empty() && scripted) {
     std::vector<Ref<Collider>> reported;
     std::vector<ControllerColliderHit> hits;
     for (const Solver::Hit& h : r.hits) {
