@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderState {
   PhysicsWorld* world = nullptr;
+  int slot = -1;           // place in the world's list of colliders
+  int freshSlot = -1;      // place in its list of colliders added since the last step
+  uint64_t arrival = 0;    // when it joined: the world's lists keep this order
   Transform* transform = nullptr;  // cached while live
   Transform* parent = nullptr;     // the transform's parent when placed: a new one may mean a new body
   std::unique_ptr<btCollisionShape> shape;
@@ -69,6 +73,7 @@ struct ColliderState {
 
 struct BodyState {
   PhysicsWorld* world = nullptr;
+  int slot = -1;  // place in the world's list of bodies
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
@@ -85,6 +90,56 @@ struct BodyState {
   Quaternion rotationTarget;
 };
 
+// Bullet's world, with removal of a body that does not search the list of moving bodies: each
+// body keeps its place in that list in its third user index. The list changes exactly as under
+// Bullet's own removal (the last entry takes the removed one's place).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+};
+
+// Pointers in the order they came, with removal in constant time: a removed entry leaves a hole
+// that walks skip, and the holes are squeezed out once they make up half the list. Each entry's
+// place is kept in the int `slotOf` returns.
+template <class T>
+class Roster {
+ public:
+  template <class SlotOf>
+  void Add(T* item, SlotOf slotOf) {
+    slotOf(item) = static_cast<int>(items_.size());
+    items_.push_back(item);
+  }
+  template <class SlotOf>
+  void Remove(T* item, SlotOf slotOf) {
+    int& slot = slotOf(item);
+    if (slot < 0) return;
+    items_[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    if (++holes_ * 2 < items_.size()) return;
+    size_t kept = 0;
+    for (T* t : items_)
+      if (t) {
+        slotOf(t) = static_cast<int>(kept);
+        items_[kept++] = t;
+      }
+    items_.resize(kept);
+    holes_ = 0;
+  }
+  void Clear() {
+    items_.clear();
+    holes_ = 0;
+  }
+  // Entries may be null (holes); a walk that may add entries goes by index.
+  const std::vector<T*>& items() const { return items_; }
+  size_t size() const { return items_.size() - holes_; }
+
+ private:
+  std::vector<T*> items_;
+  size_t holes_ = 0;
+};
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
@@ -97,10 +152,11 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  std::vector<Collider*> colliders;  // live, in the order they came
-  std::vector<Rigidbody*> bodies;
+  detail::Roster<Collider> colliders;  // live, in the order they came
+  detail::Roster<Rigidbody> bodies;
+  uint64_t arrivals = 0;
   std::vector<CharacterController*> controllers;
   std::vector<SpringJoint*> joints;
   int triggerCount = 0;
@@ -112,7 +168,8 @@ struct PhysicsWorld::Impl {
   bool structureChanged = true;    // a body's parts changed since then
   // Colliders added since the last step: their size fields are usually set just after adding,
   // so queries look at those too.
-  std::vector<Collider*> fresh;
+  detail::Roster<Collider> fresh;
+  std::vector<Transform*> moved;  // scratch for a sync: transforms whose change it has taken in
 
   // Components joining and leaving.
   void AddCollider(Collider* c);
@@ -123,6 +180,11 @@ struct PhysicsWorld::Impl {
   void Place(Collider* c);
   void Unplace(Collider* c);
   void RebindAround(Rigidbody* rb);
+  // Static geometry and static triggers live in the broadphase alone, outside Bullet's list of
+  // objects, so the step's walks over that list do not visit them.
+  void AddFixed(btCollisionObject* obj, int group);
+  void RemoveFixed(btCollisionObject* obj);
+  void WakeBodiesIn(const btVector3& mn, const btVector3& mx);
 
   void Sync();
   void SyncAll(bool checkShapes);
