@@ -185,6 +185,11 @@ struct PhysicsWorld::Impl {
   void AddFixed(btCollisionObject* obj, int group);
   void RemoveFixed(btCollisionObject* obj);
   void WakeBodiesIn(const btVector3& mn, const btVector3& mx);
+  // The broadphase trees grow one leaf at a time, and leaves added in a regular order (a scene's
+  // geometry, row by row) make them deep and every insert and step slow. Each tree is rebuilt
+  // balanced whenever it has doubled since it last was, so a load costs n log n in all.
+  void KeepBalanced();
+  int balancedLeaves[2] = {0, 0};
 
   void Sync();
   void SyncAll(bool checkShapes);

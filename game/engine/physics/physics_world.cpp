@@ -144,6 +144,19 @@ void PhysicsWorld::Impl::AddFixed(btCollisionObject* obj, int group) {
   obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
   obj->setBroadphaseHandle(broadphase.createProxy(mn, mx, obj->getCollisionShape()->getShapeType(), obj, group,
                                                   MaskOf(group), &dispatcher));
+  KeepBalanced();
+}
+
+void PhysicsWorld::Impl::KeepBalanced() {
+  // Small trees stay as they grew: scenes of a few hundred pieces are laid out as before.
+  constexpr int kLeast = 1024;
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    balancedLeaves[i] = std::min(balancedLeaves[i], tree.m_leaves);
+    if (tree.m_leaves < kLeast || tree.m_leaves < 2 * balancedLeaves[i]) continue;
+    tree.optimizeTopDown();
+    balancedLeaves[i] = tree.m_leaves;
+  }
 }
 
 void PhysicsWorld::Impl::RemoveFixed(btCollisionObject* obj) {
@@ -230,6 +243,7 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   obj->setWorldTransform(ShapePose(c));
   if (fixed) AddFixed(obj.get(), group);
   else world.addCollisionObject(obj.get(), group, MaskOf(group));
+  if (!fixed) KeepBalanced();
   st.group = group;
   st.object = std::move(obj);
   if (c->isTrigger()) ++triggerCount;
@@ -407,6 +421,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
   body->setInterpolationWorldTransform(body->getWorldTransform());
   int group = kinematic ? kKinematic : kDynamic;
   world.addRigidBody(body, group, MaskOf(group));
+  KeepBalanced();
   st.inWorld = true;
   st.kinematicInWorld = kinematic;
   st.massInWorld = mass;
@@ -537,6 +552,7 @@ void PhysicsWorld::Impl::Step() {
     if (rb) rb->state_->stepVelocity = FromBt(rb->state_->body->getLinearVelocity());
   // No sub-steps: exactly one step of the fixed time.
   world.stepSimulation(dt, 0, dt);
+  KeepBalanced();  // the step files resting pieces in the other tree
   WriteBack();
   ReportPairs();
   // Messages may destroy controllers: hold them by handle.
