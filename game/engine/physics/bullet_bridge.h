@@ -49,11 +49,13 @@ int MaskOf(int group);
 enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderState {
+  // What each step reads of every collider comes first, in one cache line.
+  Transform* transform = nullptr;  // cached while live
+  ShapeKey key;
   PhysicsWorld* world = nullptr;
   int slot = -1;           // place in the world's list of colliders
   int freshSlot = -1;      // place in its list of colliders added since the last step
   uint64_t arrival = 0;    // when it joined: the world's lists keep this order
-  Transform* transform = nullptr;  // cached while live
   Transform* parent = nullptr;     // the transform's parent when placed: a new one may mean a new body
   std::unique_ptr<btCollisionShape> shape;
   // Data the shape points into.
@@ -67,7 +69,6 @@ struct ColliderState {
   // Set when the collider is a part of a body's compound shape.
   Rigidbody* body = nullptr;
   btTransform offset = btTransform::getIdentity();  // in the body's frame
-  ShapeKey key;
   Vector3 scale = Vector3::one();
 };
 

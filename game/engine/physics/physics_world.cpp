@@ -103,6 +103,11 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, 0, 0));
   // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
   world.setForceUpdateAllAabbs(false);
+  // Bullet re-files a hundredth of the resting tree's leaves every step to keep it in shape,
+  // which for a large level is most of the step. Resting pieces do not move, and the trees are
+  // rebuilt whole as they grow (KeepBalanced), so one leaf a step is enough. Below a hundred
+  // leaves Bullet re-files one anyway.
+  broadphase.m_fupdates = 0;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -503,10 +508,21 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
   const std::vector<Collider*>& cs = colliders.items();
   for (size_t i = 0; i < bs.size(); ++i)
     if (bs[i]) SyncBody(bs[i]);
+  // Most colliders neither moved nor changed size: this walk is the whole of their cost, so it
+  // reaches ahead for the memory it will read.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(cs.size(), kAhead); ++i)
+    if (cs[i]) __builtin_prefetch(cs[i]->state_.get());
   for (size_t i = 0; i < cs.size(); ++i) {
+    if (i + kAhead < cs.size() && cs[i + kAhead]) {
+      __builtin_prefetch(cs[i + kAhead]->state_.get());
+      if (cs[i + kAhead / 2]) __builtin_prefetch(cs[i + kAhead / 2]->state_->transform);
+    }
     Collider* c = cs[i];
     if (!c) continue;
-    if (c->state_->transform->hasChanged) moved.push_back(c->state_->transform);
+    const ColliderState& st = *c->state_;
+    if (st.transform->hasChanged) moved.push_back(st.transform);
+    else if (!checkShapes || st.key == c->shapeKey()) continue;
     SyncCollider(c, checkShapes);
   }
   for (Rigidbody* rb : bs)
