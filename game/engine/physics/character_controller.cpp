@@ -129,6 +129,12 @@ class SolidSweep final : public btCollisionWorld::ConvexResultCallback {
     hit.collider = w_.ColliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
     return r.m_hitFraction;
   }
+  // A hit known exactly without Bullet's sweep, taken as a swept one would be.
+  void Offer(const SweepHit& h) {
+    if (h.fraction >= m_closestHitFraction) return;
+    m_closestHitFraction = h.fraction;
+    hit = h;
+  }
   SweepHit hit;
 
  private:
@@ -238,7 +244,9 @@ struct Solver {
     return near.Covers(ToBt(Vector3::Min(a, b)) + shapeLo, ToBt(Vector3::Max(a, b)) + shapeHi);
   }
 
-  SweepHit Sweep(const Vector3& from, const Vector3& to) const {
+  // `known`, when set, is the exact meeting with `knownObject`, which is not swept.
+  SweepHit Sweep(const Vector3& from, const Vector3& to, const btCollisionObject* knownObject = nullptr,
+                 const SweepHit* known = nullptr) const {
     SolidSweep cb(w, self, ToBt(to - from));
     btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(to));
     if (!Within(from, to)) {
@@ -248,11 +256,33 @@ struct Solver {
     SweptBox box(a.getOrigin(), b.getOrigin(), shapeLo, shapeHi);
     for (btBroadphaseProxy* p : near.proxies) {
       if (cb.m_closestHitFraction == 0) break;
-      if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
       auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (obj == knownObject) {
+        cb.Offer(*known);
+        continue;
+      }
+      if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
       btCollisionWorld::objectQuerySingle(shape, a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb, 0);
     }
     return cb.hit;
+  }
+
+  // The box whose level top the ground ray met, when the capsule comes straight down onto the
+  // inside of that face: the capsule then first meets it right where the ray did, and Bullet's
+  // sweep (slow against large boxes, and no more exact) need not be asked about it.
+  const btCollisionObject* FlatTopBelow(const SweepHit& g, const Vector3& centre) const {
+    if (!g.hit || !g.collider || g.normal.y < 1 - 1e-6f) return nullptr;
+    const btCollisionObject* obj = g.collider->state()->object.get();
+    if (!obj || obj->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return nullptr;
+    const btTransform& pose = obj->getWorldTransform();
+    if (pose.getBasis().getColumn(1).y() < 1 - 1e-6f) return nullptr;  // not upright
+    const auto* boxShape = static_cast<const btBoxShape*>(obj->getCollisionShape());
+    const btVector3 half = boxShape->getHalfExtentsWithMargin();
+    // Clear of the rounded edges by a little more than their margin.
+    const float inset = boxShape->getMargin() + 1e-3f;
+    const btVector3 local = pose.invXform(ToBt(centre));
+    if (std::fabs(local.x()) > half.x() - inset || std::fabs(local.z()) > half.z() - inset) return nullptr;
+    return obj;
   }
 
   // Bullet's capsule sweep is imprecise against large boxes: it now and then misses the floor
@@ -305,16 +335,19 @@ struct Solver {
       Vector3 dir = remaining / len;
       // Looking `gap` further than the move finds surfaces already within touching distance.
       const float reach = len + gap;
-      SweepHit h = Sweep(r.pos, r.pos + dir * reach);
+      SweepHit h;
       if (pass == Pass::Down) {
         // On the face right below, the ray's distance is exact where the sweep's may be off.
         SweepHit g = GroundRay(r.pos, reach);
+        h = Sweep(r.pos, r.pos + dir * reach, FlatTopBelow(g, r.pos), &g);
         if (!h.hit) {
           h = g;
         } else if (g.hit && g.collider == h.collider && Vector3::Dot(g.normal, h.normal) > 0.999f) {
           h.fraction = g.fraction;
           h.point = g.point;
         }
+      } else {
+        h = Sweep(r.pos, r.pos + dir * reach);
       }
       float dist = h.fraction * reach;
       float into = -Vector3::Dot(dir, h.normal);
