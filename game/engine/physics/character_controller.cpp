@@ -72,6 +72,18 @@ struct Nearby {
   }
 };
 
+// Whether an object's shape lies clear of a box by more than a contact test's error: then such a
+// test cannot find the two overlapping, and need not be run. (Leaves are larger than their
+// shapes, by Bullet's contact threshold once an object has moved.)
+bool Apart(const btDbvtVolume& box, const btCollisionObject* obj) {
+  constexpr float kClear = 2e-3f;
+  btVector3 mn, mx;
+  obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+  for (int i = 0; i < 3; ++i)
+    if (mn[i] > box.Maxs()[i] + kClear || mx[i] < box.Mins()[i] - kClear) return true;
+  return false;
+}
+
 // The broadphase's test of a leaf against a shape (of local box `shapeLo..shapeHi`) swept from
 // `from` to `to`.
 class SweptBox {
@@ -440,9 +452,11 @@ struct Solver {
       if (near.Covers(mn, mx)) {
         // Nothing near the capsule's box: nothing to push out of, and no contact test at all.
         const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
-        for (btBroadphaseProxy* p : near.proxies)
-          if (Intersect(LeafBox(p), box) && cb.needsCollision(p))
-            w.world.contactPairTest(&probe, static_cast<btCollisionObject*>(p->m_clientObject), cb);
+        for (btBroadphaseProxy* p : near.proxies) {
+          auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+          if (Intersect(LeafBox(p), box) && cb.needsCollision(p) && !Apart(box, obj))
+            w.world.contactPairTest(&probe, obj, cb);
+        }
       } else {
         w.world.contactTest(&probe, cb);
       }
@@ -470,9 +484,11 @@ void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, co
     btVector3 mn, mx;
     st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), mn, mx);
     const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
-    for (btBroadphaseProxy* p : *among)
-      if (Intersect(LeafBox(p), box) && cb.needsCollision(p))
-        w.world.contactPairTest(st.object.get(), static_cast<btCollisionObject*>(p->m_clientObject), cb);
+    for (btBroadphaseProxy* p : *among) {
+      auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (Intersect(LeafBox(p), box) && cb.needsCollision(p) && !Apart(box, obj))
+        w.world.contactPairTest(st.object.get(), obj, cb);
+    }
   } else if (w.triggerCount > 0) {
     w.world.contactTest(st.object.get(), cb);
   }
