@@ -159,7 +159,9 @@ void PhysicsWorld::Impl::KeepBalanced() {
     btDbvt& tree = broadphase.m_sets[i];
     balancedLeaves[i] = std::min(balancedLeaves[i], tree.m_leaves);
     if (tree.m_leaves < kLeast || tree.m_leaves < 2 * balancedLeaves[i]) continue;
-    tree.optimizeTopDown();
+    // Split top-down to the last few leaves: Bullet's default pairs up the last 128 bottom-up,
+    // at a cost that grows with the cube of that number.
+    tree.optimizeTopDown(8);
     balancedLeaves[i] = tree.m_leaves;
   }
 }
