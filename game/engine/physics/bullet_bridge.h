@@ -49,9 +49,6 @@ int MaskOf(int group);
 enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderState {
-  // What each step reads of every collider comes first, in one cache line.
-  Transform* transform = nullptr;  // cached while live
-  ShapeKey key;
   PhysicsWorld* world = nullptr;
   int slot = -1;           // place in the world's list of colliders
   int freshSlot = -1;      // place in its list of colliders added since the last step

@@ -13,6 +13,7 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+class Transform;
 namespace detail {
 struct ColliderState;
 struct ShapeKey {
@@ -53,6 +54,9 @@ class Collider : public Behaviour {
  private:
   friend class PhysicsWorld;
   bool isTrigger_ = false;
+  // What every step reads of every collider, kept beside the collider's own fields.
+  Transform* syncedTransform_ = nullptr;  // cached while live
+  detail::ShapeKey builtKey_;             // what the shape was last built from
   std::unique_ptr<detail::ColliderState> state_;
 };
 

@@ -204,14 +204,14 @@ btTransform PhysicsWorld::Impl::ShapePose(const Collider* c) {
 void PhysicsWorld::Impl::BuildShape(Collider* c) {
   ColliderState& st = *c->state_;
   st.scale = c->transform()->lossyScale();
-  st.key = c->shapeKey();
+  c->builtKey_ = c->shapeKey();
   st.shape = c->BuildShape(st, st.scale);
   st.shape->setUserPointer(c);
 }
 
 bool PhysicsWorld::Impl::ShapeOutOfDate(const Collider* c) const {
   const ColliderState& st = *c->state_;
-  return !st.shape || !(st.key == c->shapeKey()) || !(st.scale == c->transform()->lossyScale());
+  return !st.shape || !(c->builtKey_ == c->shapeKey()) || !(st.scale == c->transform()->lossyScale());
 }
 
 void PhysicsWorld::Impl::Place(Collider* c) {
@@ -277,7 +277,7 @@ void PhysicsWorld::Impl::Unplace(Collider* c) {
 
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   c->state_->world = owner;
-  c->state_->transform = c->transform();
+  c->syncedTransform_ = c->transform();
   c->state_->arrival = ++arrivals;
   colliders.Add(c, [](Collider* x) -> int& { return SlotOf(x); });
   fresh.Add(c, [](Collider* x) -> int& { return FreshSlotOf(x); });
@@ -461,8 +461,8 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody* rb) {
 
 void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
   ColliderState& st = *c->state_;
-  Transform* t = st.transform;
-  if ((checkShape && !(st.key == c->shapeKey())) || t->hasChanged) {
+  Transform* t = c->syncedTransform_;
+  if ((checkShape && !(c->builtKey_ == c->shapeKey())) || t->hasChanged) {
     if (ShapeOutOfDate(c)) {
       Unplace(c);
       BuildShape(c);
@@ -513,18 +513,17 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
   // Most colliders neither moved nor changed size: this walk is the whole of their cost, so it
   // reaches ahead for the memory it will read.
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < std::min(cs.size(), kAhead); ++i)
-    if (cs[i]) __builtin_prefetch(cs[i]->state_.get());
+  for (size_t i = 0; i < std::min(cs.size(), kAhead); ++i) __builtin_prefetch(cs[i]);
   for (size_t i = 0; i < cs.size(); ++i) {
-    if (i + kAhead < cs.size() && cs[i + kAhead]) {
-      __builtin_prefetch(cs[i + kAhead]->state_.get());
-      if (cs[i + kAhead / 2]) __builtin_prefetch(cs[i + kAhead / 2]->state_->transform);
+    if (i + kAhead < cs.size()) {
+      __builtin_prefetch(cs[i + kAhead]);
+      if (Collider* soon = cs[i + kAhead / 2]) __builtin_prefetch(soon->syncedTransform_);
     }
     Collider* c = cs[i];
     if (!c) continue;
-    const ColliderState& st = *c->state_;
-    if (st.transform->hasChanged) moved.push_back(st.transform);
-    else if (!checkShapes || st.key == c->shapeKey()) continue;
+    Transform* t = c->syncedTransform_;
+    if (t->hasChanged) moved.push_back(t);
+    else if (!checkShapes || c->builtKey_ == c->shapeKey()) continue;
     SyncCollider(c, checkShapes);
   }
   for (Rigidbody* rb : bs)
