@@ -197,6 +197,8 @@ struct PhysicsWorld::Impl {
   void ApplyBodySettings(Rigidbody* rb);
   void Step();
   void WriteBack();
+  // Whether a body's object holds nothing the physics must follow but the body's own parts.
+  bool OnlyParts(const Rigidbody* rb) const;
   void ReportPairs();
 
   // World pose of a collider's shape from its transform.

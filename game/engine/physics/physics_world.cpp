@@ -512,17 +512,21 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
     if (bs[i]) SyncBody(bs[i]);
   // Most colliders neither moved nor changed size: this walk is the whole of their cost, so it
   // reaches ahead for the memory it will read.
+  // With no transform changed since the last sync every collider is where its transform says,
+  // and only the size fields need a look.
+  const bool anyMoved = syncedChanges != Transform::changeCount() || structureChanged;
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < std::min(cs.size(), kAhead); ++i) __builtin_prefetch(cs[i]);
   for (size_t i = 0; i < cs.size(); ++i) {
     if (i + kAhead < cs.size()) {
       __builtin_prefetch(cs[i + kAhead]);
-      if (Collider* soon = cs[i + kAhead / 2]) __builtin_prefetch(soon->syncedTransform_);
+      Collider* soon = cs[i + kAhead / 2];
+      if (anyMoved && soon) __builtin_prefetch(soon->syncedTransform_);
     }
     Collider* c = cs[i];
     if (!c) continue;
     Transform* t = c->syncedTransform_;
-    if (t->hasChanged) moved.push_back(t);
+    if (anyMoved && t->hasChanged) moved.push_back(t);
     else if (!checkShapes || c->builtKey_ == c->shapeKey()) continue;
     SyncCollider(c, checkShapes);
   }
@@ -579,6 +583,10 @@ void PhysicsWorld::Impl::Step() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+  // A body alone on its object, with no parent and nothing below, is fully in step once written
+  // back; if all the moves since the last sync are such, the next query need not walk.
+  const bool wasSynced = syncedChanges == Transform::changeCount() && !structureChanged;
+  bool selfContained = true;
   for (Rigidbody* rb : bodies.items()) {
     if (!rb) continue;
     BodyState& st = *rb->state_;
@@ -589,7 +597,17 @@ void PhysicsWorld::Impl::WriteBack() {
     t->setRotation(r);
     t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMass, t->lossyScale()));
     // hasChanged stays set: triggers riding on the body follow it at the next sync.
+    if (wasSynced && selfContained) selfContained = OnlyParts(rb);
   }
+  if (wasSynced && selfContained) syncedChanges = Transform::changeCount();
+}
+
+bool PhysicsWorld::Impl::OnlyParts(const Rigidbody* rb) const {
+  const Transform* t = rb->transform();
+  if (t->parent() || t->childCount() > 0) return false;
+  for (Component* comp : rb->gameObject()->components())
+    if (auto* c = dynamic_cast<Collider*>(comp); c && c->state_->world && c->state_->body != rb) return false;
+  return true;
 }
 
 Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int part) const {
