@@ -1,6 +1,9 @@
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
@@ -182,8 +185,9 @@ void RunController::Update() {
   if (runDistance >= difficultyBonus + 1000) difficultyBonus += 100;
   // 3.
   if (!runOver && second && runDistance >= nextMultiplierStep) {
-    multiplier += 1;
-    nextMultiplierStep += 1000;
+    if (multiplier < std::numeric_limits<int>::max()) multiplier += 1;
+    nextMultiplierStep = nextMultiplierStep > std::numeric_limits<int>::max() - 1000 ? std::numeric_limits<int>::max()
+                                                                                   : nextMultiplierStep + 1000;
   }
   // 4.
   if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
@@ -226,10 +230,11 @@ void RunController::UpdateResults() {
       tallyBase = runDistance;
       tallyBaseTaken = true;
     }
-    if (runDistance < multiplier * tallyBase) {
-      if (runDistance >= 1000 && multiplier < 20) runDistance += 500;
-      else if (runDistance < 1000) runDistance += 10;
-      else runDistance += 10000;
+    // Wide sums: a run's values can be anything a scripted `set` gives them.
+    const int64_t target = int64_t{multiplier} * tallyBase;
+    if (runDistance < target) {
+      const int step = runDistance >= 1000 && multiplier < 20 ? 500 : runDistance < 1000 ? 10 : 10000;
+      runDistance = static_cast<int>(std::min<int64_t>(int64_t{runDistance} + step, std::numeric_limits<int>::max()));
     } else if (!resultsSaved) {
       // One transaction: a refused write leaves nothing half done, and the next frame tries again.
       if (SavedProgress::Settle(runDistance, MainMenu::challengeRun)) resultsButtonText = lit::themeUnlockedText;

@@ -1,5 +1,6 @@
 #include "engine/scene/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@ struct Registry {
   std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
   std::vector<std::string> folders;
+  std::vector<std::string> making;  // assets being made, outermost first: a chain of references
 };
 Registry& registry() {
   static Registry r;
@@ -64,14 +66,18 @@ void Assets::AddFolder(const std::string& dir) {
     } catch (const JsonFileError& e) {
       throw AssetError(e.what());
     }
-    if (!doc.is_object()) throw AssetError(path.string() + ": expected an object of kinds");
-    for (auto& [kind, entries] : doc.items()) {
-      if (!entries.is_object())
-        throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
-      for (auto& [name, recipe] : entries.items()) {
-        r.recipes[kind + "/" + name] = recipe;
-        r.recipeFiles[kind + "/" + name] = path.string();
-      }
+    AddManifest(doc, path.string());
+  }
+}
+
+void Assets::AddManifest(const nlohmann::json& doc, const std::string& path) {
+  auto& r = registry();
+  if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
+  for (auto& [kind, entries] : doc.items()) {
+    if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
+    for (auto& [name, recipe] : entries.items()) {
+      r.recipes[kind + "/" + name] = recipe;
+      r.recipeFiles[kind + "/" + name] = path;
     }
   }
 }
@@ -98,6 +104,21 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
     recipe = &it->second;
     from = " in " + r.recipeFiles.find(path)->second;
   }
+  // An asset whose recipe reaches back to itself would be made forever.
+  const auto loop = std::find(r.making.begin(), r.making.end(), path);
+  if (loop != r.making.end() || r.making.size() >= kMaxReferenceDepth) {
+    std::string chain;
+    for (auto it = loop == r.making.end() ? r.making.begin() : loop; it != r.making.end(); ++it) chain += *it + " -> ";
+    chain += std::string(path);
+    throw AssetError(loop != r.making.end() ? "reference cycle: " + chain
+                                            : "references nested more than " + std::to_string(kMaxReferenceDepth) +
+                                                  " deep: " + chain);
+  }
+  r.making.emplace_back(path);
+  struct Pop {
+    std::vector<std::string>& making;
+    ~Pop() { making.pop_back(); }
+  } pop{r.making};
   std::shared_ptr<Asset> made;
   try {
     made = maker->second(name, recipe);
