@@ -237,7 +237,9 @@ void Input::LoadConfig(const std::string& path) {
   s.buttons.clear();
   if (doc.contains("axes")) {
     if (!doc["axes"].is_object()) fail("/axes: expected an object of named axes");
-    for (auto& [name, a] : doc["axes"].items()) {
+    for (auto& item : doc["axes"].items()) {
+      const std::string& name = item.key();
+      const nlohmann::json& a = item.value();
       std::string where = "/axes/" + name;
       if (!a.is_object()) fail(where + ": expected an object");
       Axis axis;

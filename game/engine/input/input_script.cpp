@@ -72,9 +72,11 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
     return Vector2(p[0].get<float>(), p[1].get<float>());
   };
   auto allow = [&](std::initializer_list<const char*> keys) {
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+      const std::string& k = item.key();
       if (k != "frame" && std::none_of(keys.begin(), keys.end(), [&](const char* a) { return k == a; }))
         fail("unknown key '" + k + "'");
+    }
   };
 
   ScriptEvent e;

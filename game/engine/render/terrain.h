@@ -14,7 +14,7 @@
 namespace engine {
 
 namespace detail {
-struct TerrainShape;
+class TerrainShape;
 }
 
 class Terrain : public Behaviour {
