@@ -309,6 +309,7 @@ Coroutine RunController::ThrowRoutine() {
   throwObject->setPosition(throwObject->position() + Vector3(0, 0, 30));
   throwObject->setPosition(throwObject->position() + Vector3(0, 5, 0));
   auto* body = throwObject->GetComponent<Rigidbody>();
+  if (!body) throw MissingReferenceError("'" + throwObject->gameObject()->name + "' has no Rigidbody to throw");
   body->setIsKinematic(false);
   body->AddForce(throwObject->up() * (-8000.0f - static_cast<float>(difficultyBonus)));
   co_await WaitForSeconds{3.0f};
@@ -331,7 +332,7 @@ void RunController::OnGui() {
   GUI::skin = k == 1 ? standardSkin : largeSkin;
   // 2.
   GUI::BeginGroup(Rect(10, 10, 120, u));
-  if (!runOver) {
+  if (!runOver && healthBarTexture) {
     GUI::Label(Rect(static_cast<float>(healthBarX), 0, static_cast<float>(healthBarTexture->width()),
                     static_cast<float>(healthBarTexture->height())),
                GUI::ImageOf(healthBarTexture.get()));
