@@ -230,8 +230,9 @@ void RunController::UpdateResults() {
       tallyBase = runDistance;
       tallyBaseTaken = true;
     }
-    // Wide sums: a run's values can be anything a scripted `set` gives them.
-    const int64_t target = int64_t{multiplier} * tallyBase;
+    // Wide sums: a run's values can be anything a scripted `set` gives them; the score stops at
+    // the top of its range.
+    const int64_t target = std::min<int64_t>(int64_t{multiplier} * tallyBase, std::numeric_limits<int>::max());
     if (runDistance < target) {
       const int step = runDistance >= 1000 && multiplier < 20 ? 500 : runDistance < 1000 ? 10 : 10000;
       runDistance = static_cast<int>(std::min<int64_t>(int64_t{runDistance} + step, std::numeric_limits<int>::max()));
