@@ -578,7 +578,8 @@ TEST_F(AssetRegistry, ReferenceCyclesAndMisplacedEntriesAreNamed) {
   const std::string manifest = (dir_ / "level.assets.json").string();
   for (const Case& c : {Case{"material/self", {"reference cycle: material/self -> material/self"}},
                         Case{"material/ping", {"reference cycle: material/ping -> material/pong -> material/ping"}},
-                        Case{"shader/lit", {manifest, "a manifest cannot make one"}}}) {
+                        Case{"shader/lit", {manifest, "a manifest cannot make one"}},
+                        Case{"material/elsewhere", {"no manifest", "has a recipe for it", "no file"}}}) {
     SCOPED_TRACE(c.path);
     try {
       Assets::Get(c.path);

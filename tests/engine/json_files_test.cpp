@@ -42,6 +42,7 @@ const BadFile kBadFiles[] = {
     {"a.assets.json", "{\"texture\": {\"big\": {\"recipe\": \"solid\",\n \"size\": [1e400, 4]}}}", ReadManifests,
      {"a.assets.json:2:11: malformed JSON: number 1e400 is beyond the range of a double"}},
     {"a.assets.json", Nested(100000), ReadManifests, {"a.assets.json:1:", "nested more than 256 levels deep"}},
+    {"a.assets.json", "{\"materail\": {\"hills\": {}}}", ReadManifests, {"a.assets.json: /materail: unknown asset kind (", "material"}},
     {"skins/odd.json", "{\"box\": {\"fontSize\": -1e400}}", ReadSkin, {"skins/odd.json:1:22:", "beyond the range of a double"}},
     {"skins/odd.json", "{\"box\": {\"fontSize\": 1e9}}", ReadSkin, {"skins/odd.json: /box/fontSize: expected an integer from 4 to 256"}},
     {"input.json", "{\"axes\": {\"Horizontal\": {\"gravity\": \"fast\"}}}", ReadInputConfig,

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/builtin_assets.h"
 #include "engine/scene/json_file.h"
 
 namespace engine {
@@ -33,6 +34,9 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
   RegisterKind(kind, [subfolder, read](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) return read(*recipe);
     std::string path = Assets::folder() + "/" + subfolder + "/" + name + ".json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+      throw AssetError("no manifest (" + Assets::folder() + "/*.assets.json) has a recipe for it, and there is no file " + path);
     nlohmann::json doc;
     try {
       doc = ReadJsonFile(path);
@@ -73,7 +77,15 @@ void Assets::AddFolder(const std::string& dir) {
 void Assets::AddManifest(const nlohmann::json& doc, const std::string& path) {
   auto& r = registry();
   if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
+  RegisterBuiltinAssetKinds();
   for (auto& [kind, entries] : doc.items()) {
+    // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
+    if (!HasKind(kind)) {
+      std::string kinds;
+      for (auto& [known, maker] : r.makers)
+        if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
+      throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
+    }
     if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
     for (auto& [name, recipe] : entries.items()) {
       r.recipes[kind + "/" + name] = recipe;
