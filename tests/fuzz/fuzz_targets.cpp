@@ -10,7 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_record.h"
+#include "engine/gui/gui_module.h"
 #include "engine/core/log.h"
 #include "engine/gui/gui_skin.h"
 #include "engine/input/input_script.h"
@@ -55,7 +58,12 @@ const fs::path& WorkDir() {
 // A scene file read, built, woken and run for a few frames, as the runner would.
 void Scene(const uint8_t* data, size_t size) {
   static engine::Engine* eng = [] {
+    // Modules outlive the engine; all of them are kept for the life of the process.
+    static engine::GuiModule gui;
+    static engine::AudioModule audio(/*headless=*/true);
     auto* e = new engine::Engine;
+    e->AddModule(&gui);
+    e->AddModule(&audio);
     const fs::path assets = fs::path(TILTWAY_SOURCE_DIR) / "assets";
     engine::Assets::AddFolder(assets.string());
     e->scenes().Add("fuzz", (WorkDir() / "fuzz.scene.json").string());
@@ -68,6 +76,7 @@ void Scene(const uint8_t* data, size_t size) {
   try {
     eng->LoadScene("fuzz");
     for (int i = 0; i < 3; ++i) eng->RunFrame(1.0f / 60.0f);
+    engine::FrameRecord::Clear();
   } catch (const engine::SceneError&) {
   } catch (const engine::AssetError&) {
   }
