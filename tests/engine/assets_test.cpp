@@ -591,6 +591,26 @@ TEST_F(AssetRegistry, ReferenceCyclesAndMisplacedEntriesAreNamed) {
   }
 }
 
+TEST_F(AssetRegistry, AChainOfReferencesTooLongIsRefused) {
+  json materials = json::object();
+  for (int i = 0; i < 40; ++i)
+    materials["m" + std::to_string(i)] = {{"shader", "unlit_texture"},
+                                          {"properties", {{"_MainTex", {{"asset", "material/m" + std::to_string(i + 1)}}}}}};
+  materials["m40"] = {{"shader", "unlit_texture"}};
+  Assets::AddFolder(Folder(json{{"material", materials}}.dump()));
+  std::filesystem::create_directory_symlink(std::string(TILTWAY_SOURCE_DIR) + "/assets/shaders", dir_ / "shaders");
+  try {
+    Assets::Get("material/m0");
+    ADD_FAILURE() << "made";
+  } catch (const AssetError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("asset 'material/m0' in ", 0), 0u) << what;
+    EXPECT_NE(what.find(": references nested more than 32 deep: material/m0 -> material/m1 -> "), std::string::npos)
+        << what;
+    EXPECT_EQ(what.find("/properties"), std::string::npos) << "each asset is named once: " << what;
+  }
+}
+
 TEST_F(AssetRegistry, EveryShippedRecipeNumberCanBeExtreme) {
   // Each number of each shipped recipe at the ends of its range is made or refused with an
   // asset error, never crashed on.

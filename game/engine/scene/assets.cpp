@@ -135,7 +135,11 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   try {
     made = maker->second(name, recipe);
   } catch (const AssetError& e) {
-    throw AssetError("asset '" + std::string(path) + "'" + from + ": " + e.what());
+    // A chain names every asset in it already: the outer assets add only themselves.
+    std::string what = e.what();
+    for (const char* chain : {"reference cycle: ", "references nested more than "})
+      if (size_t at = what.find(chain); at != std::string::npos) what = what.substr(at);
+    throw AssetError("asset '" + std::string(path) + "'" + from + ": " + what);
   }
   if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
   made->name = name;
