@@ -182,7 +182,7 @@ int RunApp(const Options& options) {
     engine::Prefs::Open(options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs);
   } catch (const engine::PrefsError& e) {
     if (options.prefs.empty()) return Fail(kExitBadFile, e.what());
-    return Fail(kExitBadArguments, "--prefs " + options.prefs + ": not a regular file; nothing was changed");
+    return Fail(kExitBadArguments, std::string("--prefs: ") + e.what());
   }
   engine::Random::InitState(options.seed);
   engine::Screen::SetResolution(options.screenWidth, options.screenHeight);

@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{{"--scene", "probe"}, kDeepInput.c_str(), 3, "bad.jsonl:1: nested more than 256 levels deep"},
         BadRun{{"--scene", "fine_terrain"}, nullptr, 3, "resolutionX 65536 by resolutionZ 65537 is too fine"},
         // Nothing but a regular file is taken for saved progress, and nothing else is moved aside.
-        BadRun{{"--scene", "probe", "--prefs", "/dev/null"}, nullptr, 2, "--prefs /dev/null: not a regular file"},
-        BadRun{{"--scene", "probe", "--prefs", kFixtures}, nullptr, 2, "not a regular file"},
+        BadRun{{"--scene", "probe", "--prefs", "/dev/null"}, nullptr, 2, "--prefs: '/dev/null' is a device, not a regular file"},
+        BadRun{{"--scene", "probe", "--prefs", kFixtures}, nullptr, 2, "is a folder, not a regular file; it is left as it is"},
         // Output that cannot be written is an error, not an empty file and success.
         BadRun{{"--scene", "probe", "--frames", "3", "--trace", "/dev/full"}, nullptr, 4, "--trace /dev/full: cannot be written"},
         BadRun{{"--scene", "probe", "--frames", "3", "--record", "/dev/full"}, "{\"frame\": 1, \"key\": 32, \"down\": true}\n", 4,

@@ -180,7 +180,7 @@ const char* KindOf(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISFIFO(mode)) return "a pipe";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+  return "something else";
 }
 
 // The file a path names once its symlinks are followed, so that saving replaces the target and
@@ -326,7 +326,7 @@ void Prefs::Open(const std::string& path) {
   bool missing = false;
   std::string problem = ReadFile(target, text, missing, refused);
   if (!refused.empty())
-    throw PrefsError("prefs: '" + path + "' is " + refused + ", not a saved file; it is left as it is", path, EINVAL);
+    throw PrefsError("'" + path + "' is " + refused + ", not a regular file; it is left as it is", path, EINVAL);
   s.path = path;
   s.target = target;
   s.entries.clear();
