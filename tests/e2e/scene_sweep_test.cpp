@@ -32,7 +32,16 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using testing_support::FrameDriver;
 
-const std::vector<std::string> kScenes = {"launch", "menu", "game", "showcase"};
+// Every scene that ships, by name.
+std::vector<std::string> ShippedScenes() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(std::string(TILTWAY_SOURCE_DIR) + "/scenes")) {
+    const std::string file = entry.path().filename().string();
+    if (file.ends_with(".scene.json")) names.push_back(file.substr(0, file.size() - 11));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // A place in a scene: the JSON pointer of a component field, or of one number in it.
 struct Spot {
@@ -165,7 +174,7 @@ const std::pair<const char*, double> kExtremes[] = {
 
 std::vector<Sweep> AllSweeps() {
   std::vector<Sweep> out;
-  for (const std::string& scene : kScenes) {
+  for (const std::string& scene : ShippedScenes()) {
     out.push_back({scene, std::nullopt});
     for (const auto& extreme : kExtremes) out.push_back({scene, extreme.second});
   }

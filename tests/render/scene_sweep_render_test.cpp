@@ -57,7 +57,17 @@ TEST_P(RenderedSceneSweep, EachFieldLeftOutStillDraws) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedScenes, RenderedSceneSweep, ::testing::Values("launch", "menu", "game", "showcase"));
+std::vector<std::string> ShippedScenes() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(std::string(TILTWAY_SOURCE_DIR) + "/scenes")) {
+    const std::string file = entry.path().filename().string();
+    if (file.ends_with(".scene.json")) names.push_back(file.substr(0, file.size() - 11));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedScenes, RenderedSceneSweep, ::testing::ValuesIn(ShippedScenes()));
 
 }  // namespace
 }  // namespace engine::testing_render
