@@ -186,7 +186,7 @@ void RunController::Update() {
     nextMultiplierStep += 1000;
   }
   // 4.
-  if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
+  if (MainMenu::challengeRun && runDistance >= lit::challengeGoal && !runOver) {
     endSoundSource->clip = endSoundClip;
     endSoundSource->Play();
     Prefs::SetInt(lit::rewardUnlockedKey, 1);
@@ -369,7 +369,7 @@ void RunController::OnGui() {
                std::to_string(multiplier));
   // 6.
   if (!runOver) {
-    if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::menuSceneName)) {
+    if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::pauseLabel)) {
       OwnAudio(this).PlayOneShot(clickSound, 1.0f);
       gamePaused = true;
     }
