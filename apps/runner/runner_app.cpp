@@ -189,10 +189,12 @@ int RunApp(const Options& options) {
     wc.width = options.screenWidth;
     wc.height = options.screenHeight;
     wc.offscreen = options.headless;
+    wc.samples = options.msaa;
     std::string why;
     window = engine::Window::Open(wc, why);
     if (!window) return Fail(kExitBadFile, "cannot render: " + why);
     if (!engine::GlDevice::Create()) return Fail(kExitBadFile, "cannot render: OpenGL 3.3 is not available");
+    engine::GlDevice::maxAnisotropy = options.anisotropy.value_or(options.headless ? 1 : 8);
   }
   // GPU objects go before the context that holds them.
   struct DeviceRelease {

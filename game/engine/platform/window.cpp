@@ -1,5 +1,6 @@
 #include "engine/platform/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/render_texture.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
@@ -52,6 +55,10 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  const bool multisample = config.samples > 1;
+  const bool windowSamples = multisample && !config.offscreen;
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, windowSamples ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, windowSamples ? config.samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= config.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
   if (config.fullscreen && !config.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -60,11 +67,23 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   w->fullscreen_ = config.fullscreen && !config.offscreen;
   w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                 config.height, flags);
+  if (!w->window_ && windowSamples) {
+    // A display without multisampled visuals still gets a window, with hard edges.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                  config.height, flags);
+  }
   if (!w->window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_ && windowSamples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    w->context_ = SDL_GL_CreateContext(w->window_);
+  }
   if (!w->context_) {
     error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
@@ -81,10 +100,56 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
       if (SDL_IsGameController(i))
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) w->controllers_.push_back(c);
   w->UpdateSize();
+  // Offscreen surfaces take a multisampled format but are read back unresolved, so the window
+  // draws into a multisampled framebuffer of its own and resolves it when the picture is wanted.
+  if (config.offscreen && multisample) w->MakeMultisampledBuffer(config.samples);
   return w;
 }
 
+void Window::MakeMultisampledBuffer(int samples) {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  samples = std::min(samples, static_cast<int>(most));
+  if (samples < 2) return;
+  GLuint fbo = 0, rb[2] = {0, 0};
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(2, rb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    // Hard edges rather than no picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, rb);
+    glDeleteFramebuffers(1, &fbo);
+    return;
+  }
+  msaaFbo_ = fbo;
+  msaaBuffers_[0] = rb[0];
+  msaaBuffers_[1] = rb[1];
+  GlDevice::backBuffer = fbo;
+}
+
+void Window::Resolve() const {
+  if (!msaaFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  GlDevice* d = GlDevice::current();
+  glBindFramebuffer(GL_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : msaaFbo_);
+}
+
 Window::~Window() {
+  if (msaaFbo_ && context_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+  }
   for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -134,6 +199,7 @@ void Window::Poll(std::vector<InputEvent>& out) {
 }
 
 void Window::Present() {
+  Resolve();
   SDL_GL_SwapWindow(window_);
   // An offscreen swap does not end the driver's frame; without a flush Mesa keeps every
   // streamed buffer of every frame alive.
@@ -142,10 +208,12 @@ void Window::Present() {
 
 std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  Resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (msaaFbo_) glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
   // The picture is opaque whatever the alpha the drawing left.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   // GL rows start at the bottom.
