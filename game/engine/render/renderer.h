@@ -16,6 +16,7 @@ namespace engine {
 class Camera;
 class Material;
 class MeshRenderer;
+class ScreenImage;
 class GlDevice;
 struct GlProgram;
 struct GpuMesh;
@@ -72,6 +73,7 @@ class Renderer : public EngineModule, public GuiPainter {
   Stats stats_;
   std::vector<DrawItem> opaque_, transparent_;
   std::vector<float> scratch_;
+  std::vector<ScreenImage*> screenImages_;  // this frame's, reused
   std::vector<Matrix4x4> instanceModels_;
   uint64_t frameStamp_ = 0;
   Matrix4x4 view_, proj_, viewProj_;
