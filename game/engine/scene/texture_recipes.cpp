@@ -65,7 +65,8 @@ struct Canvas {
   std::vector<Color32> px;
   Canvas(int width, int height, const Color& fill) : w(width), h(height), px(static_cast<size_t>(width) * height, Pack(fill)) {}
 
-  static uint8_t ToByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+  // Rounds half up, as lround does for these non-negative values, without the library call.
+  static uint8_t ToByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
   static Color32 Pack(const Color& c) { return Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
   static Color Unpack(const Color32& p) { return Color{p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f}; }
   Color Get(int x, int y) const { return Unpack(px[static_cast<size_t>(y) * w + x]); }
