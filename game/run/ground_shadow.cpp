@@ -25,14 +25,17 @@ void GroundShadow::LateUpdate() {
   Transform* t = target.get();
   if (!t) {
     if (r) r->setEnabled(false);
+    height = reach;
     return;
   }
   // From a little above the target's origin, so ground it stands in is still found.
   const Vector3 from = t->position() + Vector3(0, 0.5f, 0);
   const RaycastHit* ground = nullptr;
   std::vector<RaycastHit> hits = Physics::RaycastAll(from, Vector3::down(), reach + 0.5f);
+  // The target's own object tree (a model, the body that carries it) casts, it does not catch.
+  const Transform* tree = t->root();
   for (const RaycastHit& h : hits)
-    if (h.collider && !h.collider->transform()->IsChildOf(t)) {
+    if (h.collider && h.collider->transform()->root() != tree) {
       ground = &h;
       break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // GroundShadow: a soft dark patch on whatever solid ground lies under its target, so the player
 // sees where the runner is and how high it jumps. Each frame after the movement it looks straight
-// down from the target, lies flat on the first surface that is not the target's own, and shrinks
+// down from the target, lies flat on the first surface outside the target's object tree, and shrinks
 // as the target rises; with no ground within reach its renderer is switched off.
 #include "engine/core/object.h"
 #include "engine/core/script_component.h"

@@ -69,14 +69,15 @@ TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
 }
 
 // The runner's shadow through the real physics of the shipped course: it lies on the floor right
-// under the runner all the way, stays there while the runner jumps, and knows how high it is.
+// under the chosen runner's model all the way, stays there while it jumps, and knows how high it
+// is; the other model is gone and so is its shadow.
 TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
   std::string dir = testing_support::MakeTempDir("shadow-e2e");
   auto r = testing_support::RunProgram(
       TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "1200", "--prefs", dir + "/prefs.json",
                        "--input", kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
-                       "Runner:Transform.position", "--watch", "RunnerShadow:Transform.position", "--watch",
-                       "RunnerShadow:GroundShadow.height"});
+                       "Runner/SecondModel:Transform.position", "--watch", "SecondModelShadow:Transform.position",
+                       "--watch", "SecondModelShadow:GroundShadow.height", "--watch", "FirstModelShadow:GroundShadow.height"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<nlohmann::json> frames;
   std::ifstream in(dir + "/trace.jsonl");
@@ -86,9 +87,10 @@ TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
   for (size_t f = 1; f < frames.size(); ++f) {
     SCOPED_TRACE(f);
     const auto& v = frames[f]["values"];
-    const auto& runner = v["Runner:Transform.position"];
-    const auto& shadow = v["RunnerShadow:Transform.position"];
-    const double height = v["RunnerShadow:GroundShadow.height"];
+    const auto& runner = v["Runner/SecondModel:Transform.position"];
+    const auto& shadow = v["SecondModelShadow:Transform.position"];
+    const double height = v["SecondModelShadow:GroundShadow.height"];
+    EXPECT_EQ(v["FirstModelShadow:GroundShadow.height"], 16) << "no model, no shadow";
     if (height >= 16) continue;  // out of reach: no shadow is drawn
     EXPECT_NEAR(shadow[0].get<double>(), runner[0].get<double>(), 1e-3);
     EXPECT_NEAR(shadow[2].get<double>(), runner[2].get<double>(), 1e-3);
