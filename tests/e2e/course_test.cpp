@@ -80,15 +80,22 @@ TEST(CourseEndToEnd, AThreeMinuteRunOnTheEndlessCourse) {
   // Segments leap-frog all the way, and B's obstacles move on its passes.
   EXPECT_GE(recycles, 150);
   EXPECT_GE(replacedB, 10);
-  // One boost: the held speed climbs to 260 and, past the end, falls back to the run speed.
+  // One boost: the held speed climbs to 260 and, past the end, winds down one per update to the
+  // run speed while the hold lasts; the hold is released only once it has caught up.
   EXPECT_EQ(boosts, 1);
   ASSERT_GT(boostOff, boostOn);
   EXPECT_EQ(peakHeld, 260);
-  EXPECT_FALSE(value(boostOff, "RunController.speedHeld").get<bool>());
-  bool caughtUp = false;
-  for (size_t f = boostOff; f < boostOff + 400 && !caughtUp; ++f)
-    caughtUp = value(f, "TiltRunControl.heldRunSpeed") == value(f, "TiltRunControl.runSpeed");
-  EXPECT_TRUE(caughtUp);
+  size_t caughtUp = 0;
+  for (size_t f = boostOff + 1; f < frames.size() && !caughtUp; ++f) {
+    ASSERT_TRUE(value(f, "RunController.speedHeld").get<bool>()) << "released before the wind-down ended, frame " << f;
+    int held = value(f, "TiltRunControl.heldRunSpeed"), before = value(f - 1, "TiltRunControl.heldRunSpeed");
+    EXPECT_EQ(before - held, 1) << f;
+    if (held <= value(f, "TiltRunControl.runSpeed").get<int>()) caughtUp = f;
+  }
+  ASSERT_GT(caughtUp, boostOff + 100);
+  size_t released = caughtUp;
+  while (released < frames.size() && value(released, "RunController.speedHeld").get<bool>()) ++released;
+  EXPECT_LT(released, frames.size());
   // The course never runs out under the runner.
   EXPECT_GT(lowestY, 0.5);
   EXPECT_GE(value(10799, "RunController.runDistance").get<int>(), 15000);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include "support/process.h"
 
@@ -76,7 +80,7 @@ TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
   auto r = testing_support::RunProgram(
       TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "1200", "--prefs", dir + "/prefs.json",
                        "--input", kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
-                       "Runner/SecondModel:Transform.position", "--watch", "SecondModelShadow:Transform.position",
+                       "Runner/Models/SecondModel:Transform.position", "--watch", "SecondModelShadow:Transform.position",
                        "--watch", "SecondModelShadow:GroundShadow.height", "--watch", "FirstModelShadow:GroundShadow.height"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<nlohmann::json> frames;
@@ -87,7 +91,7 @@ TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
   for (size_t f = 1; f < frames.size(); ++f) {
     SCOPED_TRACE(f);
     const auto& v = frames[f]["values"];
-    const auto& runner = v["Runner/SecondModel:Transform.position"];
+    const auto& runner = v["Runner/Models/SecondModel:Transform.position"];
     const auto& shadow = v["SecondModelShadow:Transform.position"];
     const double height = v["SecondModelShadow:GroundShadow.height"];
     EXPECT_EQ(v["FirstModelShadow:GroundShadow.height"], 16) << "no model, no shadow";
@@ -99,5 +103,84 @@ TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
     highest = std::max(highest, height);
   }
   EXPECT_GT(highest, 5) << "the jumps were seen from the ground";
+  std::filesystem::remove_all(dir);
+}
+
+// A run in each theme, drawn offscreen: the theme's music plays, only its hills stay, and its
+// sky, track and hills look unlike every other theme's.
+TEST(RunEndToEnd, EachThemeRunsWithItsOwnSkyMusicAndHills) {
+  struct Theme {
+    const char* id;
+    const char* name;
+  };
+  const Theme themes[] = {{"themeDay", "day"}, {"themeDusk", "dusk"}, {"themeNight", "night"}, {"themeNeon", "neon"}};
+  struct Look {
+    double sky[3], track[3], hills[3];
+  };
+  std::vector<Look> looks;
+  const std::string dir = testing_support::MakeTempDir("theme-e2e");
+  for (const Theme& theme : themes) {
+    SCOPED_TRACE(theme.id);
+    {
+      std::ofstream(dir + "/input.jsonl") << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter", "MainMenu.currentTheme": ")"
+                                          << theme.id << "\"}}\n";
+    }
+    std::vector<std::string> args = {"--headless", "--render", "--scene", "game", "--frames", "12", "--prefs",
+                                     dir + "/prefs.json", "--input", dir + "/input.jsonl", "--trace", dir + "/trace.jsonl",
+                                     "--screenshot", dir + "/shot.png@10"};
+    for (const Theme& t : themes) {
+      args.push_back("--watch");
+      args.push_back(std::string("Terrain_") + t.name + ":Terrain.material");
+    }
+    auto r = testing_support::RunProgram(TILTWAY_RUNNER, args);
+    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> frames;
+    std::ifstream in(dir + "/trace.jsonl");
+    for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(frames.size(), 12u);
+
+    bool music = false;
+    for (const auto& sound : frames[0]["sounds"]) music = music || sound["clip"] == std::string("music_") + theme.name;
+    EXPECT_TRUE(music) << frames[0]["sounds"].dump();
+    for (const Theme& t : themes) {
+      const auto& hills = frames[5]["values"][std::string("Terrain_") + t.name + ":Terrain.material"];
+      if (&t == &theme) {
+        EXPECT_EQ(hills, std::string("hills_") + t.name);
+      } else {
+        EXPECT_TRUE(hills.is_null()) << t.name << " should be gone: " << hills;
+      }
+    }
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + "/shot.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, 1024);
+    // Mean colour of a block, rows counted from the top.
+    auto mean = [&](int x0, int y0, int x1, int y1, double out[3]) {
+      double sum[3] = {0, 0, 0};
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 3; ++c) sum[c] += px[(static_cast<size_t>(y) * w + x) * 3 + c];
+      for (int c = 0; c < 3; ++c) out[c] = sum[c] / ((x1 - x0) * (y1 - y0));
+    };
+    Look look{};
+    mean(440, 0, 584, 40, look.sky);
+    mean(300, 620, 724, 760, look.track);
+    mean(0, 120, 60, 220, look.hills);
+    stbi_image_free(px);
+    looks.push_back(look);
+  }
+  auto apart = [](const double a[3], const double b[3]) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  for (size_t i = 0; i < looks.size(); ++i) {
+    for (size_t j = i + 1; j < looks.size(); ++j) {
+      SCOPED_TRACE(std::string(themes[i].id) + " and " + themes[j].id);
+      EXPECT_GT(apart(looks[i].sky, looks[j].sky), 30);
+      EXPECT_GT(apart(looks[i].track, looks[j].track), 30);
+      EXPECT_GT(apart(looks[i].hills, looks[j].hills), 30);
+    }
+  }
   std::filesystem::remove_all(dir);
 }

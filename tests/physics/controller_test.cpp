@@ -266,3 +266,36 @@ TEST(CharacterControllerTest, HitsReportTheSurfaceMet) {
 }
 
 }  // namespace
+
+// A body on the controller's own object or below it (a model that falls off at a crash) overlaps
+// the capsule without blocking the run or being shoved out of it; the same body standing free in
+// the way blocks.
+TEST(CharacterControllerTest, BodiesItCarriesNeitherBlockNorAreShoved) {
+  for (bool carried : {true, false}) {
+    SCOPED_TRACE(carried);
+    engine::Engine eng;
+    Floor();
+    CharacterController* cc = Runner({0, 0, 0});
+    eng.RunFrame(kDt);
+    auto* model = engine::GameObject::Create("Model");
+    if (carried) model->transform()->setParent(cc->transform());
+    model->transform()->setPosition(cc->transform()->position() + Vector3(0, 0, 0.6f));
+    model->AddComponent<engine::BoxCollider>()->size = {1, 2, 1};
+    model->AddComponent<engine::Rigidbody>()->mass = 100;
+    RunnerMotor motor{cc, {0, 0, 10}};
+    const float z0 = cc->transform()->position().z;
+    for (int i = 0; i < 60; ++i) {
+      motor.Step(kDt);
+      eng.RunFrame(kDt);
+      if (carried) {
+        ASSERT_NEAR(Feet(cc).y, 0.0f, 0.05f) << i;
+        Vector3 offset = model->transform()->position() - cc->transform()->position();
+        ASSERT_NEAR(offset.x, 0.0f, 0.2f) << i;
+        ASSERT_NEAR(offset.z, 0.6f, 0.2f) << i;
+      }
+    }
+    const float run = cc->transform()->position().z - z0;
+    if (carried) EXPECT_NEAR(run, 10.0f, 0.1f);
+    else EXPECT_LT(run, 5.0f);
+  }
+}

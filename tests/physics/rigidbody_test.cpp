@@ -217,3 +217,29 @@ TEST(SpringJointTest, HoldsABodyAtTheAnchorAndLetsGoWhenDestroyed) {
 }
 
 }  // namespace
+
+// A body turns about the middle of its colliders wherever its object's origin lies (a model whose
+// origin is high above its box); with the automatic centre switched off, about the origin.
+TEST(RigidbodyTest, TurnsAboutTheMiddleOfItsColliders) {
+  for (bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic);
+    engine::Engine eng;
+    eng.RunFrame(kDt);
+    auto* go = engine::GameObject::Create("Tall");
+    go->transform()->setPosition({0, 6, 0});
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->center = {0, -5, 0};
+    box->size = {1, 2, 1};
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->automaticCenterOfMass = automatic;
+    rb->useGravity = false;
+    rb->angularDrag = 0;
+    RunSteps(eng, 1);
+    rb->setAngularVelocity({0, 0, 1});
+    const Vector3 fixedPoint = automatic ? Vector3(0, 1, 0) : Vector3(0, 6, 0);
+    RunSteps(eng, 50);  // a turn of one radian
+    EXPECT_NEAR((go->transform()->rotation() * Vector3::up()).x, -std::sin(1.0f), 0.02f);
+    Vector3 still = automatic ? go->transform()->TransformPoint(box->center) : go->transform()->position();
+    EXPECT_LT((still - fixedPoint).magnitude(), 0.01f);
+  }
+}

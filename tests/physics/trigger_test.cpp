@@ -158,3 +158,33 @@ TEST(TriggerTest, ThrowingHandlerSkipsOnlyItself) {
 }
 
 }  // namespace
+
+// A trigger carried by a character (a blast around a runner) meets the static triggers it runs
+// into, as a body's trigger does, and never the character's own capsule. The same trigger standing
+// free meets no static trigger (static pairs give nothing), only the capsule that starts in it.
+TEST(TriggerTest, ATriggerCarriedByAControllerMeetsStaticTriggers) {
+  for (bool carried : {true, false}) {
+    SCOPED_TRACE(carried);
+    engine::Engine eng;
+    Box("Floor", {0, -0.5f, 0}, {400, 1, 20});
+    auto* gate = Trigger("Gate", {14, 1, 0}, {2, 4, 6})->AddComponent<Recorder>();
+    engine::CharacterController* cc = Runner({0, 0, 0});
+    auto* runner = cc->gameObject()->AddComponent<Recorder>();
+    auto* blast = engine::GameObject::Create("Blast");
+    if (carried) blast->transform()->setParent(cc->transform());
+    blast->transform()->setPosition(cc->transform()->position());
+    auto* sphere = blast->AddComponent<engine::SphereCollider>();
+    sphere->radius = 5;
+    sphere->setIsTrigger(true);
+    auto* seen = blast->AddComponent<Recorder>();
+    RunnerMotor motor{cc, {20, 0, 0}};
+    for (int i = 0; i < 30; ++i) {  // half a second: the sphere reaches the gate, the capsule does not
+      motor.Step(kDt);
+      eng.RunFrame(kDt);
+    }
+    EXPECT_EQ(std::count(seen->enters.begin(), seen->enters.end(), "Gate"), carried ? 1 : 0);
+    EXPECT_EQ(std::count(seen->enters.begin(), seen->enters.end(), "Runner"), carried ? 0 : 1);
+    EXPECT_EQ(gate->enters, carried ? std::vector<std::string>{"Blast"} : std::vector<std::string>{});
+    EXPECT_EQ(runner->enters, carried ? std::vector<std::string>{} : std::vector<std::string>{"Blast"});
+  }
+}

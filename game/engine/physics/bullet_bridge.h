@@ -149,6 +149,12 @@ btTransform BodyPose(const Rigidbody* rb);
 void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc,
                               const std::vector<Collider*>* swept);
 
+// A character controller takes no part with the bodies it carries: rigid bodies on its own object
+// or below it (a model that falls off at a crash, a prop in hand) neither block it, nor are pushed
+// by it, nor trigger it. `other` is a broadphase proxy or a collider met by a query.
+bool CarriedBy(const btBroadphaseProxy* other, const btCollisionObject* controller);
+bool CarriedBy(const Collider* other, const btCollisionObject* controller);
+
 // Scripts of an object get a physics message, each guarded.
 void SendTriggerMessage(Collider* receiver, Collider* other, bool enter);
 

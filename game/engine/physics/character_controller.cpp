@@ -53,7 +53,7 @@ class SolidSweep final : public btCollisionWorld::ConvexResultCallback {
   SolidSweep(const PhysicsWorld::Impl& w, const btCollisionObject* self, const btVector3& motion)
       : w_(w), self_(self), motion_(motion) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return (proxy->m_collisionFilterGroup & kSolid) && proxy->m_clientObject != self_;
+    return (proxy->m_collisionFilterGroup & kSolid) && proxy->m_clientObject != self_ && !CarriedBy(proxy, self_);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
@@ -81,9 +81,10 @@ class SolidSweep final : public btCollisionWorld::ConvexResultCallback {
 // Every trigger the capsule passes through.
 class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
  public:
-  TriggerSweep(const PhysicsWorld::Impl& w, std::vector<Collider*>& out) : w_(w), out_(out) {}
+  TriggerSweep(const PhysicsWorld::Impl& w, const btCollisionObject* self, std::vector<Collider*>& out)
+      : w_(w), self_(self), out_(out) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return (proxy->m_collisionFilterGroup & kAnyTrigger) != 0;
+    return (proxy->m_collisionFilterGroup & kAnyTrigger) != 0 && !CarriedBy(proxy, self_);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
     Collider* c = w_.ColliderOf(r.m_hitCollisionObject, -1);
@@ -93,6 +94,7 @@ class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
 
  private:
   const PhysicsWorld::Impl& w_;
+  const btCollisionObject* self_;
   std::vector<Collider*>& out_;
 };
 
@@ -102,7 +104,7 @@ class Overlap final : public btCollisionWorld::ContactResultCallback {
   Overlap(const PhysicsWorld::Impl& w, const btCollisionObject* probe, const btCollisionObject* self, int groups)
       : w_(w), probe_(probe), self_(self), groups_(groups) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return (proxy->m_collisionFilterGroup & groups_) && proxy->m_clientObject != self_;
+    return (proxy->m_collisionFilterGroup & groups_) && proxy->m_clientObject != self_ && !CarriedBy(proxy, self_);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -169,7 +171,8 @@ struct Solver {
     SweepHit h;
     // The ray starts inside our own capsule, which rays do not hit from within.
     if (!Physics::Raycast(from - Vector3(0, toBottomCentre, 0), Vector3::down(), &rh, cc.radius + reach,
-                          Physics::kAllLayers))
+                          Physics::kAllLayers) ||
+        CarriedBy(rh.collider, self))
       return h;
     const float below = rh.distance - cc.radius;
     if (below < 0 || below > reach) return h;
@@ -190,7 +193,7 @@ struct Solver {
       Down(const btVector3& a, const btVector3& b, const btCollisionObject* self)
           : ClosestRayResultCallback(a, b), self_(self) {}
       bool needsCollision(btBroadphaseProxy* p) const override {
-        return (p->m_collisionFilterGroup & kSolid) && p->m_clientObject != self_;
+        return (p->m_collisionFilterGroup & kSolid) && p->m_clientObject != self_ && !CarriedBy(p, self_);
       }
       const btCollisionObject* self_;
     } cb(from, to, self);
@@ -407,7 +410,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   if (w.triggerCount > 0 || !inside_.empty()) {
     std::vector<Collider*> swept;
     if (w.triggerCount > 0) {
-      TriggerSweep cb(w, swept);
+      TriggerSweep cb(w, st.object.get(), swept);
       for (size_t i = 1; i < r.waypoints.size(); ++i) {
         if ((r.waypoints[i] - r.waypoints[i - 1]).sqrMagnitude() < 1e-12f) continue;
         w.world.convexSweepTest(solver.shape, btTransform(btQuaternion::getIdentity(), ToBt(r.waypoints[i - 1])),

@@ -30,15 +30,52 @@ int MaskOf(int group) {
 btTransform BodyPose(const Rigidbody* rb) {
   Transform* t = rb->transform();
   Quaternion r = t->rotation();
-  return Pose(t->position() + r * Vector3::Scale(rb->centerOfMass, t->lossyScale()), r);
+  return Pose(t->position() + r * Vector3::Scale(rb->centerOfMassInUse(), t->lossyScale()), r);
 }
 }  // namespace detail
 
 using namespace detail;
 
 namespace {
+// Bullet's own pairing, plus the rule that controllers leave the bodies they carry alone.
+struct CarriedBodyFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    if (a->m_collisionFilterGroup & kController) return !CarriedBy(b, static_cast<btCollisionObject*>(a->m_clientObject));
+    if (b->m_collisionFilterGroup & kController) return !CarriedBy(a, static_cast<btCollisionObject*>(b->m_clientObject));
+    return true;
+  }
+};
+}  // namespace
+
+bool CarriedBy(const Collider* other, const btCollisionObject* controller) {
+  const Rigidbody* rb = other ? other->attachedRigidbody() : nullptr;
+  return rb && rb->transform()->IsChildOf(static_cast<const Collider*>(controller->getUserPointer())->transform());
+}
+
+bool CarriedBy(const btBroadphaseProxy* other, const btCollisionObject* controller) {
+  // Only bodies and their triggers can be carried; static pieces are never looked into.
+  if (!(other->m_collisionFilterGroup & (kDynamic | kKinematic | kBodyTrigger))) return false;
+  const auto* o = static_cast<const btCollisionObject*>(other->m_clientObject);
+  const Transform* carrier = static_cast<const Collider*>(controller->getUserPointer())->transform();
+  if (o->getUserIndex() == kBodyObject) return static_cast<const Rigidbody*>(o->getUserPointer())->transform()->IsChildOf(carrier);
+  // A moving trigger: on a body, or carried by a controller.
+  const auto* c = static_cast<const Collider*>(o->getUserPointer());
+  return o->getUserIndex() == kColliderObject && c != controller->getUserPointer() && c->transform()->IsChildOf(carrier);
+}
+
+namespace {
 // Manifold points closer than this count as touching for OnCollisionEnter.
 constexpr float kContactSlop = 0.005f;
+
+// A trigger below a live character controller (with no body of its own) moves with the character
+// and meets static triggers, as one on a body does.
+bool CarriedByController(const Collider* c) {
+  for (Transform* t = c->transform(); t; t = t->parent())
+    if (auto* cc = t->gameObject()->GetComponent<CharacterController>(); cc && cc->state()->object) return true;
+  return false;
+}
 
 PhysicsWorld::Impl::Pair Ordered(Collider* a, Collider* b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
@@ -96,6 +133,8 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, 0, 0));
   // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
   world.setForceUpdateAllAabbs(false);
+  static CarriedBodyFilter carried;  // holds no state: one serves every world
+  world.getPairCache()->setOverlapFilterCallback(&carried);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -154,7 +193,7 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   obj->setCollisionShape(st.shape.get());
   obj->setUserPointer(c);
   obj->setUserIndex(kColliderObject);
-  int group = cc ? kController : c->isTrigger() ? (rb ? kBodyTrigger : kTrigger) : kStatic;
+  int group = cc ? kController : c->isTrigger() ? (rb || CarriedByController(c) ? kBodyTrigger : kTrigger) : kStatic;
   int flags = obj->getCollisionFlags();
   if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   bool fixed = group == kStatic || group == kTrigger;
@@ -268,6 +307,26 @@ void PhysicsWorld::Impl::RebuildParts(Rigidbody* rb) {
   BodyState& st = *rb->state_;
   if (st.inWorld) world.removeRigidBody(st.body.get());
   st.inWorld = false;
+  {
+    // The middle of the parts, each weighted by the volume of its box, in the object's frame.
+    Transform* t = rb->transform();
+    Vector3 sum, scale = t->lossyScale();
+    float total = 0;
+    for (Collider* c : st.parts) {
+      btVector3 mn, mx;
+      c->state_->shape->getAabb(btTransform::getIdentity(), mn, mx);
+      btVector3 size = mx - mn;
+      float v = std::max(size.x() * size.y() * size.z(), 1e-9f);
+      sum += FromBt(ShapePose(c).getOrigin()) * v;
+      total += v;
+    }
+    Vector3 local;
+    if (total > 0) {
+      local = Quaternion::Inverse(t->rotation()) * (sum / total - t->position());
+      for (int i = 0; i < 3; ++i) local[i] = std::fabs(scale[i]) > 1e-6f ? local[i] / scale[i] : 0.0f;
+    }
+    rb->automaticCenter_ = local;
+  }
   btTransform pose = BodyPose(rb);
   btTransform inv = pose.inverse();
   st.compound.reset();
@@ -293,13 +352,13 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
   bool kinematic = rb->isKinematic_;
   float mass = std::max(rb->mass, 1e-6f);
   if (st.inWorld && kinematic == st.kinematicInWorld && mass == st.massInWorld &&
-      rb->freezeRotation == st.freezeInWorld && rb->centerOfMass == st.comInWorld)
+      rb->freezeRotation == st.freezeInWorld && rb->centerOfMassInUse() == st.comInWorld)
     return;
   if (st.inWorld) world.removeRigidBody(body);
   st.inWorld = false;
-  if (!(rb->centerOfMass == st.comInWorld)) {
+  if (!(rb->centerOfMassInUse() == st.comInWorld)) {
     // The body's origin is its centre of mass: move the shapes to match.
-    st.comInWorld = rb->centerOfMass;
+    st.comInWorld = rb->centerOfMassInUse();
     body->setWorldTransform(BodyPose(rb));
     RebuildParts(rb);  // comes back here to put the body in the world
     return;
@@ -466,7 +525,7 @@ void PhysicsWorld::Impl::WriteBack() {
     Transform* t = rb->transform();
     Quaternion r = FromBt(tr.getRotation());
     t->setRotation(r);
-    t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMass, t->lossyScale()));
+    t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMassInUse(), t->lossyScale()));
     // hasChanged stays set: triggers riding on the body follow it at the next sync.
   }
 }

@@ -10,6 +10,7 @@ void Rigidbody::Describe(TypeInfo<Rigidbody>& t) {
   t.field("angularDrag", &Rigidbody::angularDrag);
   t.field("useGravity", &Rigidbody::useGravity);
   t.field("freezeRotation", &Rigidbody::freezeRotation);
+  t.field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass);
   t.field("centerOfMass", &Rigidbody::centerOfMass);
   t.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic);
   t.property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity);

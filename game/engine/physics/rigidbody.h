@@ -32,7 +32,11 @@ class Rigidbody final : public Component {
   float angularDrag = 0.05f;
   bool useGravity = true;
   bool freezeRotation = false;
-  Vector3 centerOfMass = Vector3::zero();  // in the object's local frame
+  // With automaticCenterOfMass the body balances at the middle of its solid colliders (weighted by
+  // their size; the object's origin when it has none), wherever the object's origin lies;
+  // otherwise at centerOfMass, in the object's local frame.
+  bool automaticCenterOfMass = true;
+  Vector3 centerOfMass = Vector3::zero();
 
   bool isKinematic() const { return isKinematic_; }
   void setIsKinematic(bool on);
@@ -43,6 +47,8 @@ class Rigidbody final : public Component {
   void setAngularVelocity(const Vector3& w);
   Vector3 position() const;
   Quaternion rotation() const;
+  // The centre of mass in use, in the object's local frame.
+  Vector3 centerOfMassInUse() const { return automaticCenterOfMass ? automaticCenter_ : centerOfMass; }
 
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
@@ -65,6 +71,7 @@ class Rigidbody final : public Component {
   friend class PhysicsWorld;
   bool isKinematic_ = false;
   Vector3 velocity_, angularVelocity_;  // kept while the body is not in a world
+  Vector3 automaticCenter_;              // of the parts, set when they are gathered
   std::unique_ptr<detail::BodyState> state_;
 };
 
