@@ -39,7 +39,7 @@ const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
          "[--seed N] [--screen WxH] [--device-generation N] [--msaa N] [--anisotropy N] [--prefs FILE] [--input FILE] [--record FILE] "
          "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
-         "[--help]";
+         "[--fps N] [--verbose] [--help]";
 }
 
 const char* HelpText() {
@@ -54,7 +54,8 @@ const char* HelpText() {
          "  --seed N                seed of the random generator (default 1)\n"
          "  --screen WxH            screen size in pixels (default 1024x768)\n"
          "  --device-generation N   the device generation the game sees (default 10)\n"
-         "  --msaa N                antialiasing samples per pixel, 0 (off) or 2 to 16 (default 4)\n"
+         "  --msaa N                antialiasing samples per pixel, 0 (off) or 2 to 16 (default 4;\n"
+         "                          off in a window that the CPU draws, where it is slow)\n"
          "  --anisotropy N          anisotropic texture filtering, 1 (off) to 16 (default 8 in a\n"
          "                          window; off offscreen, where the CPU draws and it is slow)\n"
          "  --prefs FILE            saved progress file (default: the user's data directory)\n"
@@ -68,6 +69,9 @@ const char* HelpText() {
          "                          window a key, click or touch hands the game over to you\n"
          "  --runs N                with --autoplay: quit in the menu after N runs\n"
          "  --shots DIR             with --autoplay: PNGs of the splash, each menu, run and results\n"
+         "  --fps N                 in a window, at most N updates per second (default 60; 0: only\n"
+         "                          the display's vsync paces it); headless frames are not paced\n"
+         "  --verbose               in a window, also print the game's diagnostic lines\n"
          "  --help                  this text\n"
          "\n"
          "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file.\n";
@@ -87,6 +91,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     auto next = [&](std::string& out) {
       if (inlineValue) { out = value; return true; }
       if (i + 1 >= argc) { error = arg + " needs a value"; return false; }
+      // "--scene --prefs x" lost the scene's name; a value that starts with "--" goes after "=".
+      if (std::strncmp(argv[i + 1], "--", 2) == 0) {
+        error = arg + " needs a value before " + argv[i + 1];
+        return false;
+      }
       out = argv[++i];
       return true;
     };
@@ -99,6 +108,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     else if (arg == "--headless") { if (!noValue()) return false; o.headless = true; }
     else if (arg == "--render") { if (!noValue()) return false; o.render = true; }
     else if (arg == "--autoplay") { if (!noValue()) return false; o.autoplay = true; }
+    else if (arg == "--verbose") { if (!noValue()) return false; o.verbose = true; }
     else if (arg == "--scene") {
       if (!next(v)) return false;
       if (v.empty()) { error = "--scene needs a scene name"; return false; }
@@ -139,10 +149,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       }
     } else if (arg == "--msaa") {
       if (!next(v)) return false;
-      if (!ParseNumber(v, o.msaa) || o.msaa < 0 || o.msaa == 1 || o.msaa > 16) {
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 0 || n == 1 || n > 16) {
         error = "--msaa takes 0 (off) or 2 to 16 samples: '" + v + "'";
         return false;
       }
+      o.msaa = n;
     } else if (arg == "--anisotropy") {
       int n = 0;
       if (!next(v)) return false;
@@ -173,6 +185,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!next(v)) return false;
       if (!ParseNumber(v, n) || n < 1) { error = "--runs takes a whole number, 1 or more: '" + v + "'"; return false; }
       o.runs = n;
+    } else if (arg == "--fps") {
+      if (!next(v)) return false;
+      if (!ParseNumber(v, o.fps) || o.fps < 0 || o.fps > 1000) {
+        error = "--fps takes a whole number from 0 to 1000: '" + v + "'";
+        return false;
+      }
     } else if (arg == "--shots") {
       if (!next(v)) return false;
       if (v.empty()) { error = "--shots needs a folder"; return false; }
@@ -186,5 +204,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     error = std::string(o.runs ? "--runs" : "--shots") + " needs --autoplay";
     return false;
   }
+  // Frames count from 0, so a run of N frames never reaches frame N.
+  for (const Screenshot& shot : o.screenshots)
+    if (o.frames && shot.frame >= *o.frames) {
+      error = "--screenshot " + shot.file + "@" + std::to_string(shot.frame) + ": frame " +
+              std::to_string(shot.frame) + " is never reached with --frames " + std::to_string(*o.frames);
+      return false;
+    }
   return true;
 }

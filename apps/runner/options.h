@@ -19,7 +19,7 @@ struct Options {
   unsigned seed = 1;
   int screenWidth = 1024, screenHeight = 768;
   int deviceGeneration = 10;
-  int msaa = 4;                      // samples per pixel of the picture; 0 turns it off
+  std::optional<int> msaa;           // samples per pixel; unset: 4, but none in a window drawn in software
   std::optional<int> anisotropy;     // unset: 8 in a window, off offscreen
   std::string prefs;                 // empty: the default location
   std::string input, record, trace;
@@ -28,6 +28,8 @@ struct Options {
   bool autoplay = false;
   std::optional<int> runs;           // with --autoplay: stop in the menu after this many runs
   std::string shotsDir;              // with --autoplay: pictures of its moments go here
+  int fps = 60;                      // most updates per second in a window; 0: no cap of our own
+  bool verbose = false;              // a window's stderr also gets the game's diagnostic lines
   bool help = false;
 };
 

@@ -55,10 +55,6 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  const bool multisample = config.samples > 1;
-  const bool windowSamples = multisample && !config.offscreen;
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, windowSamples ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, windowSamples ? config.samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= config.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
   if (config.fullscreen && !config.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -67,23 +63,11 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   w->fullscreen_ = config.fullscreen && !config.offscreen;
   w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                 config.height, flags);
-  if (!w->window_ && windowSamples) {
-    // A display without multisampled visuals still gets a window, with hard edges.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                  config.height, flags);
-  }
   if (!w->window_) {
     error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
   }
   w->context_ = SDL_GL_CreateContext(w->window_);
-  if (!w->context_ && windowSamples) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    w->context_ = SDL_GL_CreateContext(w->window_);
-  }
   if (!w->context_) {
     error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
@@ -99,14 +83,21 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i))
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) w->controllers_.push_back(c);
+  // The picture is drawn into a multisampled framebuffer of the window's own and resolved into
+  // the surface when shown or read: offscreen surfaces read back unresolved, and multisampled
+  // visuals cost a software display many times a frame.
+  w->samples_ = config.samples > 1 ? config.samples : 0;
   w->UpdateSize();
-  // Offscreen surfaces take a multisampled format but are read back unresolved, so the window
-  // draws into a multisampled framebuffer of its own and resolves it when the picture is wanted.
-  if (config.offscreen && multisample) w->MakeMultisampledBuffer(config.samples);
   return w;
 }
 
 void Window::MakeMultisampledBuffer(int samples) {
+  if (msaaFbo_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    msaaFbo_ = 0;
+  }
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
   samples = std::min(samples, static_cast<int>(most));
@@ -144,6 +135,20 @@ void Window::Resolve() const {
   glBindFramebuffer(GL_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : msaaFbo_);
 }
 
+void Window::SetSamples(int samples) {
+  samples_ = samples > 1 ? samples : 0;
+  msaaWidth_ = msaaHeight_ = 0;
+  if (samples_) {
+    UpdateSize();
+  } else if (msaaFbo_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    msaaFbo_ = 0;
+  }
+}
+
 Window::~Window() {
   if (msaaFbo_ && context_) {
     if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
@@ -165,6 +170,11 @@ void Window::UpdateSize() {
     height_ = wh;
   }
   Screen::SetResolution(width_, height_);
+  if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
+    msaaWidth_ = width_;
+    msaaHeight_ = height_;
+    MakeMultisampledBuffer(samples_);
+  }
   input_.SetScreen(width_, height_, ww > 0 ? static_cast<float>(width_) / ww : 1.0f);
 }
 

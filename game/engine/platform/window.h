@@ -35,6 +35,8 @@ class Window : public InputSource {
   void Poll(std::vector<InputEvent>& out) override;
   void Present();
   void ToggleFullscreen();
+  // Multisampling from now on: 0 or 1 off, else 2 to 16 samples per pixel.
+  void SetSamples(int samples);
 
   int width() const { return width_; }   // drawable pixels
   int height() const { return height_; }
@@ -56,6 +58,8 @@ class Window : public InputSource {
   bool offscreen_ = false;
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
+  int samples_ = 0;  // of the window's own framebuffer; 0 when it draws straight to the surface
+  int msaaWidth_ = 0, msaaHeight_ = 0;
   unsigned msaaFbo_ = 0, msaaBuffers_[2] = {0, 0};
   DesktopInput input_;
   std::vector<InputEvent> pending_;

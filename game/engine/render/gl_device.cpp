@@ -151,6 +151,13 @@ void GlDevice::SetScissor(bool on, int x, int y, int w, int h) {
   glScissor(x, y, std::max(0, w), std::max(0, h));
 }
 
+bool GlDevice::software() const {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("swrast") != std::string::npos;
+}
+
 void GlDevice::BindTarget(RenderTexture* t) {
   if (t && !t->IsCreated()) t->Create();
   target_ = t;

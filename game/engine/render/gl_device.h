@@ -59,6 +59,9 @@ class GlDevice {
   // The most anisotropic filtering any texture gets (1: none), whatever its own level asks.
   static inline int maxAnisotropy = 1;
 
+  // The context is drawn by the CPU (Mesa's llvmpipe, softpipe or swrast).
+  bool software() const;
+
   void ApplyPass(const ShaderPass& pass);
   void UseProgram(const GlProgram* p);
   void SetViewport(int x, int y, int w, int h);
