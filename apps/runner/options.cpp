@@ -57,7 +57,7 @@ const char* HelpText() {
          "  --msaa N                antialiasing samples per pixel, 0 (off) or 2 to 16 (default 4;\n"
          "                          off in a window that the CPU draws, where it is slow)\n"
          "  --anisotropy N          anisotropic texture filtering, 1 (off) to 16 (default 8 in a\n"
-         "                          window; off offscreen, where the CPU draws and it is slow)\n"
+         "                          window; off offscreen or where the CPU draws, as it is slow)\n"
          "  --prefs FILE            saved progress file (default: the user's data directory)\n"
          "  --input FILE            scripted input, JSON lines\n"
          "  --record FILE           write the input of this run as a script\n"
