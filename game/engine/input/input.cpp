@@ -205,7 +205,14 @@ void Input::BeginFrame(double now, float dt) {
   for (const LiveTouch& t : s.live) s.touches.push_back(t.touch);
 
   // Key-driven axes move toward their target at `sensitivity` per second and fall back at `gravity`.
+  const Vector2 mouseDelta = s.mouse - s.lastMouse;
+  s.lastMouse = s.mouse;
   for (Axis& a : s.axes) {
+    if (a.mouseAxis >= 0) {
+      // Mouse axes are this frame's motion in pixels times the sensitivity, unsmoothed.
+      a.raw = a.value = (a.mouseAxis == 0 ? mouseDelta.x : mouseDelta.y) * a.sensitivity;
+      continue;
+    }
     bool neg = std::any_of(a.negative.begin(), a.negative.end(), [&](int k) { return Contains(s.keysHeld, k); });
     bool pos = std::any_of(a.positive.begin(), a.positive.end(), [&](int k) { return Contains(s.keysHeld, k); });
     float target = (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
@@ -246,6 +253,11 @@ void Input::LoadConfig(const std::string& path) {
       if (a.contains("gravity")) axis.gravity = a["gravity"].get<float>();
       if (a.contains("sensitivity")) axis.sensitivity = a["sensitivity"].get<float>();
       if (a.contains("snap")) axis.snap = a["snap"].get<bool>();
+      if (a.contains("mouse")) {
+        if (a["mouse"] == "x") axis.mouseAxis = 0;
+        else if (a["mouse"] == "y") axis.mouseAxis = 1;
+        else fail(where + "/mouse: expected \"x\" or \"y\"");
+      }
       s.axes.push_back(std::move(axis));
     }
   }

@@ -67,6 +67,7 @@ class Input {
     std::vector<int> negative, positive;
     float gravity = 3, sensitivity = 3;
     bool snap = true;
+    int mouseAxis = -1;    // 0 or 1: the mouse's x or y motion drives it instead of keys
     float value = 0;       // smoothed
     float raw = 0;
     bool overridden = false;  // set by a scripted or gamepad value
@@ -93,6 +94,7 @@ class Input {
     std::vector<int> keysHeld, keysDown, keysUp, keyPresses;
     std::vector<int> mouseHeld, mouseDown, mouseUp;
     Vector2 mouse;
+    Vector2 lastMouse;  // where the mouse was at the previous frame's input step
     std::vector<PointerEvent> pointerEvents;
     double lastEndTime = -1e9;
     Vector2 lastEndPosition;

@@ -174,12 +174,15 @@ struct Solver {
                           Physics::kAllLayers) ||
         CarriedBy(rh.collider, self))
       return h;
-    const float below = rh.distance - cc.radius;
+    // On a slope the round bottom touches uphill of the axis, r / n.y above where the ray meets
+    // the face; taking r alone sank the capsule into the slope, and pushing it out moved it downhill.
+    if (rh.normal.y < 1e-3f) return h;
+    const float below = rh.distance - cc.radius / rh.normal.y;
     if (below < 0 || below > reach) return h;
     h.hit = true;
     h.fraction = below / reach;
     h.normal = rh.normal;
-    h.point = rh.point;
+    h.point = from - Vector3(0, toBottomCentre + below, 0) - rh.normal * cc.radius;
     h.collider = rh.collider;
     return h;
   }
