@@ -54,6 +54,11 @@ class Camera : public Behaviour {
 
   // Screen points are pixels from the bottom-left; their z is the distance in front of the camera.
   Ray ScreenPointToRay(const Vector3& screenPoint) const;
+  // Viewport points run 0..1 across the camera's rectangle from its bottom-left corner.
+  Ray ViewportPointToRay(const Vector3& viewportPoint) const {
+    Rect r = pixelRect();
+    return ScreenPointToRay({r.x + viewportPoint.x * r.width, r.y + viewportPoint.y * r.height, viewportPoint.z});
+  }
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;
   Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
