@@ -65,8 +65,26 @@ shot results game 780 <<'IN'
 {"frame": 600, "set": {"RunController.health": 0}}
 IN
 
+# The sticks scene in its third-person view, walked ahead and turned a little.
+shot sticks sticks 150 <<'IN'
+{"frame": 5, "key": 9, "down": true}
+{"frame": 6, "key": 9, "down": false}
+{"frame": 10, "key": 119, "down": true}
+{"frame": 100, "key": 119, "down": false}
+{"frame": 100, "key": 275, "down": true}
+{"frame": 120, "key": 275, "down": false}
+IN
+
+# The touch walk scene after a tap, with the follow view and the cut-away view of the house.
+shot touch_walk touch_walk 230 <<'IN'
+{"frame": 10, "touch": 0, "phase": "began", "pos": [700, 450]}
+{"frame": 13, "touch": 0, "phase": "ended"}
+{"frame": 130, "key": 113, "down": true}
+{"frame": 160, "key": 113, "down": false}
+IN
+
 mkdir -p "$out"
-for name in splash menu shop run results; do
+for name in splash menu shop run results sticks touch_walk; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done

@@ -63,10 +63,13 @@ TEST(Autopilot, PlaysOnAndOnWithoutAnErrorOrGrowing) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     EXPECT_EQ(reports[i].number, static_cast<int>(i) + 1);
     EXPECT_GT(reports[i].distance, 0);
-    EXPECT_GE(reports[i].score, reports[i].distance);
-    // It never spends: the balance only grows.
-    if (i > 0) {
-      EXPECT_GE(reports[i].coins, reports[i - 1].coins);
+    // It never spends: each run adds a fifth of its score, or nothing when it was a challenge
+    // (every second run at most).
+    const int earned = reports[i].coins - (i > 0 ? reports[i - 1].coins : 0);
+    if (i % 2 == 0) {
+      EXPECT_EQ(earned, reports[i].score / 5) << "score " << reports[i].score;
+    } else {
+      EXPECT_TRUE(earned == 0 || earned == reports[i].score / 5) << earned << " for " << reports[i].score;
     }
   }
   EXPECT_GE(GameMinutes(r.out), minutes) << r.out;
@@ -85,7 +88,7 @@ TEST(Autopilot, PlaysOnAndOnWithoutAnErrorOrGrowing) {
 TEST(Autopilot, PlaysThroughInputAloneAndItsRecordingReplaysTheSame) {
   std::string dir = testing_support::MakeTempDir("autopilot-replay");
   const std::vector<std::string> watches = {"--watch", "RunController.health", "--watch", "MainMenu.challengeRun",
-                                            "--watch", "Prefs.*"};
+                                            "--watch", "RunController.runOver", "--watch", "Prefs.*"};
   std::vector<std::string> live = {"--record", dir + "/rec.jsonl", "--trace", dir + "/live.jsonl"};
   live.insert(live.end(), watches.begin(), watches.end());
   auto r = Autoplay(dir, 2, live);
@@ -97,10 +100,14 @@ TEST(Autopilot, PlaysThroughInputAloneAndItsRecordingReplaysTheSame) {
   EXPECT_EQ(frames.front()["scene"], "launch");
   EXPECT_EQ(frames.back()["scene"], "menu");
   std::vector<int> runStarts;
-  int blasts = 0, resultsPresses = 0;
+  int blasts = 0, smashes = 0, resultsPresses = 0;
   for (size_t f = 0; f < frames.size(); ++f) {
     if (frames[f]["scene"] == "game" && (f == 0 || frames[f - 1]["scene"] != "game")) runStarts.push_back(static_cast<int>(f));
     for (const auto& line : frames[f]["log"]) blasts += line == "Blast";
+    // The challenge's runner has no shields, so a smash there is a blast meeting an obstacle.
+    if (runStarts.size() == 2 && frames[f]["scene"] == "game" &&
+        !frames[f]["values"]["RunController.runOver"].get<bool>())
+      for (const auto& sound : frames[f]["sounds"]) smashes += sound["clip"] == "smash";
     if (frames[f]["scene"] == "game")
       for (const auto& load : frames[f]["loads"]) resultsPresses += load == "menu";
   }
@@ -109,6 +116,7 @@ TEST(Autopilot, PlaysThroughInputAloneAndItsRecordingReplaysTheSame) {
   EXPECT_EQ(frames[runStarts[0]]["values"]["MainMenu.challengeRun"], false);
   EXPECT_EQ(frames[runStarts[1]]["values"]["MainMenu.challengeRun"], true);
   EXPECT_GT(blasts, 0);
+  EXPECT_GT(smashes, 0) << "no blast smashed an obstacle";
   // Fresh, it keeps clear of every obstacle for its first half minute.
   for (int start : runStarts) EXPECT_EQ(frames[start + 30 * 60]["values"]["RunController.health"], 100);
 

@@ -16,8 +16,10 @@ using nlohmann::json;
 struct Play {
   std::vector<json> frames;
 
-  // Runs `count` frames of the launch scene with these input lines.
-  static Play Run(const std::vector<std::string>& input, int count, const std::string& name) {
+  // Runs `count` frames of the launch scene with these input lines, on a saved store of its own
+  // or on `store` when given (which then outlives the play).
+  static Play Run(const std::vector<std::string>& input, int count, const std::string& name,
+                  const std::string& store = "") {
     std::string dir = testing_support::MakeTempDir("flow-e2e-" + name);
     {
       std::ofstream f(dir + "/input.jsonl");
@@ -25,9 +27,11 @@ struct Play {
     }
     auto r = testing_support::RunProgram(
         TILTWAY_RUNNER,
-        {"--headless", "--frames", std::to_string(count), "--prefs", dir + "/prefs.json", "--input",
-         dir + "/input.jsonl", "--trace", dir + "/trace.jsonl", "--watch", "Prefs.*", "--watch", "MainMenu.*",
-         "--watch", "RunController.multiplier", "--watch", "RunController.runOver", "--watch", "Cover:ScreenImage.color", "--watch", "Menu:MainMenu.themeFadeState"});
+        {"--headless", "--frames", std::to_string(count), "--prefs", store.empty() ? dir + "/prefs.json" : store,
+         "--input", dir + "/input.jsonl", "--trace", dir + "/trace.jsonl", "--watch", "Prefs.*", "--watch",
+         "MainMenu.*", "--watch", "RunController.multiplier", "--watch", "RunController.runOver", "--watch",
+         "RunController.health", "--watch", "RunController.shields", "--watch", "Cover:ScreenImage.color",
+         "--watch", "Menu:MainMenu.themeFadeState"});
     EXPECT_EQ(r.status, 0) << r.err;
     Play p;
     std::ifstream in(dir + "/trace.jsonl");
@@ -45,6 +49,11 @@ struct Play {
     for (int f = from; f < static_cast<int>(frames.size()); ++f)
       if (frames[f]["scene"] == scene) return f;
     return -1;
+  }
+  bool Played(int f, const std::string& clip) const {
+    for (const auto& sound : frames[f]["sounds"])
+      if (sound["clip"] == clip) return true;
+    return false;
   }
   bool Shows(int f, const std::string& kind, const std::string& text) const {
     for (const auto& g : frames[f]["gui"])
@@ -65,6 +74,11 @@ constexpr int kShopRunner[] = {448, 259};
 constexpr int kShopReward[] = {508, 359};
 constexpr int kConfirmOk[] = {314, 359};
 constexpr int kGuardian[] = {652, 259};
+constexpr int kSprinter[] = {538, 259};
+constexpr int kShopShields[] = {662, 259};
+constexpr int kShopBlast[] = {304, 359};
+constexpr int kUpgradeBack[] = {443, 359};
+constexpr int kYes[] = {512, 259};
 constexpr int kFirstTheme[] = {294, 259};
 // The run's results button, once its panel has come in.
 constexpr int kResults[] = {637, 65};
@@ -162,4 +176,86 @@ TEST(FlowEndToEnd, AHighScoreUnlocksTheFirstThemeWhichIsChosenBehindTheCover) {
   EXPECT_NEAR(p.Value(607, "Cover:ScreenImage.color")[3].get<double>(), 1.2, 1e-5);
   EXPECT_NEAR(p.Value(639, "Cover:ScreenImage.color")[3].get<double>(), -0.2, 1e-5);
   EXPECT_EQ(p.Value(639, "Menu:MainMenu.themeFadeState"), 0);
+}
+
+// Bought in the menu, used on the course: shields from the upgrade take the first real hits, the
+// hits that follow drain the health and end the run; after a relaunch on the same store the menu
+// shows what that run earned, and the bought blast smashes what is ahead without a cost.
+TEST(FlowEndToEnd, PurchasesServeTheNextRunsAndTheProgressOutlivesARelaunch) {
+  const std::string dir = testing_support::MakeTempDir("flow-e2e-relaunch");
+  const std::string store = dir + "/prefs.json";
+  const std::pair<int, const int*> presses[] = {
+      {340, kShop},         {370, kShopRunner},   {400, kConfirmOk}, {430, kShopShields}, {470, kConfirmOk},
+      {480, kConfirmOk},    {490, kConfirmOk},    {500, kUpgradeBack}, {530, kShopBlast}, {560, kConfirmOk},
+      {590, kShopBack},     {620, kPlay},         {650, kGuardian},  {680, kYes}};
+  std::vector<std::string> buy = {SetLine(0, "{\"Prefs.coins\": 20000}")};
+  for (const auto& [frame, at] : presses) buy.push_back(Play::Press(frame, at[0], at[1]));
+  auto first = Play::Run(buy, 9000, "buy-and-run", store);
+
+  EXPECT_EQ(first.Value(600, "Prefs.coins"), 20000 - 5000 - 10000 - 2 * 100 - 2000);
+  EXPECT_EQ(first.Value(600, "Prefs.upgradeLevel"), 3);
+  EXPECT_EQ(first.Value(600, "Prefs.abilityOwned"), 1);
+  const int game = first.FirstIn("game");
+  ASSERT_GT(game, 680);
+  EXPECT_EQ(first.Value(game, "MainMenu.selectedRunner"), "guardian");
+  EXPECT_EQ(first.Value(game, "RunController.shields"), 6.0);  // level 3 + 3
+  int absorbed = 0, hurt = 0, end = -1;
+  for (int f = game + 1; f < static_cast<int>(first.frames.size()) && end < 0; ++f) {
+    const double shields = first.Value(f, "RunController.shields").get<double>();
+    const int health = first.Value(f, "RunController.health").get<int>();
+    const double shieldsBefore = first.Value(f - 1, "RunController.shields").get<double>();
+    const int healthBefore = first.Value(f - 1, "RunController.health").get<int>();
+    if (shields < shieldsBefore) {
+      ++absorbed;
+      EXPECT_EQ(health, 100) << f;
+      EXPECT_TRUE(first.Played(f, "smash")) << f;
+    }
+    if (health < healthBefore) {
+      ++hurt;
+      EXPECT_EQ(healthBefore - health, 10) << f;
+      EXPECT_EQ(shields, 0.0) << "health paid while a shield was left, frame " << f;
+      EXPECT_TRUE(first.Played(f, "hurt")) << f;
+    }
+    if (first.Value(f, "RunController.runOver") == true) end = f;
+  }
+  EXPECT_EQ(absorbed, 6);
+  EXPECT_EQ(hurt, 10);
+  ASSERT_GT(end, 0) << "the hits never ended the run";
+  EXPECT_EQ(first.Value(end, "RunController.health"), 0);
+  const json& last = first.frames.back()["values"];
+  const int best = last["Prefs.bestScore"].get<int>();
+  EXPECT_GT(best, 1000);
+  EXPECT_EQ(last["Prefs.coins"], 2800 + best / 5);
+
+  // A second launch on the same store: the menu shows the first run's balance and best score.
+  // Then the bought blast: a short swipe whenever the last blast is over (a held finger would
+  // jump the runner over everything).
+  std::vector<std::string> blast = {Play::Press(kMenuReady, kPlay[0], kPlay[1]),
+                                    Play::Press(370, kSprinter[0], kSprinter[1]), Play::Press(400, kYes[0], kYes[1])};
+  for (int f = 420; f < 2400; f += 92) {
+    const std::string at = "{\"frame\": ";
+    blast.push_back(at + std::to_string(f) + R"(, "touch": 0, "phase": "began", "pos": [300, 300]})");
+    blast.push_back(at + std::to_string(f + 1) + R"(, "touch": 0, "phase": "moved", "pos": [360, 310]})");
+    blast.push_back(at + std::to_string(f + 2) + R"(, "touch": 0, "phase": "moved", "pos": [420, 320]})");
+    blast.push_back(at + std::to_string(f + 3) + R"(, "touch": 0, "phase": "ended"})");
+  }
+  auto second = Play::Run(blast, 2500, "relaunch", store);
+  EXPECT_TRUE(second.Shows(kMenuReady - 1, "Box", "Coins: " + last["Prefs.coins"].dump()));
+  EXPECT_TRUE(second.Shows(kMenuReady - 1, "Box", "Best score: " + std::to_string(best)));
+  const int run = second.FirstIn("game");
+  ASSERT_GT(run, 400);
+  EXPECT_EQ(second.Value(run, "MainMenu.selectedRunner"), "sprinter");
+  EXPECT_EQ(second.Value(run, "MainMenu.useAbility"), true);
+  EXPECT_TRUE(second.Shows(run + 5, "Box", "Blasts: 20"));
+  int smashes = 0;
+  bool blasted = false;
+  for (int f = run + 1; f < 2500 && second.Value(f, "RunController.runOver") == false; ++f) {
+    blasted = blasted || second.Shows(f, "Box", "Blasts: 19");
+    if (!second.Played(f, "smash")) continue;
+    ++smashes;
+    EXPECT_EQ(second.Value(f, "RunController.health"), second.Value(f - 1, "RunController.health")) << f;
+  }
+  EXPECT_TRUE(blasted);
+  EXPECT_GT(smashes, 0) << "no blast smashed an obstacle";
+  std::filesystem::remove_all(dir);
 }

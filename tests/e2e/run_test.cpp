@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "literals.h"
 #include "support/process.h"
 
 namespace {
@@ -65,5 +70,206 @@ TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
   ASSERT_GT(loadAt, 0);
   EXPECT_EQ(frames[loadAt]["loads"][0], "menu");
   EXPECT_EQ(frames[loadAt + 1]["scene"], "menu");
+  std::filesystem::remove_all(dir);
+}
+
+// A store that refuses every write (here its temporary file's name is taken by a folder, which
+// even root cannot open for writing): the player is told once, still gets the results button
+// and the menu, and the progress saved before is untouched.
+TEST(RunEndToEnd, ARefusedSaveIsReportedOnceAndTheResultsStillLeadToTheMenu) {
+  std::string dir = testing_support::MakeTempDir("run-e2e");
+  const std::string prefs = dir + "/prefs.json";
+  std::ofstream(dir + "/old.jsonl") << R"({"frame": 0, "set": {"Prefs.bestScore": 5000, "Prefs.coins": 123}})" << "\n";
+  ASSERT_EQ(testing_support::RunProgram(TILTWAY_RUNNER, {"--headless", "--scene", "menu", "--frames", "1", "--prefs",
+                                                         prefs, "--input", dir + "/old.jsonl"})
+                .status,
+            0);
+  const std::string before = testing_support::ReadFile(prefs);
+  ASSERT_NE(before.find("\"coins\": 123"), std::string::npos) << before;
+  std::filesystem::create_directory(prefs + ".tmp");
+
+  std::ofstream(dir + "/in.jsonl") << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter"}}
+{"frame": 60, "set": {"RunController.health": 0}}
+{"frame": 250, "pointer": "down", "gui": [640, 65]}
+{"frame": 251, "pointer": "up", "gui": [640, 65]}
+)";
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "300", "--prefs", prefs, "--input", dir + "/in.jsonl",
+                       "--trace", dir + "/trace.jsonl", "--watch", "RunController.runOver"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> frames;
+  std::ifstream in(dir + "/trace.jsonl");
+  for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(frames.size(), 300u);
+
+  int reports = 0, firstReport = -1, buttonAt = -1, noticeAt = -1, loadAt = -1;
+  for (size_t f = 0; f < frames.size(); ++f) {
+    for (auto& line : frames[f]["log"])
+      if (line.get<std::string>().find(game::literals::resultsNotSavedLogPrefix) != std::string::npos) {
+        ++reports;
+        if (firstReport < 0) firstReport = static_cast<int>(f);
+      }
+    for (auto& g : frames[f]["gui"]) {
+      if (buttonAt < 0 && g["kind"] == "RepeatButton" && g["text"] == game::literals::okLabel) buttonAt = static_cast<int>(f);
+      if (noticeAt < 0 && g["text"] == game::literals::resultsNotSavedText) noticeAt = static_cast<int>(f);
+    }
+    if (loadAt < 0 && !frames[f]["loads"].empty()) loadAt = static_cast<int>(f);
+  }
+  EXPECT_EQ(reports, 1);
+  ASSERT_GT(firstReport, 60);
+  EXPECT_EQ(noticeAt, firstReport);
+  EXPECT_EQ(buttonAt, firstReport);
+  EXPECT_LT(buttonAt, 250);
+  ASSERT_GT(loadAt, 250);
+  EXPECT_EQ(frames[loadAt]["loads"][0], game::literals::menuSceneName);
+  EXPECT_EQ(frames[loadAt + 1]["scene"], game::literals::menuSceneName);
+  EXPECT_EQ(r.err.find(game::literals::resultsNotSavedLogPrefix),
+            r.err.rfind(game::literals::resultsNotSavedLogPrefix));
+  EXPECT_NE(r.err.find(game::literals::resultsNotSavedLogPrefix), std::string::npos) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(prefs), before);
+  std::filesystem::remove_all(dir);
+}
+
+// On a desktop Escape and P stand for the pause and resume buttons, and a window that loses the
+// focus pauses the run as soon as the pause button could (not during a boost).
+TEST(RunEndToEnd, KeysAndALostFocusPauseTheRun) {
+  struct Check {
+    int frame;
+    bool paused;
+  };
+  struct Case {
+    const char* name;
+    const char* input;
+    std::vector<Check> checks;
+    int clicks;  // the click sound of the buttons
+  };
+  const Case cases[] = {
+      {"escape twice",
+       R"({"frame": 100, "key": 27, "down": true}
+{"frame": 101, "key": 27, "down": false}
+{"frame": 150, "key": 27, "down": true})",
+       {{99, false}, {100, true}, {149, true}, {150, false}, {199, false}},
+       2},
+      {"focus lost, P resumes",
+       R"({"frame": 100, "focus": false}
+{"frame": 130, "focus": true}
+{"frame": 160, "key": 112, "down": true})",
+       {{99, false}, {100, true}, {159, true}, {160, false}},
+       1},
+      {"focus lost during a boost",
+       R"({"frame": 90, "set": {"RunController.speedHeld": true}}
+{"frame": 100, "focus": false}
+{"frame": 150, "set": {"RunController.speedHeld": false}})",
+       {{149, false}, {150, true}, {199, true}},
+       0},
+  };
+  for (const Case& c : cases) {
+    std::string dir = testing_support::MakeTempDir("run-e2e");
+    std::ofstream(dir + "/in.jsonl")
+        << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter"}})" << "\n"
+        << c.input << "\n";
+    auto r = testing_support::RunProgram(
+        TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "200", "--prefs", dir + "/prefs.json", "--input",
+                         dir + "/in.jsonl", "--trace", dir + "/trace.jsonl", "--watch", "RunController.gamePaused",
+                         "--watch", "Runner:Transform.position"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::vector<nlohmann::json> frames;
+    std::ifstream in(dir + "/trace.jsonl");
+    for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(frames.size(), 200u) << c.name;
+    for (const Check& k : c.checks)
+      EXPECT_EQ(frames[k.frame]["values"]["RunController.gamePaused"], k.paused) << c.name << ", frame " << k.frame;
+    int clicks = 0;
+    for (auto& f : frames)
+      for (auto& s : f["sounds"]) clicks += s["clip"] == "click";
+    EXPECT_EQ(clicks, c.clicks) << c.name;
+    // A paused runner stands still.
+    for (size_t f = 1; f < frames.size(); ++f) {
+      const nlohmann::json& was = frames[f - 1]["values"];
+      const nlohmann::json& now = frames[f]["values"];
+      if (was["RunController.gamePaused"] == true && now["RunController.gamePaused"] == true) {
+        EXPECT_EQ(now["Runner:Transform.position"][2], was["Runner:Transform.position"][2]) << c.name << ", frame " << f;
+      }
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// A run in each theme, drawn offscreen: the theme's music plays, only its hills stay, and its
+// sky, track and hills look unlike every other theme's.
+TEST(RunEndToEnd, EachThemeRunsWithItsOwnSkyMusicAndHills) {
+  struct Theme {
+    const char* id;
+    const char* name;
+  };
+  const Theme themes[] = {{"themeDay", "day"}, {"themeDusk", "dusk"}, {"themeNight", "night"}, {"themeNeon", "neon"}};
+  struct Look {
+    double sky[3], track[3], hills[3];
+  };
+  std::vector<Look> looks;
+  const std::string dir = testing_support::MakeTempDir("theme-e2e");
+  for (const Theme& theme : themes) {
+    SCOPED_TRACE(theme.id);
+    {
+      std::ofstream(dir + "/input.jsonl") << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter", "MainMenu.currentTheme": ")"
+                                          << theme.id << "\"}}\n";
+    }
+    std::vector<std::string> args = {"--headless", "--render", "--scene", "game", "--frames", "12", "--prefs",
+                                     dir + "/prefs.json", "--input", dir + "/input.jsonl", "--trace", dir + "/trace.jsonl",
+                                     "--screenshot", dir + "/shot.png@10"};
+    for (const Theme& t : themes) {
+      args.push_back("--watch");
+      args.push_back(std::string("Terrain_") + t.name + ":Terrain.material");
+    }
+    auto r = testing_support::RunProgram(TILTWAY_RUNNER, args);
+    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> frames;
+    std::ifstream in(dir + "/trace.jsonl");
+    for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(frames.size(), 12u);
+
+    bool music = false;
+    for (const auto& sound : frames[0]["sounds"]) music = music || sound["clip"] == std::string("music_") + theme.name;
+    EXPECT_TRUE(music) << frames[0]["sounds"].dump();
+    for (const Theme& t : themes) {
+      const auto& hills = frames[5]["values"][std::string("Terrain_") + t.name + ":Terrain.material"];
+      if (&t == &theme) {
+        EXPECT_EQ(hills, std::string("hills_") + t.name);
+      } else {
+        EXPECT_TRUE(hills.is_null()) << t.name << " should be gone: " << hills;
+      }
+    }
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + "/shot.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(w, 1024);
+    // Mean colour of a block, rows counted from the top.
+    auto mean = [&](int x0, int y0, int x1, int y1, double out[3]) {
+      double sum[3] = {0, 0, 0};
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          for (int c = 0; c < 3; ++c) sum[c] += px[(static_cast<size_t>(y) * w + x) * 3 + c];
+      for (int c = 0; c < 3; ++c) out[c] = sum[c] / ((x1 - x0) * (y1 - y0));
+    };
+    Look look{};
+    mean(440, 0, 584, 40, look.sky);
+    mean(300, 620, 724, 760, look.track);
+    mean(0, 120, 60, 220, look.hills);
+    stbi_image_free(px);
+    looks.push_back(look);
+  }
+  auto apart = [](const double a[3], const double b[3]) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  for (size_t i = 0; i < looks.size(); ++i) {
+    for (size_t j = i + 1; j < looks.size(); ++j) {
+      SCOPED_TRACE(std::string(themes[i].id) + " and " + themes[j].id);
+      EXPECT_GT(apart(looks[i].sky, looks[j].sky), 30);
+      EXPECT_GT(apart(looks[i].track, looks[j].track), 30);
+      EXPECT_GT(apart(looks[i].hills, looks[j].hills), 30);
+    }
+  }
   std::filesystem::remove_all(dir);
 }

@@ -4,8 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture2d.h"
 #include "engine/scene/asset_recipes.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/builtin_assets.h"
@@ -524,12 +530,71 @@ class AssetRegistry : public testing::Test {
   std::filesystem::path dir_;
 };
 
-TEST_F(AssetRegistry, ShippedManifestAndBuiltinsAllMake) {
-  std::string folder = std::string(TILTWAY_SOURCE_DIR) + "/assets";
+// Every entry of every shipped manifest makes, and what it makes matches its recipe.
+TEST_F(AssetRegistry, ShippedManifestsAndBuiltinsAllMake) {
+  const std::string folder = std::string(TILTWAY_SOURCE_DIR) + "/assets";
   Assets::AddFolder(folder);
-  json manifest = ReadJsonFile(folder + "/core.assets.json");
-  for (auto& [kind, entries] : manifest.items())
-    for (auto& [name, recipe] : entries.items()) EXPECT_NO_THROW(Assets::Get(kind + "/" + name)) << kind << "/" << name;
+  std::map<std::string, int> checked;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    if (!file.path().string().ends_with(".assets.json")) continue;
+    const json manifest = ReadJsonFile(file.path().string());
+    for (const auto& [kind, entries] : manifest.items()) {
+      for (const auto& [name, recipe] : entries.items()) {
+        const std::string path = kind + "/" + name;
+        SCOPED_TRACE(file.path().filename().string() + ": " + path);
+        std::shared_ptr<Asset> asset;
+        ASSERT_NO_THROW(asset = Assets::Get(path));
+        ASSERT_TRUE(asset);
+        EXPECT_EQ(asset->assetPath(), path);
+        EXPECT_EQ(asset->kind(), kind);
+        if (kind == "texture") {
+          auto tex = std::static_pointer_cast<Texture2D>(asset);
+          if (recipe.contains("size")) {
+            EXPECT_EQ(tex->width(), recipe["size"][0].get<int>());
+            EXPECT_EQ(tex->height(), recipe["size"][1].get<int>());
+          }
+          EXPECT_EQ(tex->GetPixels32().size(), static_cast<size_t>(tex->width() * tex->height()));
+        } else if (kind == "mesh") {
+          auto mesh = std::static_pointer_cast<Mesh>(asset);
+          EXPECT_GT(mesh->vertexCount(), 0);
+          EXPECT_FALSE(mesh->triangles().empty());
+          const Vector3 size = mesh->bounds().size();
+          if (recipe.value("recipe", "") == "cube" && recipe.contains("size")) {
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], recipe["size"][i].get<float>(), 1e-4f) << i;
+          } else if (recipe.value("recipe", "") == "sphere") {
+            EXPECT_NEAR(size.x, 2 * recipe.value("radius", 0.5f), 1e-3f);
+          }
+        } else if (kind == "material") {
+          auto material = std::static_pointer_cast<Material>(asset);
+          ASSERT_TRUE(material->shader());
+          EXPECT_EQ(material->shader()->name, recipe["shader"].get<std::string>());
+          const json properties = recipe.contains("properties") ? recipe["properties"] : json::object();
+          for (const auto& [property, value] : properties.items()) {
+            EXPECT_TRUE(material->HasProperty(property)) << property;
+            if (property == "_Color") {
+              const Color c = material->GetColor(property);
+              EXPECT_NEAR(c.r, value[0].get<float>(), 1e-5f);
+              EXPECT_NEAR(c.g, value[1].get<float>(), 1e-5f);
+              EXPECT_NEAR(c.b, value[2].get<float>(), 1e-5f);
+            }
+          }
+        } else if (kind == "sound") {
+          auto clip = std::static_pointer_cast<AudioClip>(asset);
+          EXPECT_GT(clip->samples(), 0);
+          float expected = recipe.value("duration", -1.0f);
+          if (recipe.contains("notes")) {
+            expected = 0;
+            for (const auto& note : recipe["notes"]) expected += note[1].get<float>();
+          }
+          if (expected > 0) {
+            EXPECT_NEAR(clip->length(), expected, 0.002f);
+          }
+        }
+        ++checked[kind];
+      }
+    }
+  }
+  for (const char* kind : {"texture", "mesh", "material", "sound"}) EXPECT_GT(checked[kind], 0) << kind;
   for (const char* path : {"texture/white", "texture/black", "texture/checker", "mesh/cube", "mesh/sphere",
                            "mesh/capsule", "mesh/cylinder", "mesh/plane", "mesh/quad", "sound/click"})
     EXPECT_NO_THROW(Assets::Get(path)) << path;

@@ -89,16 +89,19 @@ TEST(Mathf, SmoothDampSettlesWithoutOvershoot) {
   }
 }
 
-TEST(Mathf, SmoothDampIsFrameRateConsistent) {
+TEST(Mathf, SmoothDampFollowsTheCriticallyDampedSpringAtAnyFrameRate) {
   auto at = [](float fps, float seconds) {
     float x = 0.0f, v = 0.0f;
     int frames = static_cast<int>(seconds * fps + 0.5f);
     for (int i = 0; i < frames; ++i) x = Mathf::SmoothDamp(x, 10.0f, v, 0.3f, 1.0f / fps);
     return x;
   };
-  for (float seconds : {0.1f, 0.3f, 0.6f}) {
-    float reference = at(240.0f, seconds);
-    for (float fps : {20.0f, 30.0f, 60.0f, 120.0f}) EXPECT_NEAR(at(fps, seconds), reference, 0.02f) << fps << " fps";
+  // From rest at 0 toward 10: x(t) = 10 - 10 (1 + wt) e^(-wt), w = 2 / 0.3.
+  const struct { float seconds, expected; } spring[] = {{0.1f, 1.44305f}, {0.3f, 5.93994f}, {0.6f, 9.08422f}};
+  for (const auto& [seconds, expected] : spring) {
+    for (float fps : {20.0f, 30.0f, 60.0f, 120.0f}) {
+      EXPECT_NEAR(at(fps, seconds), expected, 0.02f) << seconds << " s at " << fps << " fps";
+    }
   }
 }
 

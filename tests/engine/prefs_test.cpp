@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -325,28 +324,52 @@ TEST_F(PrefsTest, FailedWriteChangesNeitherMemoryNorDisk) {
   }
 }
 
+// Empty when a write into the read-only folder is refused with EACCES and changes nothing.
+std::string RefusedWrite() {
+  try {
+    Prefs::SetInt("a", 2);
+    return "the write was stored";
+  } catch (const PrefsError& e) {
+    if (e.errorNumber() != EACCES) return "refused with error " + std::to_string(e.errorNumber());
+    if (std::string(e.what()).find(std::strerror(EACCES)) == std::string::npos) {
+      return std::string("the message does not say why: ") + e.what();
+    }
+  }
+  return Prefs::GetInt("a") == 1 ? "" : "memory changed";
+}
+
 TEST_F(PrefsTest, ReadOnlyFolderRefusesTheWrite) {
   Seed({{"a", 1}});
   const std::string before = ReadText(file_);
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
-  const std::string probe = dir_ + "/probe";
-  if (const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644); fd >= 0) {
-    ::close(fd);
-    ::unlink(probe.c_str());
-    GTEST_SKIP() << "folder permissions do not stop this user (root); the fault-hook cases "
-                    "cover refused writes";
+  std::string failure;
+  if (::geteuid() != 0) {
+    failure = RefusedWrite();
+  } else {
+    // Folder permissions do not stop root: the write is tried by a child that has given up
+    // root for the unprivileged user.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0) << std::strerror(errno);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0) {
+      ::close(out[0]);
+      const std::string result = ::setgid(65534) == 0 && ::setuid(65534) == 0
+                                     ? RefusedWrite()
+                                     : std::string("could not drop root: ") + std::strerror(errno);
+      const bool sent = ::write(out[1], result.data(), result.size()) ==
+                        static_cast<ssize_t>(result.size());
+      ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
-  EXPECT_THROW(
-      {
-        try {
-          Prefs::SetInt("a", 2);
-        } catch (const PrefsError& e) {
-          EXPECT_EQ(e.errorNumber(), EACCES);
-          EXPECT_NE(std::string(e.what()).find(std::strerror(EACCES)), std::string::npos);
-          throw;
-        }
-      },
-      PrefsError);
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(Prefs::GetInt("a"), 1);
   EXPECT_EQ(ReadText(file_), before);
 
@@ -502,13 +525,19 @@ TEST(PrefsDefaultPath, FollowsTheUserDataFolder) {
   restore("HOME", home);
 }
 
-// The child writes forever: odd steps set "single", even steps commit a transaction setting
-// a, b, c and one of mark-0 / mark-2 (deleting the other) to the step number. Any snapshot of
-// that sequence has a == b == c == the mark, and "single" one step before or after it.
-[[noreturn]] void WriteUntilKilled(const std::string& path, int readyFd) {
+// The child writes until it kills itself at `killAt`, counted in stages of the durable write
+// (open, write, sync, rename: four a write): odd steps set "single", even steps commit a
+// transaction setting a, b, c and one of mark-0 / mark-2 (deleting the other) to the step number.
+// Any snapshot of that sequence has a == b == c == the mark, and "single" one step before or
+// after it.
+[[noreturn]] void WriteUntilKilled(const std::string& path, long killAt) {
   try {
+    long stages = 0;
+    Prefs::SetFaultHook([&](std::string_view) {
+      if (stages++ == killAt) ::raise(SIGKILL);
+      return false;
+    });
     Prefs::Open(path);
-    if (::write(readyFd, "r", 1) != 1) ::_exit(3);
     int step = std::max(Prefs::GetInt("single"), Prefs::GetInt("a")) + 1;
     for (const int last = step + 1000000; step < last; ++step) {
       if (step % 2) {
@@ -531,32 +560,23 @@ TEST(PrefsDefaultPath, FollowsTheUserDataFolder) {
 }
 
 TEST_F(PrefsTest, KilledWriterAlwaysLeavesALoadableFile) {
+  // Every round kills the writer at a chosen point: before each of the four stages of a write,
+  // after 0 to 7 whole writes, single keys and transactions alike. The same kills every run.
+  constexpr int kStages = 4;
   constexpr int kKills = 200;
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayUs(0, 4000);
 
   int kills = 0;
   int midWrite = 0;  // kills that left a temporary file behind
   int reached = 0;
   for (int round = 0; round < kKills && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0) << std::strerror(errno);
+    const long killAt = static_cast<long>(round / kStages % 8) * kStages + round % kStages;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0) << std::strerror(errno);
-    if (pid == 0) WriteUntilKilled(file_, ready[1]);
-    // The delay counts from the first write, so that slow forks do not eat it up.
-    char byte;
-    const bool started = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    ::close(ready[1]);
-    ::usleep(static_cast<useconds_t>(delayUs(rng)));
-    ::kill(pid, SIGKILL);
+    if (pid == 0) WriteUntilKilled(file_, killAt);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(started && WIFSIGNALED(status))
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer stopped by itself, status " << status;
     ++kills;
     if (fs::exists(file_ + ".tmp")) ++midWrite;
@@ -589,13 +609,13 @@ TEST_F(PrefsTest, KilledWriterAlwaysLeavesALoadableFile) {
     } else {
       EXPECT_LE(e.size(), 1u);
     }
-    // What was on disk stays on disk: progress never goes backwards.
+    // Every whole write before the kill is on disk, and nothing of the one it interrupted.
     const int now = std::max(single, a);
-    EXPECT_GE(now, reached);
+    EXPECT_EQ(now, reached + static_cast<int>(killAt / kStages));
     reached = now;
   }
   EXPECT_EQ(kills, kKills);
-  EXPECT_GE(midWrite, kKills / 10) << "too few kills landed in the middle of a write";
+  EXPECT_EQ(midWrite, kKills * 3 / kStages) << "kills after the open leave the temporary file";
 }
 
 }  // namespace

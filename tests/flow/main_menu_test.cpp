@@ -122,20 +122,15 @@ TEST_F(MainMenuTest, ANavigationPressDuringASlideTurnsItFromWhereItIs) {
   Frames(6);  // the shop is coming in from the right
   ASSERT_EQ(menu->currentScreen, lit::shopScreen);
   ASSERT_EQ(menu->slideState, 2);
-  const int from = menu->slideOffset;
+  EXPECT_EQ(menu->slideOffset, 664);  // -125, -250, -375, -500, 844, 664
   // The frame's update moves the content 180 further in before its GUI passes see the press.
   Rect back = Shown(lit::backLabel)->screen;
   back.x -= 180;
   Frame({Down(back), Up(back)});
-  const int pressedAt = menu->slideOffset;
-  EXPECT_EQ(pressedAt, from - 180);
+  EXPECT_EQ(menu->slideOffset, 484);
   EXPECT_EQ(menu->slideState, 3);
   auto s = SlideUntilRest();
-  std::vector<int> expected;
-  int o = pressedAt;
-  while (o < 1024) expected.push_back(o += 180);
-  for (int v : {-320, -220, -120, -20, 80, 0}) expected.push_back(v);
-  EXPECT_EQ(Offsets(s), expected);
+  EXPECT_EQ(Offsets(s), (std::vector<int>{664, 844, 1024, -320, -220, -120, -20, 80, 0}));
   EXPECT_EQ(menu->currentScreen, lit::mainScreen);
 }
 

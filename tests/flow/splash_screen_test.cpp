@@ -100,14 +100,15 @@ TEST_F(SplashTest, AfterBothImagesTheDeviceGenerationDecidesBetweenTheMenuAndARe
       {8, true, Rect(350, 250, 200, 90)},
       {9, true, Rect(350, 250, 200, 90)},
   };
-  int expectedFrames = -1;
+  // Per image: 20 steps in, the update that starts the hold, 120 frames of hold, 20 steps out
+  // and the update that sees the alpha at or below 0.
+  const int expectedFrames = 2 * (20 + 1 + 120 + 20 + 1);
   for (const DeviceCase& c : cases) {
     SCOPED_TRACE(c.generation);
     Device::setGeneration(c.generation);
     Build();
     int n = FramesToDone();
     ASSERT_GT(n, 0);
-    if (expectedFrames < 0) expectedFrames = n;
     EXPECT_EQ(n, expectedFrames);
     EXPECT_EQ(splash->uiScale, c.generation == 10 ? 1 : 3);
     const char* text = c.refused ? lit::unsupportedDeviceText : lit::loadingText;

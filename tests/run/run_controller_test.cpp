@@ -41,9 +41,35 @@ TEST_P(TallyTest, CountsUpToTheFinalScoreAndSavesItOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TallyTest,
                          ::testing::Values(TallyCase{800, 2, 2000},     // 10s to 1000, then 500s
+                                           TallyCase{305, 3, 915},      // 10s land on the product
                                            TallyCase{3456, 3, 10456},   // 500s overshoot the product
+                                           TallyCase{1500, 19, 28500},  // 500s up to 19
                                            TallyCase{1500, 20, 31500},  // 10 000s from 20 up
                                            TallyCase{0, 4, 0}, TallyCase{1234, 1, 1234}));
+
+struct BandCase {
+  int score;
+  bool tier1, tier2, tier3;
+};
+
+class ThemeBandTest : public RunControllerTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(ThemeBandTest, AFirstRunUnlocksEveryBandItReaches) {
+  const BandCase c = GetParam();
+  CrashAt(c.score, 1);
+  EXPECT_EQ(Prefs::HasKey(lit::themeTier1), c.tier1) << c.score;
+  EXPECT_EQ(Prefs::HasKey(lit::themeTier2), c.tier2) << c.score;
+  EXPECT_EQ(Prefs::HasKey(lit::themeTier3), c.tier3) << c.score;
+  EXPECT_EQ(rc->resultsButtonText, c.tier1 ? lit::themeUnlockedText : lit::okLabel) << c.score;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ThemeBandTest,
+                         ::testing::Values(BandCase{6999, false, false, false},
+                                           BandCase{7000, true, false, false},
+                                           BandCase{13999, true, false, false},
+                                           BandCase{14000, true, true, false},
+                                           BandCase{20999, true, true, false},
+                                           BandCase{21000, true, true, true}));
 
 TEST_F(RunControllerTest, TheResultsPanelSlidesDownThenAcrossBeforeTheTally) {
   CrashAt(5000, 3);
@@ -87,6 +113,32 @@ TEST_F(RunControllerTest, AChallengeRunEndsWellAt7500) {
   EXPECT_EQ(Prefs::GetInt(lit::bestScoreKey), 7500);
   EXPECT_FALSE(Prefs::HasKey(lit::coinsKey));
   EXPECT_FALSE(Prefs::HasKey(lit::themeTier1));
+}
+
+// A store refusing the reward no longer holds the run at its goal, replaying the end sound each
+// frame: the run ends at once and the reward is stored with the results once the store allows.
+TEST_F(RunControllerTest, AChallengeRunWhoseRewardIsRefusedEndsAtOnceAndStoresItLater) {
+  MainMenu::challengeRun = true;
+  int refusals = 5;
+  Prefs::SetFaultHook([&](std::string_view stage) { return stage == "write" && refusals-- > 0; });
+  Build();
+  drive.Frame();
+  const int errors = Log::errorCount();
+  RunController::runDistance = 7500;
+  engine::FrameRecord::Clear();
+  drive.Frame();
+  EXPECT_TRUE(RunController::runOver);
+  EXPECT_FALSE(Prefs::HasKey(lit::rewardUnlockedKey));
+  RunUntil([&] { return rc->saveFailed; });  // the tally is over: the player may leave
+  EXPECT_LE(refusals, 3);
+  RunUntil([&] { return rc->resultsSaved; });
+  int ends = 0;
+  for (const SoundRecord& s : engine::FrameRecord::sounds()) ends += s.clip == "end";
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Log::errorCount() - errors, 1);
+  EXPECT_TRUE(Prefs::HasKey(lit::rewardUnlockedKey));
+  EXPECT_EQ(Prefs::GetInt(lit::bestScoreKey), 7500);
+  EXPECT_FALSE(rc->saveFailed);
 }
 
 TEST_F(RunControllerTest, TheSecondRunnersMultiplierGrowsEveryThousandOneStepAFrame) {

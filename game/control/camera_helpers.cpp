@@ -1,0 +1,156 @@
+#include "control/camera_helpers.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector4.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+
+namespace game {
+
+using namespace engine;
+
+// ---- PositionLink ----
+
+void PositionLink::Describe(TypeInfo<PositionLink>& t) {
+  t.field("target", &PositionLink::target);
+  t.field("copyFacing", &PositionLink::copyFacing);
+  t.field("own", &PositionLink::own);
+}
+ENGINE_REGISTER_TYPE(PositionLink)
+
+void PositionLink::Start() { own = transform(); }
+
+void PositionLink::LateUpdate() {
+  own->setPosition(target->position());
+  if (copyFacing) own->setForward(target->forward());
+}
+
+// ---- PlanarSmoothFollow ----
+
+void PlanarSmoothFollow::Describe(TypeInfo<PlanarSmoothFollow>& t) {
+  t.field("target", &PlanarSmoothFollow::target);
+  t.field("smoothTime", &PlanarSmoothFollow::smoothTime);
+  t.field("own", &PlanarSmoothFollow::own);
+  t.field("followVelocity", &PlanarSmoothFollow::followVelocity);
+}
+ENGINE_REGISTER_TYPE(PlanarSmoothFollow)
+
+void PlanarSmoothFollow::Start() { own = transform(); }
+
+void PlanarSmoothFollow::LateUpdate() {
+  const float dt = Time::deltaTime();
+  Vector3 p = own->position();
+  p.x = Mathf::SmoothDamp(p.x, target->position().x, followVelocity.x, smoothTime, dt);
+  own->setPosition(p);
+  p = own->position();
+  p.y = Mathf::SmoothDamp(p.y, target->position().y, followVelocity.y, smoothTime, dt);
+  own->setPosition(p);
+}
+
+// ---- RotationLimit ----
+
+void RotationLimit::Describe(TypeInfo<RotationLimit>& t) {
+  t.field("axis", &RotationLimit::axis);
+  t.field("lowAngle", &RotationLimit::lowAngle);
+  t.field("highAngle", &RotationLimit::highAngle);
+  t.field("own", &RotationLimit::own);
+  t.field("axisVector", &RotationLimit::axisVector);
+  t.field("lowRotation", &RotationLimit::lowRotation);
+  t.field("highRotation", &RotationLimit::highRotation);
+  t.field("span", &RotationLimit::span);
+}
+ENGINE_REGISTER_TYPE(RotationLimit)
+
+namespace {
+float AxisAngle(const Vector3& v, RotationAxis axis) {
+  return axis == RotationAxis::X ? v.x : axis == RotationAxis::Y ? v.y : v.z;
+}
+void SetAxisAngle(Vector3& v, RotationAxis axis, float value) {
+  (axis == RotationAxis::X ? v.x : axis == RotationAxis::Y ? v.y : v.z) = value;
+}
+}  // namespace
+
+void RotationLimit::Start() {
+  own = transform();
+  switch (axis) {
+    case RotationAxis::X: axisVector = Vector3::right(); break;
+    case RotationAxis::Y: axisVector = Vector3::up(); break;
+    case RotationAxis::Z: axisVector = Vector3::forward(); break;
+  }
+  const Quaternion base = Quaternion::AngleAxis(AxisAngle(own->localRotation().eulerAngles(), axis), axisVector);
+  lowRotation = base * Quaternion::AngleAxis(lowAngle, axisVector);
+  highRotation = base * Quaternion::AngleAxis(highAngle, axisVector);
+  span = highAngle - lowAngle;
+}
+
+void RotationLimit::LateUpdate() {
+  const Quaternion r = own->localRotation();
+  const Quaternion current = Quaternion::AngleAxis(AxisAngle(r.eulerAngles(), axis), axisVector);
+  const float dLow = Quaternion::Angle(current, lowRotation);
+  const float dHigh = Quaternion::Angle(current, highRotation);
+  if (dLow <= span && dHigh <= span) return;
+  Vector3 e = r.eulerAngles();
+  const Quaternion& limit = dLow > dHigh ? highRotation : lowRotation;
+  SetAxisAngle(e, axis, AxisAngle(limit.eulerAngles(), axis));
+  own->setLocalEulerAngles(e);
+}
+
+// ---- TiltRollBody ----
+
+void TiltRollBody::Describe(TypeInfo<TiltRollBody>& t) {
+  t.field("forceScale", &TiltRollBody::forceScale);
+  t.field("tiltForce", &TiltRollBody::tiltForce);
+  t.field("rollCircumference", &TiltRollBody::rollCircumference);
+  t.field("prevPosition", &TiltRollBody::prevPosition);
+}
+ENGINE_REGISTER_TYPE(TiltRollBody)
+
+void TiltRollBody::Start() {
+  rollCircumference = 6.2831855f * GetComponent<Collider>()->bounds().extents.x;
+  prevPosition = transform()->position();
+}
+
+void TiltRollBody::Update() {
+  const Vector3 a = Input::acceleration();
+  tiltForce.x = -a.y;
+  tiltForce.z = a.x;
+  GetComponent<Rigidbody>()->AddForce(tiltForce * forceScale * Time::deltaTime());
+}
+
+void TiltRollBody::LateUpdate() {
+  const Vector3 position = transform()->position();
+  const Vector3 d = position - prevPosition;
+  if (rollCircumference > 0) {
+    transform()->Rotate(Vector3(d.z, 0, -d.x) / rollCircumference * 360.0f, Space::World);
+  }
+  prevPosition = position;
+}
+
+// ---- ObliqueClipCamera ----
+
+void ObliqueClipCamera::Describe(TypeInfo<ObliqueClipCamera>& t) { t.field("clipPlane", &ObliqueClipCamera::clipPlane); }
+ENGINE_REGISTER_TYPE(ObliqueClipCamera)
+
+void ObliqueClipCamera::LateUpdate() {
+  Camera* camera = GetComponent<Camera>();
+  Matrix4x4 projection = camera->projectionMatrix();
+  const Matrix4x4 view = camera->worldToCameraMatrix();
+  const Vector3 p = view.MultiplyPoint(clipPlane->position());
+  const Vector3 n = view.MultiplyVector(Vector3(0, -1, 0)).normalized();
+  const Vector4 plane(n.x, n.y, n.z, -Vector3::Dot(p, n));
+  const Vector4 q = projection.inverse() * Vector4(Mathf::Sign(plane.x), Mathf::Sign(plane.y), 1, 1);
+  const Vector4 c = plane * (2.0f / Vector4::Dot(plane, q));
+  // The third row becomes c minus the fourth.
+  projection[2] = c.x - projection[3];
+  projection[6] = c.y - projection[7];
+  projection[10] = c.z - projection[11];
+  projection[14] = c.w - projection[15];
+  camera->setProjectionMatrix(projection);
+}
+
+}  // namespace game

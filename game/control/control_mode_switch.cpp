@@ -1,0 +1,65 @@
+#include "control/control_mode_switch.h"
+
+#include "engine/core/game_object.h"
+#include "engine/gui/gui.h"
+#include "engine/input/screen.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+constexpr const char* kModeLabels[] = {"View: first person", "View: third person", "View: side"};
+}
+
+void ControlModeSwitch::Describe(TypeInfo<ControlModeSwitch>& t) {
+  t.field("strafe", &ControlModeSwitch::strafe);
+  t.field("pivotRelative", &ControlModeSwitch::pivotRelative);
+  t.field("side", &ControlModeSwitch::side);
+  t.field("rigLink", &ControlModeSwitch::rigLink);
+  t.field("viewCamera", &ControlModeSwitch::viewCamera);
+  t.field("sideCamera", &ControlModeSwitch::sideCamera);
+  t.field("thirdPersonOffset", &ControlModeSwitch::thirdPersonOffset);
+  t.field("thirdPersonPitch", &ControlModeSwitch::thirdPersonPitch);
+  t.field("switchKey", &ControlModeSwitch::switchKey);
+  t.field("mode", &ControlModeSwitch::mode);
+  t.method("Next", &ControlModeSwitch::Next);
+}
+ENGINE_REGISTER_TYPE(ControlModeSwitch)
+
+void ControlModeSwitch::Start() { Apply(); }
+
+void ControlModeSwitch::Update() {
+  if (Input::GetKeyDown(switchKey)) Next();
+}
+
+void ControlModeSwitch::OnGui() {
+  const float w = 240;
+  if (GUI::Button(Rect(static_cast<float>(Screen::width()) - w - 10, 10, w, 40), kModeLabels[static_cast<int>(mode)])) {
+    Next();
+  }
+}
+
+void ControlModeSwitch::Next() {
+  mode = static_cast<ControlMode>((static_cast<int>(mode) + 1) % 3);
+  Apply();
+}
+
+void ControlModeSwitch::Apply() {
+  strafe->setEnabled(mode == ControlMode::FirstPerson);
+  pivotRelative->setEnabled(mode == ControlMode::ThirdPerson);
+  side->setEnabled(mode == ControlMode::SideView);
+  // First person the rig turns with the body; third person the look stick turns it freely.
+  rigLink->copyFacing = mode == ControlMode::FirstPerson;
+  if (mode == ControlMode::FirstPerson) {
+    viewCamera->setLocalPosition(Vector3::zero());
+    viewCamera->setLocalRotation(Quaternion::identity());
+  } else {
+    viewCamera->setLocalPosition(thirdPersonOffset);
+    viewCamera->setLocalRotation(Quaternion::Euler(thirdPersonPitch, 0, 0));
+  }
+  viewCamera->gameObject()->SetActive(mode != ControlMode::SideView);
+  sideCamera->SetActive(mode == ControlMode::SideView);
+}
+
+}  // namespace game

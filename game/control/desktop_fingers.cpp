@@ -1,0 +1,111 @@
+#include "control/desktop_fingers.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+InputEvent FingerEvent(int finger, TouchPhase phase, Vector2 position) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Touch;
+  e.id = finger;
+  e.phase = phase;
+  e.position = position;
+  e.hasPosition = phase != TouchPhase::Ended && phase != TouchPhase::Canceled;
+  return e;
+}
+bool Held(int key) { return key != 0 && Input::GetKey(key); }
+}  // namespace
+
+void KeyboardStick::Describe(TypeInfo<KeyboardStick>& t) {
+  t.field("upKey", &KeyboardStick::upKey);
+  t.field("downKey", &KeyboardStick::downKey);
+  t.field("leftKey", &KeyboardStick::leftKey);
+  t.field("rightKey", &KeyboardStick::rightKey);
+  t.field("tapKey", &KeyboardStick::tapKey);
+  t.field("holdsPerPress", &KeyboardStick::holdsPerPress);
+  t.field("finger", &KeyboardStick::finger);
+}
+ENGINE_REGISTER_TYPE(KeyboardStick)
+
+Vector2 KeyboardStick::Centre() const {
+  const Rect r = GetComponent<TouchJoystick>()->restRect;
+  return Vector2(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+void KeyboardStick::Send(TouchPhase phase, Vector2 position) {
+  Input::Queue(FingerEvent(finger, phase, position));
+  down_ = phase != TouchPhase::Ended;
+}
+
+void KeyboardStick::Update() {
+  if (tapKey != 0 && Input::GetKeyDown(tapKey)) holdsLeft_ += holdsPerPress;
+  const Vector2 dir(static_cast<float>(Held(rightKey) - Held(leftKey)), static_cast<float>(Held(upKey) - Held(downKey)));
+  const Rect rest = GetComponent<TouchJoystick>()->restRect;
+  if (holdsLeft_ > 0 && dir == Vector2::zero()) {
+    // A quick hold: down one frame, up the next.
+    if (down_) {
+      Send(TouchPhase::Ended, Centre());
+      --holdsLeft_;
+    } else {
+      Send(TouchPhase::Began, Centre());
+    }
+  } else if (dir != Vector2::zero() || Held(tapKey)) {
+    // The finger lands on the centre, where the stick takes it, and slides out from there.
+    const Vector2 at(Centre().x + dir.x * rest.width / 2, Centre().y + dir.y * rest.height / 2);
+    if (down_) {
+      Send(TouchPhase::Moved, at);
+    } else {
+      Send(TouchPhase::Began, Centre());
+    }
+  } else if (down_) {
+    Send(TouchPhase::Ended, Centre());
+  }
+}
+
+void KeyboardGestures::Describe(TypeInfo<KeyboardGestures>& t) {
+  t.field("twistLeftKey", &KeyboardGestures::twistLeftKey);
+  t.field("twistRightKey", &KeyboardGestures::twistRightKey);
+  t.field("pinchInKey", &KeyboardGestures::pinchInKey);
+  t.field("pinchOutKey", &KeyboardGestures::pinchOutKey);
+  t.field("degreesPerFrame", &KeyboardGestures::degreesPerFrame);
+  t.field("pixelsPerFrame", &KeyboardGestures::pixelsPerFrame);
+  t.field("startSpread", &KeyboardGestures::startSpread);
+  t.field("firstFinger", &KeyboardGestures::firstFinger);
+}
+ENGINE_REGISTER_TYPE(KeyboardGestures)
+
+void KeyboardGestures::Update() {
+  const float twist = static_cast<float>(Held(twistLeftKey) - Held(twistRightKey));
+  const float pinch = static_cast<float>(Held(pinchOutKey) - Held(pinchInKey));
+  const Vector2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
+  if (twist == 0 && pinch == 0) {
+    if (down_) {
+      Input::Queue(FingerEvent(firstFinger, TouchPhase::Ended, centre));
+      Input::Queue(FingerEvent(firstFinger + 1, TouchPhase::Ended, centre));
+      down_ = false;
+    }
+    return;
+  }
+  TouchPhase phase = TouchPhase::Moved;
+  if (!down_) {
+    angle_ = 0;
+    spread_ = startSpread;
+    phase = TouchPhase::Began;
+    down_ = true;
+  } else {
+    angle_ += twist * degreesPerFrame * 0.017453292f;
+    spread_ = std::fmax(10.0f, spread_ + pinch * pixelsPerFrame);
+  }
+  const Vector2 arm(spread_ * std::cos(angle_), spread_ * std::sin(angle_));
+  Input::Queue(FingerEvent(firstFinger, phase, centre - arm));
+  Input::Queue(FingerEvent(firstFinger + 1, phase, centre + arm));
+}
+
+}  // namespace game

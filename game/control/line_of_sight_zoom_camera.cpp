@@ -1,0 +1,52 @@
+#include "control/line_of_sight_zoom_camera.h"
+
+#include "engine/core/time.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/physics.h"
+
+namespace game {
+
+using namespace engine;
+
+void LineOfSightZoomCamera::Describe(TypeInfo<LineOfSightZoomCamera>& t) {
+  t.field("sightOrigin", &LineOfSightZoomCamera::sightOrigin);
+  t.field("zoom", &LineOfSightZoomCamera::zoom);
+  t.field("zoomLow", &LineOfSightZoomCamera::zoomLow);
+  t.field("zoomHigh", &LineOfSightZoomCamera::zoomHigh);
+  t.field("easeTime", &LineOfSightZoomCamera::easeTime);
+  t.field("easeForward", &LineOfSightZoomCamera::easeForward);
+  t.field("rig", &LineOfSightZoomCamera::rig);
+  t.field("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition);
+  t.field("appliedZoom", &LineOfSightZoomCamera::appliedZoom);
+  t.field("goalZoom", &LineOfSightZoomCamera::goalZoom);
+  t.field("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed);
+}
+ENGINE_REGISTER_TYPE(LineOfSightZoomCamera)
+
+void LineOfSightZoomCamera::Start() {
+  rig = transform();
+  restLocalPosition = rig->localPosition();
+  appliedZoom = zoom;
+}
+
+void LineOfSightZoomCamera::LateUpdate() {
+  const Transform* parent = rig->parent();
+  zoom = Mathf::Clamp(zoom, zoomLow, zoomHigh);
+  const Vector3 wanted = parent->TransformPoint(restLocalPosition + parent->InverseTransformDirection(rig->forward() * zoom));
+  RaycastHit hit;
+  if (Physics::Linecast(sightOrigin->position(), wanted, &hit, kSightMask)) {
+    const Vector3 past = hit.point + rig->TransformDirection(Vector3::forward());
+    goalZoom = (past - parent->TransformPoint(restLocalPosition)).magnitude();
+  } else {
+    goalZoom = zoom;
+  }
+  goalZoom = Mathf::Clamp(goalZoom, zoomLow, zoomHigh);
+  if (!easeForward && goalZoom - appliedZoom > 0) {
+    appliedZoom = goalZoom;
+  } else {
+    appliedZoom = Mathf::SmoothDamp(appliedZoom, goalZoom, zoomSpeed, easeTime, Time::deltaTime());
+  }
+  rig->setLocalPosition(restLocalPosition + parent->InverseTransformDirection(rig->forward() * appliedZoom));
+}
+
+}  // namespace game

@@ -1,0 +1,238 @@
+#include "control/touch_walk_control.h"
+
+#include <vector>
+
+#include "control/stick_controls.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/physics.h"
+#include "literals.h"
+
+namespace game {
+
+using namespace engine;
+
+void TouchWalkControl::Describe(TypeInfo<TouchWalkControl>& t) {
+  t.field("cameraObject", &TouchWalkControl::cameraObject);
+  t.field("viewPivot", &TouchWalkControl::viewPivot);
+  t.field("jumpButton", &TouchWalkControl::jumpButton);
+  t.field("walkSpeed", &TouchWalkControl::walkSpeed);
+  t.field("jumpImpulse", &TouchWalkControl::jumpImpulse);
+  t.field("airControl", &TouchWalkControl::airControl);
+  t.field("minMoveDistance", &TouchWalkControl::minMoveDistance);
+  t.field("holdDelay", &TouchWalkControl::holdDelay);
+  t.field("zoomEnabled", &TouchWalkControl::zoomEnabled);
+  t.field("zoomThreshold", &TouchWalkControl::zoomThreshold);
+  t.field("zoomRate", &TouchWalkControl::zoomRate);
+  t.field("rotateEnabled", &TouchWalkControl::rotateEnabled);
+  t.field("rotateThreshold", &TouchWalkControl::rotateThreshold);
+  t.field("zoomRig", &TouchWalkControl::zoomRig);
+  t.field("viewCamera", &TouchWalkControl::viewCamera);
+  t.field("body", &TouchWalkControl::body);
+  t.field("mover", &TouchWalkControl::mover);
+  t.field("walkTarget", &TouchWalkControl::walkTarget);
+  t.field("walking", &TouchWalkControl::walking);
+  t.field("targetYaw", &TouchWalkControl::targetYaw);
+  t.field("yawVelocity", &TouchWalkControl::yawVelocity);
+  t.field("airVelocity", &TouchWalkControl::airVelocity);
+  t.field("state", &TouchWalkControl::state);
+  t.field("firstTouchTime", &TouchWalkControl::firstTouchTime);
+  t.method("ResetTouchState", &TouchWalkControl::ResetTouchState);
+  t.method("StopControl", &TouchWalkControl::StopControl);
+}
+ENGINE_REGISTER_TYPE(TouchWalkControl)
+
+TouchWalkControl::TouchWalkControl() { ResetTouchState(); }
+
+void TouchWalkControl::Start() {
+  body = transform();
+  zoomRig = cameraObject->GetComponent<LineOfSightZoomCamera>();
+  viewCamera = cameraObject->GetComponent<Camera>();
+  mover = GetComponent<CharacterController>();
+  ResetTouchState();
+  if (GameObject* spawn = GameObject::Find(literals::spawnPointName)) body->setPosition(spawn->transform()->position());
+}
+
+void TouchWalkControl::ResetTouchState() {
+  state = TouchWalkState::WaitFirstTouch;
+  fingerIds = {-1, -1};
+}
+
+void TouchWalkControl::StopControl() { setEnabled(false); }
+
+void TouchWalkControl::TurnToMotion() { TurnBodyToMotion(*body, *mover); }
+
+namespace {
+bool Lifted(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+bool Tracked(const Touch& t) {
+  return t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary || t.phase == TouchPhase::Ended;
+}
+// The angle between two directions, in radians; null when either has no length, so that two
+// fingers on one spot never count as a twist.
+bool TurnBetween(const Vector2& a, const Vector2& b, float& radians, float& cosine) {
+  const float la = a.magnitude(), lb = b.magnitude();
+  if (la <= 0 || lb <= 0) return false;
+  cosine = Vector2::Dot(Vector2(a.x / la, a.y / la), Vector2(b.x / lb, b.y / lb));
+  radians = Mathf::Acos(Mathf::Clamp(cosine, -1.0f, 1.0f));
+  return true;
+}
+}  // namespace
+
+void TouchWalkControl::Update() {
+  const int n = Input::touchCount();
+  if (n == 0) {
+    ResetTouchState();
+    WalkStep();
+    return;
+  }
+  const std::vector<Touch> touches = Input::touches();
+  Touch first, second;
+  bool gotFirst = false, gotSecond = false;
+
+  if (state == TouchWalkState::WaitFirstTouch) {
+    for (const Touch& t : touches) {
+      if (Lifted(t)) continue;
+      state = TouchWalkState::WaitSecondTouch;
+      firstTouchTime = Time::time();
+      fingerIds[0] = t.fingerId;
+      fingerStartPositions[0] = t.position;
+      fingerStartFrames[0] = Time::frameCount();
+      break;
+    }
+  }
+  if (state == TouchWalkState::WaitSecondTouch) {
+    for (const Touch& t : touches) {
+      if (t.phase == TouchPhase::Canceled) continue;
+      if (n >= 2 && t.fingerId != fingerIds[0]) {
+        state = TouchWalkState::WaitGesture;
+        fingerIds[1] = t.fingerId;
+        fingerStartPositions[1] = t.position;
+        fingerStartFrames[1] = Time::frameCount();
+        break;
+      }
+      if (n == 1 && t.fingerId == fingerIds[0] &&
+          (firstTouchTime + holdDelay < Time::time() || t.phase == TouchPhase::Ended)) {
+        state = TouchWalkState::Walking;
+        break;
+      }
+    }
+  }
+  if (state == TouchWalkState::WaitGesture) {
+    for (const Touch& t : touches) {
+      if (t.phase == TouchPhase::Began) {
+        if (t.fingerId == fingerIds[0] && fingerStartFrames[0] == Time::frameCount()) {
+          first = t;
+          gotFirst = true;
+        } else if (t.fingerId != fingerIds[0] && t.fingerId != fingerIds[1]) {
+          fingerIds[1] = t.fingerId;
+          second = t;
+          gotSecond = true;
+        }
+      }
+      if (Tracked(t)) {
+        if (t.fingerId == fingerIds[0]) {
+          first = t;
+          gotFirst = true;
+        } else if (t.fingerId == fingerIds[1]) {
+          second = t;
+          gotSecond = true;
+        }
+      }
+    }
+    if (!gotFirst) {
+      state = TouchWalkState::WaitNoFingers;
+    } else if (gotSecond) {
+      const Vector2 a = fingerStartPositions[1] - fingerStartPositions[0];
+      const Vector2 b = second.position - first.position;
+      float angle = 0, cosine = 1;
+      // A pair on one spot has no direction and no distance to compare: neither twist nor pinch.
+      if (TurnBetween(a, b, angle, cosine)) {
+        if (cosine < 1 && angle > rotateThreshold * 0.017453292f) state = TouchWalkState::Rotating;
+        if (state == TouchWalkState::WaitGesture && Mathf::Abs(a.magnitude() - b.magnitude()) > zoomThreshold) {
+          state = TouchWalkState::Zooming;
+        }
+      }
+    }
+  }
+  if (state == TouchWalkState::Rotating || state == TouchWalkState::Zooming) {
+    for (const Touch& t : touches) {
+      if (!Tracked(t)) continue;
+      if (!gotFirst && t.fingerId == fingerIds[0]) {
+        first = t;
+        gotFirst = true;
+      } else if (!gotSecond && t.fingerId == fingerIds[1]) {
+        second = t;
+        gotSecond = true;
+      }
+    }
+    if (!gotFirst) {
+      state = TouchWalkState::WaitNoFingers;
+    } else if (gotSecond) {
+      GestureCamera(first, second);
+    }
+  }
+  WalkStep();
+}
+
+void TouchWalkControl::GestureCamera(const Touch& first, const Touch& second) {
+  const Vector2 now = second.position - first.position;
+  const Vector2 before = (second.position - second.deltaPosition) - (first.position - first.deltaPosition);
+  if (rotateEnabled && state == TouchWalkState::Rotating) {
+    float angle = 0, cosine = 1;
+    if (TurnBetween(now, before, angle, cosine) && cosine < 1) {
+      const float turn = Vector3::Cross(Vector3(now.x, now.y, 0), Vector3(before.x, before.y, 0)).normalized().z;
+      targetYaw += angle * 57.29578f * turn;
+      if (targetYaw < 0) {
+        targetYaw += 360;
+      } else if (targetYaw >= 360) {
+        targetYaw -= 360;
+      }
+    }
+  } else if (zoomEnabled && state == TouchWalkState::Zooming) {
+    zoomRig->zoom += (now.magnitude() - before.magnitude()) * zoomRate * Time::deltaTime();
+  }
+}
+
+void TouchWalkControl::WalkStep() {
+  const float dt = Time::deltaTime();
+  if (Input::touchCount() == 1 && state == TouchWalkState::Walking) {
+    const Touch t = Input::GetTouch(0);
+    const bool onButton = jumpButton->HitTest(Vector3(t.position.x, t.position.y, 0));
+    if (mover->isGrounded() && onButton) {
+      Jump(*mover, airVelocity, jumpImpulse);
+    } else if (!onButton && t.phase != TouchPhase::Began) {
+      RaycastHit hit;
+      if (Physics::Raycast(viewCamera->ScreenPointToRay(Vector3(t.position.x, t.position.y, 0)), &hit)) {
+        if (Vector3::Distance(body->position(), hit.point) > minMoveDistance) walkTarget = hit.point;
+        walking = true;
+      }
+    }
+  }
+  Vector3 move = Vector3::zero();
+  if (walking) {
+    move = walkTarget - body->position();
+    move.y = 0;
+    if (move.magnitude() < 1) {
+      walking = false;
+    } else {
+      move = move.normalized() * walkSpeed;
+    }
+  }
+  if (!mover->isGrounded()) {
+    airVelocity.y += Physics::gravity.y * dt;
+    move.x *= airControl;
+    move.z *= airControl;
+  }
+  MoveCapsule(*mover, move, airVelocity);
+  TurnToMotion();
+}
+
+void TouchWalkControl::LateUpdate() {
+  Vector3 e = viewPivot->eulerAngles();
+  e.y = Mathf::SmoothDampAngle(e.y, targetYaw, yawVelocity, 0.3f, Time::deltaTime());
+  viewPivot->setEulerAngles(e);
+}
+
+}  // namespace game
