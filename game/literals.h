@@ -128,6 +128,7 @@ inline constexpr const char* horizontalAxisName = "Horizontal";
 inline constexpr const char* verticalAxisName = "Vertical";
 inline constexpr const char* jumpButtonName = "Jump";
 inline constexpr const char* snapButtonName = "Snap";
+inline constexpr const char* switchViewButtonName = "Switch view";
 inline constexpr const char* mouseXAxisName = "Mouse X";
 inline constexpr const char* mouseYAxisName = "Mouse Y";
 // Messages: each text is the name of the operation its receivers implement.

@@ -21,6 +21,8 @@ class CameraRelativeMotorInput : public engine::ScriptComponent {
 
   void Awake() override;
   void Update() override;
+  // Switched off, it lets go of the stick and the button: the motor would keep the last input.
+  void OnDisable() override;
 
   static engine::Vector3 ProjectOntoPlane(const engine::Vector3& v, const engine::Vector3& n);
   // Turns `from` toward `to` by at most `maxAngle` degrees.

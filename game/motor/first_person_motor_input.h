@@ -16,6 +16,8 @@ class FirstPersonMotorInput : public engine::ScriptComponent {
 
   void Awake() override;
   void Update() override;
+  // Switched off, it lets go of the stick and the button: the motor would keep the last input.
+  void OnDisable() override;
 };
 
 }  // namespace game

@@ -24,6 +24,20 @@ void FirstPersonMotorInput::Update() {
   motor->jumpInput = Input::GetButton(literals::jumpButtonName);
 }
 
+void FirstPersonMotorInput::OnDisable() {
+  if (CapsuleMotor* m = motor.get()) {
+    m->moveInput = Vector3::zero();
+    m->jumpInput = false;
+  }
+}
+
+void CameraRelativeMotorInput::OnDisable() {
+  if (CapsuleMotor* m = motor.get()) {
+    m->moveInput = Vector3::zero();
+    m->jumpInput = false;
+  }
+}
+
 void CameraRelativeMotorInput::Describe(TypeInfo<CameraRelativeMotorInput>& t) {
   t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion);
   t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed);
