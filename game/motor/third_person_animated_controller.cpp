@@ -1,0 +1,264 @@
+#include "motor/third_person_animated_controller.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/math/mathf.h"
+#include "engine/render/camera.h"
+#include "literals.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+// Turns a direction toward another by at most `maxDegrees`; only the direction is kept.
+Vector3 RotateDirectionTowards(const Vector3& from, const Vector3& to, float maxDegrees) {
+  float angle = Vector3::Angle(from, to);
+  if (angle <= maxDegrees || angle <= 0) return to.normalized();
+  return Vector3::Slerp(from.normalized(), to.normalized(), maxDegrees / angle);
+}
+}  // namespace
+
+void ThirdPersonAnimatedController::Describe(TypeInfo<ThirdPersonAnimatedController>& t) {
+  using C = ThirdPersonAnimatedController;
+  t.field("idleClip", &C::idleClip);
+  t.field("walkClip", &C::walkClip);
+  t.field("runClip", &C::runClip);
+  t.field("jumpPoseClip", &C::jumpPoseClip);
+  t.field("walkMaxAnimSpeed", &C::walkMaxAnimSpeed);
+  t.field("trotMaxAnimSpeed", &C::trotMaxAnimSpeed);
+  t.field("runMaxAnimSpeed", &C::runMaxAnimSpeed);
+  t.field("jumpAnimSpeed", &C::jumpAnimSpeed);
+  t.field("landAnimSpeed", &C::landAnimSpeed);
+  t.field("walkSpeed", &C::walkSpeed);
+  t.field("trotSpeed", &C::trotSpeed);
+  t.field("runningSpeed", &C::runningSpeed);
+  t.field("airControlAcceleration", &C::airControlAcceleration);
+  t.field("jumpHeight", &C::jumpHeight);
+  t.field("gravity", &C::gravity);
+  t.field("maxFallSpeed", &C::maxFallSpeed);
+  t.field("speedSmoothing", &C::speedSmoothing);
+  t.field("turnSpeed", &C::turnSpeed);
+  t.field("trotDelay", &C::trotDelay);
+  t.field("canJump", &C::canJump);
+  t.field("jumpRepeatDelay", &C::jumpRepeatDelay);
+  t.field("jumpBufferTime", &C::jumpBufferTime);
+  t.field("groundedGraceTime", &C::groundedGraceTime);
+  t.field("acceptsInput", &C::acceptsInput);
+  // state
+  t.field("animationComponent", &C::animationComponent);
+  t.field("state", &C::state);
+  t.field("cameraLockTimer", &C::cameraLockTimer);
+  t.field("moveDirection", &C::moveDirection);
+  t.field("verticalSpeed", &C::verticalSpeed);
+  t.field("moveSpeed", &C::moveSpeed);
+  t.field("isJumping", &C::isJumping);
+  t.field("reachedApex", &C::reachedApex);
+  t.field("movingBack", &C::movingBack);
+  t.field("isMoving", &C::isMoving);
+  t.field("walkStartTime", &C::walkStartTime);
+  t.field("jumpButtonTime", &C::jumpButtonTime);
+  t.field("jumpTime", &C::jumpTime);
+  t.field("jumpStartHeight", &C::jumpStartHeight);
+  t.field("airVelocity", &C::airVelocity);
+  t.field("lastGroundedTime", &C::lastGroundedTime);
+  t.method(literals::jumpStartMessage, &C::StartJump);
+  t.method("Reset", &C::Reset);
+}
+ENGINE_REGISTER_TYPE(ThirdPersonAnimatedController)
+
+void ThirdPersonAnimatedController::Reset() { gameObject()->tag = literals::playerTag; }
+
+void ThirdPersonAnimatedController::Awake() {
+  moveDirection = transform()->TransformDirection(Vector3::forward());
+  animationComponent = GetComponent<Animation>();
+  if (!animationComponent) print(literals::noAnimationWarning);
+  struct Need {
+    const std::shared_ptr<AnimationClip>& clip;
+    const char* warning;
+  };
+  for (Need n : {Need{idleClip, literals::noIdleClipWarning}, Need{walkClip, literals::noWalkClipWarning},
+                 Need{runClip, literals::noRunClipWarning}, Need{jumpPoseClip, literals::noJumpClipWarning}}) {
+    if (&n.clip == &jumpPoseClip && !canJump) continue;
+    if (!n.clip) {
+      animationComponent = nullptr;
+      print(n.warning);
+    }
+  }
+  // The clips named here are the Animation's to play: one it does not list yet is given to it.
+  if (Animation* a = animationComponent.get()) {
+    for (const auto* clip : {&idleClip, &walkClip, &runClip, &jumpPoseClip})
+      if (*clip && !a->GetState((*clip)->name)) a->AddClip(*clip, (*clip)->name);
+  }
+}
+
+bool ThirdPersonAnimatedController::IsGrounded() const { return Any(collisionFlags & CollisionFlags::Below); }
+
+bool ThirdPersonAnimatedController::HasInput() const {
+  return Mathf::Abs(Input::GetAxisRaw(literals::verticalAxisName)) +
+             Mathf::Abs(Input::GetAxisRaw(literals::horizontalAxisName)) > 0.5f;
+}
+
+bool ThirdPersonAnimatedController::WasGroundedRecently() const {
+  return Time::time() < lastGroundedTime + groundedGraceTime;
+}
+
+float ThirdPersonAnimatedController::JumpSpeedFor(float height) const { return std::sqrt(2 * height * gravity); }
+
+void ThirdPersonAnimatedController::Update() {
+  if (!acceptsInput) Input::ResetInputAxes();
+  if (Input::GetButtonDown(literals::jumpButtonName)) jumpButtonTime = Time::time();
+
+  UpdateMoveDirection();
+  ApplyGravity();
+  ApplyJump();
+
+  Vector3 movement = moveDirection * moveSpeed + Vector3(0, verticalSpeed, 0) + airVelocity;
+  movement *= Time::deltaTime();
+  Ref<CharacterController> controller = GetComponent<CharacterController>();
+  collisionFlags = controller->Move(movement);
+
+  if (animationComponent) Animate(controller.get());
+
+  Transform* self = transform();
+  if (IsGrounded()) {
+    self->setRotation(Quaternion::LookRotation(moveDirection));
+  } else {
+    Vector3 flat(movement.x, 0, movement.z);
+    if (flat.sqrMagnitude() > 0.001f) self->setRotation(Quaternion::LookRotation(flat));
+  }
+
+  if (IsGrounded()) {
+    lastGroundedTime = Time::time();
+    airVelocity = Vector3::zero();
+    if (isJumping) {
+      isJumping = false;
+      SendMessage(literals::landedMessage, {}, SendMessageOptions::DontRequireReceiver);
+    }
+  }
+}
+
+void ThirdPersonAnimatedController::CrossFadeTo(const std::shared_ptr<AnimationClip>& clip, float speed,
+                                                bool setSpeed) {
+  Animation* a = animationComponent.get();
+  if (setSpeed) {
+    if (AnimationState* s = a->GetState(clip->name)) s->speed = speed;
+  }
+  a->CrossFade(clip->name);
+}
+
+void ThirdPersonAnimatedController::Animate(CharacterController* controller) {
+  Animation* a = animationComponent.get();
+  if (state == ThirdPersonState::Jumping) {
+    if (AnimationState* s = a->GetState(jumpPoseClip->name)) {
+      s->speed = reachedApex ? -landAnimSpeed : jumpAnimSpeed;
+      s->wrapMode = WrapMode::ClampForever;
+    }
+    a->CrossFade(jumpPoseClip->name);
+    return;
+  }
+  Vector3 v = controller->velocity();
+  if (v.sqrMagnitude() < 0.1f) {
+    a->CrossFade(idleClip->name);
+    return;
+  }
+  const float speed = v.magnitude();
+  switch (state) {
+    case ThirdPersonState::Running: CrossFadeTo(runClip, Mathf::Clamp(speed, 0.0f, runMaxAnimSpeed), true); break;
+    case ThirdPersonState::Trotting: CrossFadeTo(walkClip, Mathf::Clamp(speed, 0.0f, trotMaxAnimSpeed), true); break;
+    case ThirdPersonState::Walking: CrossFadeTo(walkClip, Mathf::Clamp(speed, 0.0f, walkMaxAnimSpeed), true); break;
+    case ThirdPersonState::Idle:
+    case ThirdPersonState::Jumping: break;
+  }
+}
+
+void ThirdPersonAnimatedController::UpdateMoveDirection() {
+  const float dt = Time::deltaTime();
+  const float now = Time::time();
+  const bool grounded = IsGrounded();
+  // With no main camera the walker steers by the world's axes, as under a fixed view from behind.
+  Vector3 forward = Vector3::forward();
+  if (Camera* cam = Camera::main()) {
+    forward = cam->transform()->TransformDirection(Vector3::forward());
+    forward.y = 0;
+    forward = forward.normalized();
+  }
+  Vector3 right(forward.z, 0, -forward.x);
+
+  float v = Input::GetAxisRaw(literals::verticalAxisName);
+  float h = Input::GetAxisRaw(literals::horizontalAxisName);
+  movingBack = v < -0.2f;
+  bool wasMoving = isMoving;
+  isMoving = Mathf::Abs(h) > 0.1f || Mathf::Abs(v) > 0.1f;
+  Vector3 targetDirection = h * right + v * forward;
+
+  if (grounded) {
+    cameraLockTimer += dt;
+    if (isMoving != wasMoving) cameraLockTimer = 0;
+    if (targetDirection != Vector3::zero()) {
+      if (moveSpeed < walkSpeed * 0.9f) {
+        moveDirection = targetDirection.normalized();
+      } else {
+        moveDirection = RotateDirectionTowards(moveDirection, targetDirection, turnSpeed * dt);
+        moveDirection = moveDirection.normalized();
+      }
+    }
+    float smooth = speedSmoothing * dt;
+    float targetSpeed = Mathf::Min(targetDirection.magnitude(), 1.0f);
+    state = ThirdPersonState::Idle;
+    if (Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift)) {
+      targetSpeed *= runningSpeed;
+      state = ThirdPersonState::Running;
+    } else if (now - trotDelay > walkStartTime) {
+      targetSpeed *= trotSpeed;
+      state = ThirdPersonState::Trotting;
+    } else {
+      targetSpeed *= walkSpeed;
+      state = ThirdPersonState::Walking;
+    }
+    moveSpeed = Mathf::Lerp(moveSpeed, targetSpeed, smooth);
+    if (moveSpeed < walkSpeed * 0.3f) walkStartTime = now;
+  } else {
+    if (isJumping) cameraLockTimer = 0;
+    if (isMoving) {
+      airVelocity += targetDirection.normalized() * dt * airControlAcceleration;
+      // Steering in a long fall would otherwise gather speed without end.
+      airVelocity = Vector3::ClampMagnitude(airVelocity, runningSpeed);
+    }
+  }
+}
+
+void ThirdPersonAnimatedController::ApplyJump() {
+  const float now = Time::time();
+  if (jumpTime + jumpRepeatDelay > now) return;
+  if (IsGrounded() && canJump && now < jumpButtonTime + jumpBufferTime) {
+    verticalSpeed = JumpSpeedFor(jumpHeight);
+    SendMessage(literals::jumpStartMessage, {}, SendMessageOptions::DontRequireReceiver);
+  }
+}
+
+void ThirdPersonAnimatedController::StartJump() {
+  isJumping = true;
+  reachedApex = false;
+  jumpTime = Time::time();
+  jumpStartHeight = transform()->position().y;
+  jumpButtonTime = -10;
+  state = ThirdPersonState::Jumping;
+}
+
+void ThirdPersonAnimatedController::ApplyGravity() {
+  if (!acceptsInput) return;
+  if (isJumping && !reachedApex && verticalSpeed <= 0) {
+    reachedApex = true;
+    SendMessage(literals::apexMessage, {}, SendMessageOptions::DontRequireReceiver);
+  }
+  if (IsGrounded()) verticalSpeed = 0;
+  else verticalSpeed = Mathf::Max(verticalSpeed - gravity * Time::deltaTime(), -maxFallSpeed);
+}
+
+}  // namespace game
