@@ -118,7 +118,10 @@ void ThirdPersonAnimatedController::Update() {
   ApplyGravity();
   ApplyJump();
 
-  Vector3 movement = moveDirection * moveSpeed + Vector3(0, verticalSpeed, 0) + airVelocity;
+  // A grounded move with no downward part never meets the ground, so the walker would lose it
+  // every other frame: standing, it presses down by one frame of gravity.
+  const float pressDown = IsGrounded() && verticalSpeed <= 0 ? gravity * Time::deltaTime() : 0;
+  Vector3 movement = moveDirection * moveSpeed + Vector3(0, verticalSpeed - pressDown, 0) + airVelocity;
   movement *= Time::deltaTime();
   Ref<CharacterController> controller = GetComponent<CharacterController>();
   collisionFlags = controller->Move(movement);
