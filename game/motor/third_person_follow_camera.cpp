@@ -131,7 +131,10 @@ void ThirdPersonFollowCamera::CutTo() {
   snapSmoothTime = 0.001f;
   heightSmoothTime = 0.001f;
   snapping = true;
-  Follow();
+  // One smoothed step turns at most snapMaxSpeed × snapSmoothTime = 10 degrees, so a single step
+  // is no cut: step until the snap is done (within 3 degrees), half a turn taking 18 steps.
+  for (int i = 0; i < 40 && snapping; ++i) Follow();
+  snapping = false;
   heightSmoothTime = savedHeightSmooth;
   snapMaxSpeed = savedSnapMax;
   snapSmoothTime = savedSnapSmooth;

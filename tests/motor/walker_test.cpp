@@ -7,6 +7,7 @@
 #include "engine/anim/animation.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/core/time.h"
+#include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "literals.h"
 #include "motor/motor_fixture.h"
@@ -284,4 +285,102 @@ TEST_F(WalkerTest, SteeringInALongFallGathersNoMoreThanTheRunningSpeed) {
   drive.Frames(240);
   EXPECT_LE(walker->airVelocity.magnitude(), walker->runningSpeed + 1e-3f);
   EXPECT_GE(walker->verticalSpeed, -walker->maxFallSpeed);
+}
+
+namespace {
+// The walker with its follow camera, placed behind it by the cut in Awake.
+struct FollowTest : WalkerTest {
+  void SetUp() override {
+    WalkerTest::SetUp();
+    Walker();
+    body->SetActive(false);
+    body->transform()->setEulerAngles({0, 140, 0});
+    walker->moveDirection = body->transform()->forward();
+    follow = body->AddComponent<ThirdPersonFollowCamera>();
+    body->SetActive(true);
+  }
+  float CameraYaw() const { return view->transform()->eulerAngles().y; }
+  float YawGap() const {
+    return std::abs(Mathf::DeltaAngle(CameraYaw(), body->transform()->eulerAngles().y));
+  }
+  ThirdPersonFollowCamera* follow = nullptr;
+};
+}  // namespace
+
+TEST_F(FollowTest, RightAfterAwakeTheCameraIsBehindAtItsHeightLookingAtTheCentre) {
+  Transform* cam = view->transform();
+  Vector3 centre = body->transform()->position() + follow->GetCenterOffset();
+  EXPECT_NEAR(follow->GetCenterOffset().y, 1, 1e-3);
+  Vector3 flat = centre - cam->position();
+  flat.y = 0;
+  EXPECT_NEAR(flat.magnitude(), 7, 0.01);
+  EXPECT_NEAR(Vector3::Angle(flat, body->transform()->forward()), 0, 0.1);
+  EXPECT_NEAR(cam->position().y, centre.y + 3, 0.01);
+  EXPECT_NEAR(YawGap(), 0, 0.1);
+  // The centre shows on the middle line, below the head limit.
+  Vector3 onView = cam->GetComponent<Camera>()->WorldToViewportPoint(centre);
+  EXPECT_NEAR(onView.x, 0.5f, 0.01);
+  EXPECT_LT(onView.y, follow->headViewportLimit);
+}
+
+TEST_F(FollowTest, HoldingTheSnapButtonSwingsBehindAndEndsWithinThreeDegrees) {
+  body->transform()->setEulerAngles({0, 260, 0});  // turned away by 120
+  walker->moveDirection = body->transform()->forward();
+  drive.Frame();
+  EXPECT_GT(YawGap(), 100);
+  drive.Frame({Button(literals::snapButtonName, true)});
+  drive.Frame({Button(literals::snapButtonName, false)});
+  EXPECT_TRUE(follow->snapping);
+  int frames = 0;
+  while (follow->snapping && frames < 120) {
+    drive.Frame();
+    ++frames;
+  }
+  EXPECT_FALSE(follow->snapping);
+  EXPECT_LT(frames, 60);
+  EXPECT_LT(YawGap(), 3.5f);
+}
+
+TEST_F(FollowTest, WalkingTowardTheCameraDoesNotTurnIt) {
+  float yaw0 = CameraYaw();
+  Stick(0, -1);
+  drive.Frames(180);
+  EXPECT_TRUE(walker->IsMovingBackward());
+  EXPECT_GT(YawGap(), 170);  // the walker faces the camera
+  EXPECT_NEAR(Mathf::DeltaAngle(yaw0, CameraYaw()), 0, 0.5);
+  // It keeps its distance as the walker comes closer.
+  Vector3 flat = body->transform()->position() + follow->GetCenterOffset() - view->transform()->position();
+  flat.y = 0;
+  EXPECT_NEAR(flat.magnitude(), 7, 0.05);
+}
+
+TEST_F(FollowTest, ASmallJumpLeavesTheHeightAloneAndAClimbIsFollowed) {
+  drive.Frames(30);
+  float height = view->transform()->position().y;
+  float top = height;
+  drive.Frame({Button(literals::jumpButtonName, true)});
+  drive.Frame({Button(literals::jumpButtonName, false)});
+  ASSERT_TRUE(RunUntil([&] {
+    top = std::max(top, view->transform()->position().y);
+    return !walker->IsJumping();
+  }, 2));
+  EXPECT_NEAR(top, height, 0.01);
+  // Set on a ledge 2 higher: the height follows.
+  Box("Ledge", {0, 1, 0}, {10, 2, 10});
+  body->transform()->setPosition({0, 2.05f, 0});
+  drive.Frames(120);
+  EXPECT_NEAR(view->transform()->position().y, height + 2.03f, 0.05);
+}
+
+TEST_F(WalkerTest, TheFollowCameraWithoutACameraOrWithoutAWalkerDoesNothing) {
+  GameObject* lone = GameObject::Create("Lone");
+  auto* idle = lone->AddComponent<ThirdPersonFollowCamera>();  // a camera, but no walker
+  Vector3 at = view->transform()->position();
+  drive.Frames(5);
+  EXPECT_TRUE(idle->enabled());
+  EXPECT_EQ(view->transform()->position(), at);
+  Object::DestroyImmediate(view);
+  GameObject* blind = GameObject::Create("Blind");
+  auto* off = blind->AddComponent<ThirdPersonFollowCamera>();
+  EXPECT_FALSE(off->enabled());
 }
