@@ -249,9 +249,16 @@ struct Solver {
         if (n.y > 1e-3f) r.flags = r.flags | CollisionFlags::Below;
         else r.flags = r.flags | CollisionFlags::Sides;
         // The round bottom meets edges at a slant; what counts is the face beyond the edge.
-        if (walkable || (n.y > 1e-3f && h.point.y <= feetStart + cc.stepOffset + 1e-3f &&
-                         SurfaceBeyond(h).y >= cosLimit - 1e-4f))
-          break;
+        if (walkable) break;
+        if (n.y > 1e-3f && h.point.y <= feetStart + cc.stepOffset + 1e-3f) {
+          // Standing on the edge of a step: the capsule is held by the face beyond, and that is
+          // the ground its scripts are told of (the slanted edge normal would read as too steep).
+          Vector3 beyond = SurfaceBeyond(h);
+          if (beyond.y >= cosLimit - 1e-4f) {
+            r.hits.back().sweep.normal = beyond;
+            break;
+          }
+        }
         r.steepBelow = r.steepBelow || n.y > 1e-3f;
       } else if (!walkable) {
         if (n.y < -0.7f) {
