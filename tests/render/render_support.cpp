@@ -6,6 +6,7 @@
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/assets.h"
 
@@ -61,6 +62,21 @@ GameObject* GlTest::AddCamera(const Vector3& position, const Color& background) 
   auto* cam = go->AddComponent<Camera>();
   cam->clearFlags = CameraClearFlags::SolidColor;
   cam->backgroundColor = background;
+  return go;
+}
+
+std::shared_ptr<Material> ColorMaterial(const char* shader, const Color& color) {
+  auto m = std::make_shared<Material>(Assets::Get<Shader>(shader));
+  m->setColor(color);
+  return m;
+}
+
+GameObject* AddMeshObject(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, const Vector3& at, int layer) {
+  GameObject* go = GameObject::Create("Mesh");
+  go->layer = layer;
+  go->transform()->setPosition(at);
+  go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+  go->AddComponent<MeshRenderer>()->setMaterial(std::move(material));
   return go;
 }
 

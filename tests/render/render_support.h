@@ -8,6 +8,8 @@
 #include "engine/gui/gui_module.h"
 #include "engine/math/color32.h"
 #include "engine/platform/window.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace engine::testing_render {
@@ -33,6 +35,10 @@ class GlTest : public testing::Test {
   Renderer renderer_;
   std::unique_ptr<Engine> eng_;
 };
+
+// A material of a shipped shader with its _Color; an object drawing a mesh with it.
+std::shared_ptr<Material> ColorMaterial(const char* shader, const Color& color);
+GameObject* AddMeshObject(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material, const Vector3& at, int layer = 0);
 
 // Channels within `tolerance` steps of each other.
 testing::AssertionResult Near(const Color32& got, const Color32& want, int tolerance = 3);

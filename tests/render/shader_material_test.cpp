@@ -2,6 +2,11 @@
 // and errors that name their place. Compiling needs the GL context of the render tests.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -84,6 +89,67 @@ TEST(Shader, BadFilesNameTheLine) {
       EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Shader, IncludesAreReadInPlaceAndTheirErrorsNameBothFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("shader_includes_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "shaders" / "include");
+  auto write = [&](const char* name, const char* text) {
+    std::ofstream(dir / "shaders" / "include" / name) << text;
+  };
+  write("stage.glsl", "#cull off\n#vertex\nin vec3 aPosition;\nvoid main() { gl_Position = vec4(aPosition, 1.0); }\n");
+  write("loop_a.glsl", "// a\n#include loop_b\n");
+  write("loop_b.glsl", "#include loop_a\n");
+  write("broken.glsl", "\n#blend sometimes\n");
+  Assets::Clear();
+  Assets::AddFolder(dir.string());
+
+  auto s = Shader::Parse("#pass\n#include stage\n#fragment\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1.0); }\n",
+                         "uses.glsl");
+  ASSERT_EQ(s->passCount(), 1);
+  EXPECT_EQ(s->pass(0).cull, CullMode::Off);  // the included directive applies to the pass
+  EXPECT_NE(s->pass(0).vertex.find("gl_Position"), std::string::npos);
+  EXPECT_NE(s->pass(0).fragment.find("fragColor = vec4(1.0)"), std::string::npos);
+  EXPECT_EQ(s->pass(0).vertex.find("fragColor"), std::string::npos);
+
+  struct Case {
+    const char* text;
+    std::vector<const char*> said;
+  };
+  const Case cases[] = {
+      {"#pass\n#include missing\n", {"uses.glsl:2", "missing.glsl cannot be read"}},
+      {"#include ../stage\n", {"uses.glsl:1", "takes a name"}},
+      {"#include loop_a\n", {"loop_a.glsl", "includes itself", "included from", "uses.glsl:1"}},
+      {"#pass\n#include broken\n", {"broken.glsl:2 (included from uses.glsl:2)", "#blend takes one of"}},
+  };
+  for (const Case& c : cases) {
+    try {
+      Shader::Parse(c.text, "uses.glsl");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const AssetError& e) {
+      for (const char* part : c.said) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+  }
+  Assets::Clear();
+  fs::remove_all(dir);
+}
+
+TEST(Shader, TagsAreReadThroughMaterialsAndTheirFallbacks) {
+  UseShippedAssets();
+  auto tagged = Shader::Parse("#tag WaterMode Refractive\n#fallback unlit_color\n" + std::string(kTwoPasses), "t.glsl");
+  auto plain = Shader::Parse(kTwoPasses, "p.glsl");  // falls back to unlit_color, which has no tags
+  Material a(tagged), b(plain);
+  EXPECT_EQ(a.GetTag("WaterMode", false), "Refractive");
+  EXPECT_EQ(b.GetTag("WaterMode", true, "Simple"), "Simple");
+  EXPECT_EQ(a.GetTag("Other", true), "");
+  try {
+    Shader::Parse("#tag OnlyAName\n", "t.glsl");
+    ADD_FAILURE() << "a tag without a value was accepted";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string(e.what()).find("t.glsl:1"), std::string::npos) << e.what();
+  }
+  Assets::Clear();
 }
 
 TEST(Shader, AboveTheLodLimitTheFallbackDraws) {

@@ -14,11 +14,6 @@ struct Collision;
 struct ControllerColliderHit;
 class RenderTexture;
 
-namespace detail {
-// Set by the default OnRenderImage, so the renderer can tell the types that do not override it.
-inline bool renderImagePassedThrough = false;
-}  // namespace detail
-
 class ScriptComponent : public Behaviour {
   ENGINE_TYPE(ScriptComponent, Behaviour)
  public:
@@ -34,7 +29,8 @@ class ScriptComponent : public Behaviour {
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
   virtual void OnControllerColliderHit(const ControllerColliderHit& /*hit*/) {}
   virtual void OnWillRenderObject() {}
-  // Overriding this puts the component in its camera's image chain; the default passes through.
+  // A type that overrides this (publicly) is an image effect: its camera calls it every frame
+  // it draws, in component order, with the picture so far. The default copies.
   virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination);
   virtual void OnDisable() {}
   virtual void OnDestroy() {}

@@ -52,6 +52,9 @@ class TypeDesc {
   std::vector<FieldDesc> fields;
   std::vector<GlobalDesc> globals;
   std::vector<MethodDesc> methods;
+  // A script type that declares OnRenderImage (itself or through a base): an image effect for
+  // the camera it sits on. No other script is put in an image chain.
+  bool imageEffect = false;
 
   // ancestors[i] is the base at depth i; a type's own slot is left empty because descriptors
   // are built by value before they settle in their static.
@@ -190,12 +193,29 @@ namespace detail {
 template <class T>
 concept Describable = requires(TypeInfo<T>& t) { T::Describe(t); };
 
+template <class M>
+struct MemberClass {};
+template <class C, class R, class... A>
+struct MemberClass<R (C::*)(A...)> {
+  using type = C;
+};
+template <class T>
+concept HasRenderImage = requires { &T::OnRenderImage; };
+// T declares OnRenderImage itself, over one its base has (the base's default does not count).
+template <class T, class Base>
+constexpr bool DeclaresRenderImage() {
+  if constexpr (!std::is_void_v<Base> && HasRenderImage<T> && HasRenderImage<Base>)
+    return std::is_same_v<typename MemberClass<decltype(&T::OnRenderImage)>::type, T>;
+  return false;
+}
+
 template <class T, class Base>
 TypeDesc BuildType(const char* name) {
   TypeDesc d;
   d.name = name;
   if constexpr (!std::is_void_v<Base>) d.SetBase(&Base::StaticType());
   else d.SetBase(nullptr);
+  if constexpr (!std::is_void_v<Base>) d.imageEffect = Base::StaticType().imageEffect || DeclaresRenderImage<T, Base>();
   if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> &&
                 std::is_default_constructible_v<T>) {
     d.factory = [] { return std::unique_ptr<Component>(new T()); };

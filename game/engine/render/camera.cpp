@@ -65,6 +65,8 @@ void Camera::Describe(TypeInfo<Camera>& t) {
       .field("depth", &Camera::depth)
       .field("rect", &Camera::rect)
       .field("depthTextureMode", &Camera::depthTextureMode)
+      .field("hdr", &Camera::hdr)
+      .field("renderingPath", &Camera::renderingPath)
       .field("targetTexture", &Camera::targetTexture);
 }
 
@@ -98,6 +100,7 @@ float Camera::aspect() const {
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
+  if (customView_) return view_;
   Transform* t = transform();
   Matrix4x4 world = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one());
   return Matrix4x4::Scale(Vector3(1, 1, -1)) * world.inverse();
@@ -117,6 +120,11 @@ void Camera::setProjectionMatrix(const Matrix4x4& m) {
   customProjection_ = true;
 }
 void Camera::ResetProjectionMatrix() { customProjection_ = false; }
+void Camera::setWorldToCameraMatrix(const Matrix4x4& m) {
+  view_ = m;
+  customView_ = true;
+}
+void Camera::ResetWorldToCameraMatrix() { customView_ = false; }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
   Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(world);
@@ -148,6 +156,11 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
 Vector3 Camera::ScreenToWorldPoint(const Vector3& p) const {
   Rect r = pixelRect();
   return ViewportToWorldPoint(Vector3(r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? (p.y - r.y) / r.height : 0, p.z));
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& v) const {
+  Rect r = pixelRect();
+  return ScreenPointToRay(Vector3(r.x + v.x * r.width, r.y + v.y * r.height, v.z));
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& p) const {

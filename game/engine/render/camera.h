@@ -18,6 +18,8 @@ class DepthTextureView;
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 enum class DepthTextureMode { None = 0, Depth = 1 };
+// Every path draws forward here, one pass per object; the value is kept for scripts that ask.
+enum class RenderingPath { UsePlayerSettings = -1, VertexLit = 0, Forward = 1, DeferredLighting = 2 };
 
 class Camera : public Behaviour {
   ENGINE_TYPE(Camera, Behaviour)
@@ -37,6 +39,8 @@ class Camera : public Behaviour {
   float depth = 0;       // lower draws first
   Rect rect{0, 0, 1, 1}; // normalised viewport
   DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  bool hdr = false;  // draws into half-float textures for its image effects, where supported
+  RenderingPath renderingPath = RenderingPath::UsePlayerSettings;
   std::shared_ptr<RenderTexture> targetTexture;
 
   // The first enabled camera tagged "MainCamera", or null.
@@ -46,25 +50,27 @@ class Camera : public Behaviour {
   static const std::vector<Camera*>& allCameras();
 
   Rect pixelRect() const;  // pixels from the bottom-left of its target
+  int pixelWidth() const { return static_cast<int>(pixelRect().width); }
+  int pixelHeight() const { return static_cast<int>(pixelRect().height); }
   float aspect() const;
+  // Either may be written by a script (a mirrored view, an oblique near plane); the camera
+  // then keeps the written matrix until it is reset to follow the transform and settings again.
   Matrix4x4 worldToCameraMatrix() const;
+  void setWorldToCameraMatrix(const Matrix4x4& m);
+  void ResetWorldToCameraMatrix();
   Matrix4x4 projectionMatrix() const;
   void setProjectionMatrix(const Matrix4x4& m);
   void ResetProjectionMatrix();
 
   // Screen points are pixels from the bottom-left; their z is the distance in front of the camera.
   Ray ScreenPointToRay(const Vector3& screenPoint) const;
-  // Viewport points run 0..1 across the camera's rectangle from its bottom-left corner.
-  Ray ViewportPointToRay(const Vector3& viewportPoint) const {
-    Rect r = pixelRect();
-    return ScreenPointToRay({r.x + viewportPoint.x * r.width, r.y + viewportPoint.y * r.height, viewportPoint.z});
-  }
+  Ray ViewportPointToRay(const Vector3& viewportPoint) const;  // x, y from 0 to 1
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;
   Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
   Vector3 ScreenToWorldPoint(const Vector3& screenPoint) const;
 
-  // Draws this camera now (does nothing without GL).
+  // Draws this camera now (does nothing without GL), also from inside another camera's render.
   void Render();
   // With depthTextureMode Depth: the depth of the last render (null before).
   RenderTexture* depthTexture() const { return depthTexture_; }
@@ -75,8 +81,8 @@ class Camera : public Behaviour {
 
  private:
   friend class Renderer;
-  bool customProjection_ = false;
-  Matrix4x4 projection_;
+  bool customProjection_ = false, customView_ = false;
+  Matrix4x4 projection_, view_;
   RenderTexture* depthTexture_ = nullptr;
   std::unique_ptr<RenderTexture> ownedDepthTarget_;
   std::unique_ptr<DepthTextureView> depthView_;

@@ -56,6 +56,18 @@ bool GlDevice::Create() {
   glVertexAttribPointer(kSlotUV, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(kSlotColor);
   glVertexAttribPointer(kSlotColor, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
+  glGenVertexArrays(1, &d.imm2Vao_);
+  glBindVertexArray(d.imm2Vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, d.immVbo_);
+  constexpr int k2 = kImmediateFloats * 4;
+  glEnableVertexAttribArray(kSlotPosition);
+  glVertexAttribPointer(kSlotPosition, 3, GL_FLOAT, GL_FALSE, k2, nullptr);
+  glEnableVertexAttribArray(kSlotUV);
+  glVertexAttribPointer(kSlotUV, 2, GL_FLOAT, GL_FALSE, k2, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(kSlotUV2);
+  glVertexAttribPointer(kSlotUV2, 2, GL_FLOAT, GL_FALSE, k2, reinterpret_cast<void*>(20));
+  glEnableVertexAttribArray(kSlotColor);
+  glVertexAttribPointer(kSlotColor, 4, GL_FLOAT, GL_FALSE, k2, reinterpret_cast<void*>(28));
   glBindVertexArray(0);
   // Meshes wind clockwise seen from the front, in a left-handed world.
   glFrontFace(GL_CW);
@@ -80,6 +92,7 @@ GlDevice::~GlDevice() {
   glDeleteVertexArrays(1, &quadVao_);
   glDeleteBuffers(1, &quadVbo_);
   glDeleteVertexArrays(1, &immVao_);
+  glDeleteVertexArrays(1, &imm2Vao_);
   glDeleteBuffers(1, &immVbo_);
   glDeleteBuffers(1, &instanceVbo_);
 }
@@ -138,6 +151,46 @@ void GlDevice::SetViewport(int x, int y, int w, int h) {
   if (x == vx_ && y == vy_ && w == vw_ && h == vh_) return;
   vx_ = x, vy_ = y, vw_ = w, vh_ = h;
   glViewport(x, y, w, h);
+}
+
+void GlDevice::GetViewport(int out[4]) const {
+  out[0] = vx_, out[1] = vy_, out[2] = vw_, out[3] = vh_;
+}
+
+bool GlDevice::Supports(RenderTextureFormat format) {
+  signed char& known = supports_[static_cast<int>(format)];
+  if (known < 0) {
+    // A small framebuffer of the format: complete or not is the answer.
+    const bool depth = format == RenderTextureFormat::Depth;
+    unsigned fbo = 0, tex = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    if (depth) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+      glDrawBuffer(GL_NONE);
+      glReadBuffer(GL_NONE);
+    } else {
+      const bool half = format == RenderTextureFormat::ARGBHalf;
+      glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, 4, 4, 0, GL_RGBA, half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
+                   nullptr);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    }
+    known = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? 1 : 0;
+    glDeleteTextures(1, &tex);
+    glDeleteFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->framebuffer() : 0);
+  }
+  return known == 1;
+}
+
+void GlDevice::SetFrontFaceReversed(bool reversed) {
+  if (reversed == frontReversed_) return;
+  frontReversed_ = reversed;
+  // Meshes wind clockwise seen from the front; a mirrored view sees them the other way round.
+  glFrontFace(reversed ? GL_CCW : GL_CW);
 }
 
 void GlDevice::SetScissor(bool on, int x, int y, int w, int h) {
@@ -373,10 +426,7 @@ void GlDevice::DrawFullscreenQuad() {
   ++drawCalls;
 }
 
-void GlDevice::DrawImmediate(const std::vector<float>& v) {
-  if (v.empty()) return;
-  glBindVertexArray(immVao_);
-  boundVao_ = immVao_;
+void GlDevice::Stream(const std::vector<float>& v) {
   glBindBuffer(GL_ARRAY_BUFFER, immVbo_);
   size_t bytes = v.size() * sizeof(float);
   if (bytes > immCapacity_) {
@@ -384,7 +434,23 @@ void GlDevice::DrawImmediate(const std::vector<float>& v) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(immCapacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
+}
+
+void GlDevice::DrawImmediate(const std::vector<float>& v) {
+  if (v.empty()) return;
+  glBindVertexArray(immVao_);
+  boundVao_ = immVao_;
+  Stream(v);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+  ++drawCalls;
+}
+
+void GlDevice::DrawImmediateTwoUV(const std::vector<float>& v) {
+  if (v.empty()) return;
+  glBindVertexArray(imm2Vao_);
+  boundVao_ = imm2Vao_;
+  Stream(v);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / kImmediateFloats));
   ++drawCalls;
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 class Texture;
 class Mesh;
 class RenderTexture;
+enum class RenderTextureFormat;
 
 struct GlProgram {
   unsigned id = 0;        // 0: the variant failed to build
@@ -58,6 +59,7 @@ class GlDevice {
   void ApplyPass(const ShaderPass& pass);
   void UseProgram(const GlProgram* p);
   void SetViewport(int x, int y, int w, int h);
+  void GetViewport(int out[4]) const;
   void SetScissor(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
   // Binds a render texture's framebuffer (null: the back buffer) and sets its full viewport.
   void BindTarget(RenderTexture* target);
@@ -77,8 +79,20 @@ class GlDevice {
   void DrawFullscreenQuad();
   // Streams vertices (x y z, u v, r g b a) and draws them as triangles.
   void DrawImmediate(const std::vector<float>& vertices);
+  // The same with a second uv set: x y z, u v, u2 v2, r g b a.
+  static constexpr size_t kImmediateFloats = 11;
+  void DrawImmediateTwoUV(const std::vector<float>& vertices);
+  // Frees the GPU copy of a texture or mesh that is going away.
   void Forget(const Texture* t);
   void Forget(const Mesh* m);
+  size_t gpuTextureCount() const { return textures_.size(); }
+  size_t gpuMeshCount() const { return meshes_.size(); }
+
+  // Whether this context can draw into a render texture of a format (probed once).
+  bool Supports(RenderTextureFormat format);
+  // Swaps which winding counts as the front, for mirrored views (reflections).
+  void SetFrontFaceReversed(bool reversed);
+  bool frontFaceReversed() const { return frontReversed_; }
 
   int drawCalls = 0;  // since the counter was last cleared
 
@@ -96,7 +110,8 @@ class GlDevice {
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   unsigned white_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
-  unsigned immVao_ = 0, immVbo_ = 0;
+  unsigned immVao_ = 0, immVbo_ = 0, imm2Vao_ = 0;
+  void Stream(const std::vector<float>& v);
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
   size_t immCapacity_ = 0;
@@ -106,6 +121,8 @@ class GlDevice {
   int vx_ = -1, vy_ = -1, vw_ = -1, vh_ = -1;
   unsigned boundVao_ = 0;
   RenderTexture* target_ = nullptr;
+  bool frontReversed_ = false;
+  signed char supports_[3] = {-1, -1, -1};  // per format: unknown, no, yes
 
  public:
   ~GlDevice();

@@ -1,5 +1,7 @@
 #include "engine/render/graphics.h"
 
+#include <string>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
@@ -9,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -23,9 +26,9 @@ struct Immediate {
   std::vector<Matrix4x4> stack;
   GL::Mode mode = GL::TRIANGLES;
   bool open = false;
-  float u = 0, v = 0;
+  float u = 0, v = 0, u2 = 0, v2 = 0;
   engine::Color color = engine::Color::white();
-  std::vector<float> vertices;  // x y z u v r g b a
+  std::vector<float> vertices;  // x y z, u v, u2 v2, r g b a
   int inPrimitive = 0;
 };
 Immediate& imm() {
@@ -46,10 +49,8 @@ void SendMatrices(GlProgram& p, const Matrix4x4& model) {
 
 }  // namespace
 
-// The default passes the picture through unchanged; the renderer notes which types do not
-// override it, to leave them out of the image chain.
+// Only types that declare their own are put in a camera's image chain; this one copies.
 void ScriptComponent::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  detail::renderImagePassedThrough = true;
   Graphics::Blit(source, destination);
 }
 
@@ -92,6 +93,19 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
     d->DrawFullscreenQuad();
   }
   material->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+}
+
+void Graphics::BlitMultiTap(Texture* source, RenderTexture* dest, Material* material,
+                            std::initializer_list<Vector2> offsets) {
+  if (!material || !source) return;
+  const Vector2 texel = source->texelSize();
+  int i = 0;
+  for (const Vector2& o : offsets) {
+    if (i == kMaxTaps) break;
+    material->SetVector("_TapOffset" + std::to_string(i++), Vector4(o.x * texel.x, o.y * texel.y, 0, 0));
+  }
+  material->SetFloat("_TapCount", static_cast<float>(i));
+  Blit(source, dest, material);
 }
 
 void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submesh) {
@@ -153,23 +167,30 @@ void GL::TexCoord2(float u, float v) {
   imm().u = u;
   imm().v = v;
 }
+void GL::MultiTexCoord2(int unit, float u, float v) {
+  if (unit == 0) {
+    TexCoord2(u, v);
+  } else if (unit == 1) {
+    imm().u2 = u;
+    imm().v2 = v;
+  }
+}
 void GL::Color(const engine::Color& c) { imm().color = c; }
 void GL::Vertex3(float x, float y, float z) {
   Immediate& s = imm();
   if (!s.open) return;
-  const float vert[9] = {x, y, z, s.u, s.v, s.color.r, s.color.g, s.color.b, s.color.a};
-  s.vertices.insert(s.vertices.end(), vert, vert + 9);
+  constexpr size_t K = GlDevice::kImmediateFloats;
+  const float vert[K] = {x, y, z, s.u, s.v, s.u2, s.v2, s.color.r, s.color.g, s.color.b, s.color.a};
+  s.vertices.insert(s.vertices.end(), vert, vert + K);
   if (s.mode == QUADS && ++s.inPrimitive == 4) {
     // a b c d -> a b c, a c d
     s.inPrimitive = 0;
-    size_t n = s.vertices.size();
-    std::vector<float> a(s.vertices.end() - 36, s.vertices.end() - 27);
-    std::vector<float> c(s.vertices.end() - 18, s.vertices.end() - 9);
-    std::vector<float> dv(s.vertices.end() - 9, s.vertices.end());
-    s.vertices.resize(n - 9);
-    s.vertices.insert(s.vertices.end(), a.begin(), a.end());
-    s.vertices.insert(s.vertices.end(), c.begin(), c.end());
-    s.vertices.insert(s.vertices.end(), dv.begin(), dv.end());
+    const size_t a = s.vertices.size() - 4 * K;
+    s.vertices.resize(s.vertices.size() + 2 * K);
+    float* q = s.vertices.data() + a;
+    std::copy(q + 3 * K, q + 4 * K, q + 5 * K);  // d
+    std::copy(q + 2 * K, q + 3 * K, q + 4 * K);  // c
+    std::copy(q, q + K, q + 3 * K);              // a
   }
 }
 void GL::End() {
@@ -180,16 +201,25 @@ void GL::End() {
     s.vertices.clear();
     return;
   }
-  if (s.mode == QUADS) s.vertices.resize(s.vertices.size() / 54 * 54);
-  else s.vertices.resize(s.vertices.size() / 27 * 27);
+  constexpr size_t K = GlDevice::kImmediateFloats;
+  const size_t whole = (s.mode == QUADS ? 6 : 3) * K;  // a quad is two triangles by now
+  s.vertices.resize(s.vertices.size() / whole * whole);
   d->UseProgram(s.program);
   SendMatrices(*s.program, s.modelView);
-  d->DrawImmediate(s.vertices);
+  d->DrawImmediateTwoUV(s.vertices);
   s.vertices.clear();
 }
 
 void GL::Clear(bool clearDepth, bool clearColor, const engine::Color& color) {
   if (GlDevice* d = GlDevice::current()) d->Clear(clearColor, clearDepth, color);
+}
+
+void GL::ClearWithSkybox(bool clearDepth, Camera& camera) {
+  if (Renderer* r = Renderer::current()) r->ClearWithSkybox(clearDepth, camera);
+}
+
+void GL::SetRevertBackfacing(bool revert) {
+  if (GlDevice* d = GlDevice::current()) d->SetFrontFaceReversed(revert);
 }
 
 }  // namespace engine

@@ -174,6 +174,17 @@ Texture* Material::GetTexture(std::string_view n) const {
 }
 bool Material::HasProperty(std::string_view n) const { return Find(n) != nullptr; }
 
+std::string Material::GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue) const {
+  const Shader* s = shader_.get();
+  for (int hops = 0; s && hops < 8; ++hops) {
+    std::string v = s->GetTag(tag);
+    if (!v.empty()) return v;
+    if (!searchFallbacks || s->fallback().empty()) break;
+    s = Shader::Find(s->fallback()).get();
+  }
+  return std::string(defaultValue);
+}
+
 void Material::setMainTextureScale(const Vector2& s) {
   Vector4 st = HasProperty("_MainTex_ST") ? GetVector("_MainTex_ST") : Vector4(1, 1, 0, 0);
   SetVector("_MainTex_ST", Vector4(s.x, s.y, st.z, st.w));

@@ -55,6 +55,8 @@ class Material : public Asset {
   Matrix4x4 GetMatrix(std::string_view name) const;
   Texture* GetTexture(std::string_view name) const;
   bool HasProperty(std::string_view name) const;
+  // A #tag of the shader (of its fallbacks too, when asked), or the default.
+  std::string GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue = {}) const;
 
   Color color() const { return GetColor("_Color"); }
   void setColor(const Color& c) { SetColor("_Color", c); }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/gl_device.h"
+
 namespace engine {
 
 namespace {
@@ -23,6 +25,10 @@ bool Normalize(Vector3& a) {
   return true;
 }
 }  // namespace
+
+Mesh::~Mesh() {
+  if (GlDevice* d = GlDevice::current()) d->Forget(this);
+}
 
 void Mesh::setSubMeshCount(int count) {
   if (count < 1) throw std::invalid_argument("a mesh has at least one sub-mesh, not " + std::to_string(count));
@@ -88,6 +94,11 @@ std::vector<int> Mesh::triangles() const {
     all.insert(all.end(), t.begin(), t.end());
   }
   return all;
+}
+
+void Mesh::setTriangles(std::vector<int> indices) {
+  Set(std::move(indices), 0, MeshTopology::Triangles);  // checks before anything changes
+  subMeshes_.resize(1);
 }
 
 void Mesh::RecalculateNormals() {

@@ -21,6 +21,7 @@ class Mesh : public Asset {
  public:
   static constexpr const char* kAssetKind = "mesh";
   const char* kind() const override { return kAssetKind; }
+  ~Mesh() override;  // frees the GPU copy
 
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;
@@ -45,6 +46,8 @@ class Mesh : public Asset {
   const std::vector<int>& GetTriangleStrip(int submesh = 0) const;
   // Every sub-mesh as one list.
   std::vector<int> triangles() const;
+  // One triangle list in place of every sub-mesh.
+  void setTriangles(std::vector<int> indices);
 
   // Area-weighted face normals summed per vertex.
   void RecalculateNormals();

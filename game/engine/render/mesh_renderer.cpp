@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/script_component.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -15,6 +16,21 @@ void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
   else materials[0] = std::move(m);
 }
 
+Bounds MeshRenderer::bounds() {
+  Scripts();  // finds the filter
+  Transform* t = transform();
+  if (!filter_ || !filter_->mesh) return Bounds(t->position(), Vector3::zero());
+  const Bounds& local = filter_->mesh->bounds();
+  const Matrix4x4& m = t->localToWorldMatrix();
+  Bounds world(m.MultiplyPoint3x4(local.min()), Vector3::zero());
+  for (int i = 1; i < 8; ++i) {
+    Vector3 corner((i & 1) ? local.max().x : local.min().x, (i & 2) ? local.max().y : local.min().y,
+                   (i & 4) ? local.max().z : local.min().z);
+    world.Encapsulate(m.MultiplyPoint3x4(corner));
+  }
+  return world;
+}
+
 void MeshRenderer::OnComponentEnable() {
   slot_ = all_.size();
   all_.push_back(this);
@@ -26,6 +42,7 @@ void MeshRenderer::OnComponentDisable() {
     all_[slot_] = all_.back();
     all_[slot_]->slot_ = slot_;
     all_.pop_back();
+    ++removals_;
   }
   visible_ = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,8 @@ class MeshFilter : public Component {
  public:
   static void Describe(TypeInfo<MeshFilter>& t);
   std::shared_ptr<Mesh> mesh;
+  // The mesh as other objects share it; setting `mesh` replaces it for this object only.
+  Mesh* sharedMesh() const { return mesh.get(); }
 };
 
 class MeshRenderer : public Behaviour {
@@ -25,7 +28,11 @@ class MeshRenderer : public Behaviour {
   std::vector<std::shared_ptr<Material>> materials;
 
   Material* material() const { return materials.empty() ? nullptr : materials[0].get(); }
+  Material* sharedMaterial() const { return material(); }
+  const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials; }
   void setMaterial(std::shared_ptr<Material> m);
+  // The world box around the mesh as drawn (empty at the object without a mesh).
+  Bounds bounds();
   bool isVisible() const { return visible_; }  // drawn by some camera last frame
 
   static const std::vector<MeshRenderer*>& all() { return all_; }
@@ -43,6 +50,7 @@ class MeshRenderer : public Behaviour {
   size_t seenComponents_ = 0;
   std::vector<ScriptComponent*> scripts_;
   static inline std::vector<MeshRenderer*> all_;
+  static inline uint64_t removals_ = 0;  // counts renderers leaving all(), so a walk can tell
 };
 
 }  // namespace engine

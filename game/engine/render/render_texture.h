@@ -22,6 +22,9 @@ class RenderTexture : public Texture {
   ~RenderTexture() override;
 
   int depth() const { return depthBits_; }
+  // Asks for a power-of-two size where a device needs one; GL 3.3 takes any size, so it is kept
+  // for scripts and changes nothing here.
+  bool isPowerOfTwo = false;
   RenderTextureFormat format() const { return format_; }
 
   // Makes the GPU side (framebuffer, colour and depth); false without GL or when incomplete.

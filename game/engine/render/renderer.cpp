@@ -20,18 +20,13 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/skybox.h"
 #include "engine/render/terrain.h"
 #include "engine/render/texture2d.h"
 
 namespace engine {
 
 namespace {
-
-// Script types whose OnRenderImage is the default: they stay out of image chains.
-std::unordered_set<const TypeDesc*>& passThroughTypes() {
-  static std::unordered_set<const TypeDesc*> s;
-  return s;
-}
 
 struct Plane {
   float a, b, c, d;
@@ -103,6 +98,7 @@ void Renderer::RenderCameras() {
   if (!d) return;
   stats_ = {};
   d->drawCalls = 0;
+  d->SetFrontFaceReversed(false);  // a script that reversed faces and failed leaves nothing behind
   for (MeshRenderer* r : MeshRenderer::all()) r->visible_ = false;
   std::vector<Camera*> cams = Camera::allCameras();
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -115,29 +111,85 @@ void Renderer::RenderCameras() {
   stats_.drawCalls = d->drawCalls;
 }
 
+Renderer::View& Renderer::ViewAt(int depth) {
+  while (static_cast<int>(views_.size()) <= depth) views_.push_back(std::make_unique<View>());
+  return *views_[static_cast<size_t>(depth)];
+}
+
+void Renderer::SetUpView(View& v, Camera& cam) {
+  v.camera = &cam;
+  v.view = cam.worldToCameraMatrix();
+  v.proj = cam.projectionMatrix();
+  v.viewProj = v.proj * v.view;
+  v.cameraPosition = cam.transform()->position();
+  v.stamp = ++frameStamp_;
+  active_ = &v;
+}
+
+Renderer::View& Renderer::PushView(Camera& cam) {
+  View& v = ViewAt(depth_);
+  ++depth_;
+  v.outerCamera = Camera::current_;
+  v.outerTarget = RenderTexture::active();
+  GlDevice::current()->GetViewport(v.viewport);
+  SetUpView(v, cam);
+  Camera::current_ = &cam;
+  return v;
+}
+
+void Renderer::PopView() {
+  View& v = *views_[static_cast<size_t>(--depth_)];
+  Camera::current_ = v.outerCamera;
+  GlDevice* d = GlDevice::current();
+  RenderTexture::setActive(v.outerTarget);
+  d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
+  if (depth_ > 0) {
+    // Back to the outer view: its matrices, and its uniforms sent again to every program.
+    View& outer = *views_[static_cast<size_t>(depth_ - 1)];
+    outer.stamp = ++frameStamp_;
+    active_ = &outer;
+    GL::SetCameraMatrices(outer.view, outer.proj);
+  }
+}
+
 void Renderer::RenderCamera(Camera& cam) {
   GlDevice* d = GlDevice::current();
   if (!d) return;
-  Camera::current_ = &cam;
+  if (depth_ >= kMaxNestedViews) {
+    if (!warnedDepth_) Log::Error("camera renders nested deeper than " + std::to_string(kMaxNestedViews) + ": skipped");
+    warnedDepth_ = true;
+    return;
+  }
+  View& v = PushView(cam);
+  // Culling first, with OnWillRenderObject, so helper cameras rendered from there are done
+  // before this view binds its target.
+  Cull(v, cam);
+
   RenderTexture* final = cam.targetTexture.get();
   const Rect pr = cam.pixelRect();
   const int w = std::max(1, static_cast<int>(pr.width)), h = std::max(1, static_cast<int>(pr.height));
 
   std::vector<ScriptComponent*> effects;
   for (Component* c : cam.gameObject()->components())
-    if (auto* s = dynamic_cast<ScriptComponent*>(c))
-      if (s->isActiveAndEnabled() && !passThroughTypes().count(&s->type())) effects.push_back(s);
+    if (c->type().imageEffect) {
+      auto* s = static_cast<ScriptComponent*>(c);
+      if (s->isActiveAndEnabled()) effects.push_back(s);
+    }
+  const RenderTextureFormat format = cam.hdr && GlDevice::current()->Supports(RenderTextureFormat::ARGBHalf)
+                                         ? RenderTextureFormat::ARGBHalf
+                                         : RenderTextureFormat::ARGB32;
 
   RenderTexture* work = nullptr;
   bool workIsTemp = false;
   if (cam.depthTextureMode == DepthTextureMode::Depth) {
     // The camera keeps its own target, so the depth stays readable after the frame.
     auto& own = cam.ownedDepthTarget_;
-    if (!own || own->width() != w || own->height() != h) own = std::make_unique<RenderTexture>(w, h, 24);
+    if (!own || own->width() != w || own->height() != h || own->format() != format)
+      own = std::make_unique<RenderTexture>(w, h, 24, format);
     work = own.get();
     cam.depthTexture_ = work;
   } else if (!effects.empty()) {
-    work = RenderTexture::GetTemporary(w, h, 24);
+    work = RenderTexture::GetTemporary(w, h, 24, format);
     workIsTemp = true;
   }
 
@@ -148,7 +200,7 @@ void Renderer::RenderCamera(Camera& cam) {
   if (partial) d->SetScissor(true, static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
   else d->SetScissor(false);
 
-  DrawScene(cam, cam.worldToCameraMatrix(), cam.projectionMatrix());
+  DrawScene(v, cam);
   d->SetScissor(false);
 
   if (work) {
@@ -161,10 +213,8 @@ void Renderer::RenderCamera(Camera& cam) {
     for (size_t i = 0; i < effects.size(); ++i) {
       ScriptComponent* s = effects[i];
       const bool last = i + 1 == effects.size();
-      RenderTexture* dst = last ? final : RenderTexture::GetTemporary(w, h, 0);
-      detail::renderImagePassedThrough = false;
+      RenderTexture* dst = last ? final : RenderTexture::GetTemporary(w, h, 0, format);
       Engine::Guard(s, "OnRenderImage", [&] { s->OnRenderImage(src, dst); });
-      if (detail::renderImagePassedThrough) passThroughTypes().insert(&s->type());
       if (src != work) RenderTexture::ReleaseTemporary(src);
       src = dst;
     }
@@ -181,17 +231,27 @@ void Renderer::RenderCamera(Camera& cam) {
     }
     if (workIsTemp) RenderTexture::ReleaseTemporary(work);
   }
-  RenderTexture::setActive(nullptr);
-  Camera::current_ = nullptr;
+  PopView();
+}
+
+void Renderer::ClearWithSkybox(bool clearDepth, Camera& cam) {
+  GlDevice* d = GlDevice::current();
+  if (!d || depth_ >= kMaxNestedViews) return;
+  PushView(cam);
+  if (clearDepth) d->Clear(false, true, Color::black());
+  // Into whatever target is active, where depth is still at the far plane.
+  DrawSky(cam);
+  PopView();
 }
 
 void Renderer::SetFrameUniforms(GlProgram& p) {
-  if (p.stamp == frameStamp_) return;
-  p.stamp = frameStamp_;
-  SetMatrix(p.uView, view_);
-  SetMatrix(p.uProjection, proj_);
-  SetMatrix(p.uViewProjection, viewProj_);
-  if (p.uInverseViewProjection >= 0) SetMatrix(p.uInverseViewProjection, viewProj_.inverse());
+  if (!active_ || p.stamp == active_->stamp) return;
+  const View& v = *active_;
+  p.stamp = v.stamp;
+  SetMatrix(p.uView, v.view);
+  SetMatrix(p.uProjection, v.proj);
+  SetMatrix(p.uViewProjection, v.viewProj);
+  if (p.uInverseViewProjection >= 0) SetMatrix(p.uInverseViewProjection, v.viewProj.inverse());
   Light* light = Light::main();
   if (p.uLightDirection >= 0) {
     Vector3 toLight = light ? -light->transform()->forward() : Vector3(0, 1, 0);
@@ -206,7 +266,7 @@ void Renderer::SetFrameUniforms(GlProgram& p) {
     glUniform3f(p.uAmbient, a.r, a.g, a.b);
   }
   if (p.uTime >= 0) glUniform1f(p.uTime, Time::time());
-  if (p.uCameraPosition >= 0) glUniform3f(p.uCameraPosition, cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
+  if (p.uCameraPosition >= 0) glUniform3f(p.uCameraPosition, v.cameraPosition.x, v.cameraPosition.y, v.cameraPosition.z);
   if (p.uScreenParams >= 0) {
     GlDevice* d = GlDevice::current();
     float w = static_cast<float>(d->targetWidth()), h = static_cast<float>(d->targetHeight());
@@ -214,14 +274,9 @@ void Renderer::SetFrameUniforms(GlProgram& p) {
   }
 }
 
-void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& proj) {
+void Renderer::DrawScene(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
-  ++frameStamp_;
-  view_ = view;
-  proj_ = proj;
-  viewProj_ = proj * view;
-  cameraPosition_ = cam.transform()->position();
-  GL::SetCameraMatrices(view, proj);
+  GL::SetCameraMatrices(v.view, v.proj);
 
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox: d->Clear(true, true, cam.backgroundColor); break;
@@ -230,32 +285,38 @@ void Renderer::DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& pr
     case CameraClearFlags::Nothing: break;
   }
 
-  Collect(cam);
-  DrawItems(opaque_);
+  DrawItems(v, v.opaque);
   // After the opaque geometry, at the far plane: only what nothing covers is shaded.
-  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(view, proj);
-  DrawParticles(cam, view);
-  DrawItems(transparent_);
+  if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam);
+  DrawParticles(v, cam);
+  DrawItems(v, v.transparent);
 }
 
-void Renderer::PrepareCamera(Camera& cam) {
-  ++frameStamp_;
-  view_ = cam.worldToCameraMatrix();
-  proj_ = cam.projectionMatrix();
-  viewProj_ = proj_ * view_;
-  cameraPosition_ = cam.transform()->position();
-}
+void Renderer::PrepareCamera(Camera& cam) { SetUpView(ViewAt(depth_), cam); }
 
-void Renderer::Collect(Camera& cam) {
+void Renderer::Collect(Camera& cam) { Cull(ViewAt(depth_), cam); }
+
+namespace {
+bool Seen(const Camera& cam, const GameObject* go) {
+  return ((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u) != 0;
+}
+uint64_t OpaqueKey(const Material* m, const GpuMesh* g) {
+  return (static_cast<uint64_t>(m->renderQueue()) << 52) | (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
+         (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) | static_cast<uint64_t>(g->instance & 0xFFFFF);
+}
+}  // namespace
+
+void Renderer::Cull(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
   Plane planes[6];
-  FrustumPlanes(viewProj_, planes);
-  opaque_.clear();
-  transparent_.clear();
-  const Vector3 eye = cameraPosition_;
+  FrustumPlanes(v.viewProj, planes);
+  v.visible.clear();
+  v.opaque.clear();
+  v.transparent.clear();
+  bool scripted = false;
   for (MeshRenderer* r : MeshRenderer::all()) {
     GameObject* go = r->gameObject();
-    if (!((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u)) continue;
+    if (!Seen(cam, go)) continue;
     const auto& scripts = r->Scripts();
     MeshFilter* f = r->filter_;
     if (!f || !f->mesh || r->materials.empty()) continue;
@@ -275,11 +336,47 @@ void Renderer::Collect(Camera& cam) {
       }
     if (outside) continue;
     r->visible_ = true;
+    scripted = scripted || !scripts.empty();
+    v.visible.push_back(r);
+  }
+
+  if (scripted) {
+    // Each visible renderer's scripts hear that this camera is about to draw it. They may render
+    // other cameras (pushing views of their own) or destroy renderers: what is gone by the end
+    // is not drawn.
+    // Renderers are matched by address, never read, once any has left the list.
+    uint64_t seen = MeshRenderer::removals_;
+    const uint64_t before = seen;
+    std::unordered_set<const MeshRenderer*> live;
+    auto gone = [&](const MeshRenderer* r) {
+      if (MeshRenderer::removals_ == before) return false;
+      if (MeshRenderer::removals_ != seen || live.empty()) {
+        live.clear();
+        live.insert(MeshRenderer::all().begin(), MeshRenderer::all().end());
+        seen = MeshRenderer::removals_;
+      }
+      return !live.count(r);
+    };
+    for (size_t i = 0; i < v.visible.size(); ++i) {
+      MeshRenderer* r = v.visible[i];
+      for (size_t k = 0; !gone(r) && k < r->Scripts().size(); ++k) {
+        ScriptComponent* s = r->Scripts()[k];
+        if (s->isActiveAndEnabled()) Engine::Guard(s, "OnWillRenderObject", [s] { s->OnWillRenderObject(); });
+      }
+    }
+    if (MeshRenderer::removals_ != before) std::erase_if(v.visible, gone);
+  }
+
+  const Vector3 eye = v.cameraPosition;
+  for (MeshRenderer* r : v.visible) {
     ++stats_.visible;
-    for (ScriptComponent* s : scripts)
-      if (s->isActiveAndEnabled()) Engine::Guard(s, "OnWillRenderObject", [s] { s->OnWillRenderObject(); });
-    GpuMesh* g = d->MeshOf(mesh);
+    MeshFilter* f = r->filter_;
+    if (!f || !f->mesh || r->materials.empty()) continue;
+    const Mesh* mesh = f->mesh.get();
+    GpuMesh* g = d ? d->MeshOf(mesh) : nullptr;
     if (!g) continue;
+    const Matrix4x4& model = r->transform()->localToWorldMatrix();
+    const Vector3 c = model.MultiplyPoint3x4(mesh->bounds().center);
     const int subs = std::max(1, mesh->subMeshCount());
     for (int sub = 0; sub < subs; ++sub) {
       Material* m = r->materials[static_cast<size_t>(std::min<int>(sub, static_cast<int>(r->materials.size()) - 1))].get();
@@ -289,37 +386,32 @@ void Renderer::Collect(Camera& cam) {
       if (queue >= static_cast<int>(RenderQueue::Transparent)) {
         item.distance = (c - eye).sqrMagnitude();
         item.key = static_cast<uint64_t>(queue);
-        transparent_.push_back(item);
+        v.transparent.push_back(item);
       } else {
-        item.key = (static_cast<uint64_t>(queue) << 52) | (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
-                   (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) |
-                   static_cast<uint64_t>(g->instance & 0xFFFFF);
-        opaque_.push_back(item);
+        item.key = OpaqueKey(m, g);
+        v.opaque.push_back(item);
       }
     }
   }
   // Terrains are few and large: drawn without culling.
   for (Terrain* t : Terrain::all()) {
     GameObject* go = t->gameObject();
-    if (!((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u)) continue;
+    if (!Seen(cam, go)) continue;
     Material* m = t->material.get();
     if (!t->mesh() || !m || !m->shader()) continue;
-    GpuMesh* g = d->MeshOf(t->mesh().get());
+    GpuMesh* g = d ? d->MeshOf(t->mesh().get()) : nullptr;
     if (!g) continue;
-    DrawItem item{0, 0, &go->transform()->localToWorldMatrix(), g, 0, m};
-    item.key = (static_cast<uint64_t>(m->renderQueue()) << 52) |
-               (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
-               (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) | static_cast<uint64_t>(g->instance & 0xFFFFF);
-    opaque_.push_back(item);
+    DrawItem item{OpaqueKey(m, g), 0, &go->transform()->localToWorldMatrix(), g, 0, m};
+    v.opaque.push_back(item);
     ++stats_.visible;
   }
-  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
-  std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  std::sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.distance > b.distance;
   });
 }
 
-void Renderer::DrawItems(std::vector<DrawItem>& items) {
+void Renderer::DrawItems(View& v, std::vector<DrawItem>& items) {
   GlDevice* d = GlDevice::current();
   const Material* lastMaterial = nullptr;
   const GlProgram* lastProgram = nullptr;
@@ -360,7 +452,7 @@ void Renderer::DrawItems(std::vector<DrawItem>& items) {
         d->DrawInstanced(*it.mesh, it.submesh, instanceModels_);
       } else {
         SetMatrix(prog->uModel, *it.model);
-        if (prog->uMVP >= 0) SetMatrix(prog->uMVP, viewProj_ * *it.model);
+        if (prog->uMVP >= 0) SetMatrix(prog->uMVP, v.viewProj * *it.model);
         d->Draw(*it.mesh, it.submesh);
       }
     }
@@ -368,12 +460,17 @@ void Renderer::DrawItems(std::vector<DrawItem>& items) {
   }
 }
 
-void Renderer::DrawSky(const Matrix4x4&, const Matrix4x4&) {
-  Material* sky = Builtin("skybox");
-  if (!sky) return;
-  sky->SetColor("_SkyTop", RenderSettings::skyTop);
-  sky->SetColor("_SkyHorizon", RenderSettings::skyHorizon);
-  sky->SetColor("_SkyBottom", RenderSettings::skyBottom);
+void Renderer::DrawSky(Camera& cam) {
+  // A Skybox component on the camera brings its own material; otherwise the gradient.
+  Material* sky = nullptr;
+  if (Skybox* box = cam.GetComponent<Skybox>(); box && box->enabled() && box->material) sky = box->material.get();
+  if (!sky) {
+    sky = Builtin("skybox");
+    if (!sky) return;
+    sky->SetColor("_SkyTop", RenderSettings::skyTop);
+    sky->SetColor("_SkyHorizon", RenderSettings::skyHorizon);
+    sky->SetColor("_SkyBottom", RenderSettings::skyBottom);
+  }
   if (!sky->SetPass(0)) return;
   GlDevice* d = GlDevice::current();
   // SetPass chose the program; the frame uniforms give it the view ray.
@@ -382,13 +479,14 @@ void Renderer::DrawSky(const Matrix4x4&, const Matrix4x4&) {
   d->DrawFullscreenQuad();
 }
 
-void Renderer::DrawParticles(Camera& cam, const Matrix4x4& view) {
+void Renderer::DrawParticles(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
+  const Matrix4x4& view = v.view;
   const Vector3 right(view.m(0, 0), view.m(0, 1), view.m(0, 2));
   const Vector3 up(view.m(1, 0), view.m(1, 1), view.m(1, 2));
   for (ParticleSystem* ps : ParticleSystem::all()) {
     if (ps->particles().empty()) continue;
-    if (!((static_cast<unsigned>(cam.cullingMask) >> (ps->gameObject()->layer & 31)) & 1u)) continue;
+    if (!Seen(cam, ps->gameObject())) continue;
     Material* m = ps->material ? ps->material.get() : Builtin("particles");
     if (!m || !m->SetPass(0)) continue;
     const Shader* sh = m->shader()->Effective();
@@ -396,7 +494,7 @@ void Renderer::DrawParticles(Camera& cam, const Matrix4x4& view) {
     if (!prog) continue;
     SetFrameUniforms(*prog);
     SetMatrix(prog->uModel, Matrix4x4::identity());
-    SetMatrix(prog->uMVP, viewProj_);
+    SetMatrix(prog->uMVP, v.viewProj);
     scratch_.clear();
     for (const ParticleSystem::Particle& p : ps->particles()) {
       float t = p.lifetime > 0 ? p.age / p.lifetime : 1;

@@ -3,6 +3,10 @@
 // with opaque geometry sorted by shader and material to cut state changes, then particles and
 // transparent geometry back to front, then its image effects; screen images go over all of
 // them. As the GUI's painter it draws the repaint pass's controls on top (step 10).
+//
+// Every camera render is a view of its own (matrices, draw lists, target, the current camera),
+// pushed on a stack and popped afterwards, so a camera may be rendered from inside another
+// camera's render (from OnWillRenderObject, as reflections do) without disturbing it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/gui/gui_draw.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
 
 namespace engine {
 
@@ -20,6 +25,7 @@ class GlDevice;
 struct GlProgram;
 struct GpuMesh;
 class Texture2D;
+class RenderTexture;
 
 class Renderer : public EngineModule, public GuiPainter {
  public:
@@ -31,7 +37,12 @@ class Renderer : public EngineModule, public GuiPainter {
   void Render() override;
   void Paint(const std::vector<GuiDrawCommand>& commands) override;
 
+  // Draws one camera now, inside whatever is being drawn; everything is restored afterwards.
   void RenderCamera(Camera& camera);
+  // Clears to a camera's sky (its Skybox component's material, or the gradient).
+  void ClearWithSkybox(bool clearDepth, Camera& camera);
+  static constexpr int kMaxNestedViews = 8;
+  int viewDepth() const { return depth_; }
   // Render without particles and screen images: what the submission benchmark times.
   void RenderCameras();
 
@@ -61,21 +72,40 @@ class Renderer : public EngineModule, public GuiPainter {
     int submesh;
     Material* material;
   };
-  void DrawScene(Camera& cam, const Matrix4x4& view, const Matrix4x4& proj);
-  void DrawItems(std::vector<DrawItem>& items);
-  void DrawSky(const Matrix4x4& view, const Matrix4x4& proj);
-  void DrawParticles(Camera& cam, const Matrix4x4& view);
+  // One camera render; kept in a pool by depth so nested renders reuse their lists.
+  struct View {
+    Camera* camera = nullptr;
+    Matrix4x4 view, proj, viewProj;
+    Vector3 cameraPosition;
+    uint64_t stamp = 0;  // programs holding this stamp have this view's uniforms
+    std::vector<MeshRenderer*> visible;
+    std::vector<DrawItem> opaque, transparent;
+    // What was current when the view was pushed, put back when it is popped.
+    Camera* outerCamera = nullptr;
+    RenderTexture* outerTarget = nullptr;
+    int viewport[4] = {};
+  };
+  View& ViewAt(int depth);
+  View& PushView(Camera& cam);
+  void PopView();
+  void SetUpView(View& v, Camera& cam);
+  void Cull(View& v, Camera& cam);
+  void DrawScene(View& v, Camera& cam);
+  void DrawItems(View& v, std::vector<DrawItem>& items);
+  void DrawSky(Camera& cam);
+  void DrawParticles(View& v, Camera& cam);
   void DrawScreenImages();
   Material* Builtin(const char* shader);
 
   static inline Renderer* current_ = nullptr;
   Stats stats_;
-  std::vector<DrawItem> opaque_, transparent_;
+  std::vector<std::unique_ptr<View>> views_;
+  int depth_ = 0;       // views pushed now
+  View* active_ = nullptr;  // whose uniforms programs get; the last one drawn between renders
+  bool warnedDepth_ = false;
   std::vector<float> scratch_;
   std::vector<Matrix4x4> instanceModels_;
   uint64_t frameStamp_ = 0;
-  Matrix4x4 view_, proj_, viewProj_;
-  Vector3 cameraPosition_;
   std::vector<std::pair<std::string, std::shared_ptr<Material>>> builtins_;
   // GUI backgrounds baked per style and look.
   struct Baked {

@@ -1,6 +1,7 @@
 #include "engine/render/shader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,6 +22,7 @@ std::set<std::string>& globalKeywords() {
 }
 
 int nextShaderId = 1;
+constexpr size_t kMaxIncludeDepth = 8;
 
 std::vector<std::string> Words(const std::string& s) {
   std::istringstream in(s);
@@ -46,6 +48,53 @@ unsigned CompileStage(GLenum type, const std::string& src, std::string& log) {
   return s;
 }
 
+// A line of a shader's source with the place it came from: "file:line", and the lines of the
+// files that included it, innermost first.
+struct SourceLine {
+  std::string text;
+  std::string place;
+};
+
+// Replaces each `#include NAME` with the lines of shaders/include/NAME.glsl, GLSL and directives
+// alike, so one file can hold a whole stage that many shaders share. `files` holds the file being
+// read last, with the files including it before (their line is that of the include).
+struct Reading {
+  std::string file;
+  int line = 0;
+};
+void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::vector<SourceLine>& out) {
+  std::istringstream in(text);
+  std::string line;
+  auto place = [&] {
+    std::string where = files.back().file + ":" + std::to_string(files.back().line);
+    for (size_t i = files.size() - 1; i-- > 0;)
+      where += " (included from " + files[i].file + ":" + std::to_string(files[i].line) + ")";
+    return where;
+  };
+  while (std::getline(in, line)) {
+    ++files.back().line;
+    std::vector<std::string> w = Words(line);
+    if (w.empty() || w[0] != "#include") {
+      out.push_back({line, place()});
+      continue;
+    }
+    auto fail = [&](const std::string& what) { throw AssetError(place() + ": " + what); };
+    auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (w.size() != 2 || !std::all_of(w[1].begin(), w[1].end(), plain)) fail("#include takes a name from shaders/include");
+    const std::string file = Assets::folder() + "/shaders/include/" + w[1] + ".glsl";
+    for (const Reading& r : files)
+      if (r.file == file) fail("#include " + w[1] + " includes itself");
+    if (files.size() > kMaxIncludeDepth) fail("includes nested deeper than " + std::to_string(kMaxIncludeDepth));
+    std::ifstream inc(file, std::ios::binary);
+    if (!inc) fail("#include " + w[1] + ": " + file + " cannot be read");
+    std::stringstream included;
+    included << inc.rdbuf();
+    files.push_back({file, 0});
+    ExpandIncludes(included.str(), files, out);
+    files.pop_back();
+  }
+}
+
 [[maybe_unused]] const bool registered = [] {
   Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json*) -> std::shared_ptr<Asset> {
     std::string path = Assets::folder() + "/shaders/" + name + ".glsl";
@@ -66,18 +115,17 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   auto sh = std::make_shared<Shader>();
   sh->id_ = nextShaderId++;
   enum class Section { None, Common, Vertex, Fragment } section = Section::None;
-  std::istringstream in(text);
-  std::string line;
-  int lineNo = 0;
-  auto fail = [&](const std::string& what) -> void {
-    throw AssetError(path + ":" + std::to_string(lineNo) + ": " + what);
-  };
+  std::vector<SourceLine> lines;
+  std::vector<Reading> reading{{path, 0}};
+  ExpandIncludes(text, reading, lines);
+  size_t at = 0;
+  auto fail = [&](const std::string& what) -> void { throw AssetError(lines[at].place + ": " + what); };
   auto current = [&]() -> ShaderPass& {
     if (sh->passes_.empty()) fail("a pass setting before the first #pass");
     return sh->passes_.back();
   };
-  while (std::getline(in, line)) {
-    ++lineNo;
+  for (at = 0; at < lines.size(); ++at) {
+    const std::string& line = lines[at].text;
     std::string trimmed = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
     std::vector<std::string> w = trimmed.starts_with("#") ? Words(trimmed.substr(1)) : std::vector<std::string>{};
     const std::string d = w.empty() ? "" : w[0];
@@ -96,6 +144,9 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
       } catch (...) {
         fail("#lod takes a number");
       }
+    } else if (d == "tag") {
+      if (w.size() != 3) fail("#tag takes a name and a value");
+      sh->tags_.emplace_back(w[1], w[2]);
     } else if (d == "fallback") {
       if (w.size() != 2) fail("#fallback takes a shader name");
       sh->fallback_ = w[1];
@@ -150,6 +201,12 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     Log::Error(e.what());
     return nullptr;
   }
+}
+
+std::string Shader::GetTag(std::string_view tag) const {
+  for (const auto& [n, v] : tags_)
+    if (n == tag) return v;
+  return {};
 }
 
 void Shader::EnableKeyword(const std::string& k) { globalKeywords().insert(k); }

@@ -6,6 +6,7 @@
 //   // comment lines and GLSL before the first directive are ignored
 //   #lod 200                 level of detail; above maximumLOD the fallback draws instead
 //   #fallback unlit_color
+//   #tag NAME VALUE          a named text for scripts to read (Material::GetTag)
 //   #queue opaque|transparent|overlay
 //   #keywords TINT FOG       each may be on or off per material or globally
 //   #instancing              the vertex stage also builds with INSTANCED defined, reading the
@@ -15,6 +16,9 @@
 //   #blend off|alpha|additive|premultiplied|multiply
 //   #zwrite on|off   #ztest less|lequal|always|greater   #cull back|front|off
 //   #vertex   ...   #fragment   ...
+//   #include NAME            reads shaders/include/NAME.glsl in its place: GLSL and directives
+//                            alike, so a file can hold a whole stage (include/fullscreen.glsl
+//                            is the vertex stage and state of every full-screen pass)
 //
 // Vertex inputs are bound by name: aPosition, aNormal, aTangent, aUV, aUV2, aColor.
 #include <cstdint>
@@ -59,6 +63,8 @@ class Shader : public Asset {
   const std::vector<std::string>& keywords() const { return keywords_; }
   int lod() const { return lod_; }
   const std::string& fallback() const { return fallback_; }
+  // The value of a #tag, or empty when the shader has none by that name.
+  std::string GetTag(std::string_view tag) const;
   RenderQueue renderQueue() const { return queue_; }
   bool instancing() const { return instancing_; }
   static constexpr uint32_t kInstancedVariant = 1u << 31;  // added to a keyword mask
@@ -88,6 +94,7 @@ class Shader : public Asset {
   std::vector<std::string> keywords_;
   int lod_ = 100;
   std::string fallback_;
+  std::vector<std::pair<std::string, std::string>> tags_;
   RenderQueue queue_ = RenderQueue::Opaque;
   bool instancing_ = false;
   int id_ = 0;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/gl_device.h"
+
 namespace engine {
 
 namespace {
@@ -21,6 +23,10 @@ int Wrap(int i, int n, TextureWrapMode mode) {
   return m < 0 ? m + n : m;
 }
 }  // namespace
+
+Texture2D::~Texture2D() {
+  if (GlDevice* d = GlDevice::current()) d->Forget(this);
+}
 
 Texture2D::Texture2D(int width, int height) : Texture(width, height) {
   CheckSize(width, height);

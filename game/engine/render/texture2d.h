@@ -19,6 +19,7 @@ class Texture2D : public Texture {
   // transparent black.
   Texture2D(int width, int height);
   const char* kind() const override { return kAssetKind; }
+  ~Texture2D() override;  // frees the GPU copy
 
   // Coordinates outside the texture wrap or clamp as wrapMode says.
   Color GetPixel(int x, int y) const;
