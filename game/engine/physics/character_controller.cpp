@@ -216,9 +216,13 @@ enum class Pass { Up, Side, Down };
 template <class T, int N>
 class Few {
  public:
-  void push_back(const T& v) {
-    if (size_ < N) items_[size_++] = v;
+  // False when full: the item is dropped.
+  bool push_back(const T& v) {
+    if (size_ >= N) return false;
+    items_[size_++] = v;
+    return true;
   }
+  T& back() { return items_[size_ - 1]; }
   bool empty() const { return size_ == 0; }
   size_t size() const { return static_cast<size_t>(size_); }
   const T& operator[](size_t i) const { return items_[i]; }
@@ -380,7 +384,7 @@ struct Solver {
       t = std::clamp(t, 0.0f, len);
       r.pos += dir * t;
       r.travelled += t;
-      r.hits.push_back({h, r.travelled});
+      const bool kept = r.hits.push_back({h, r.travelled});
       Vector3 n = h.normal;
       const bool walkable = n.y >= cosLimit - 1e-4f;
       if (pass == Pass::Up) {
@@ -397,7 +401,7 @@ struct Solver {
           // the ground its scripts are told of (the slanted edge normal would read as too steep).
           Vector3 beyond = SurfaceBeyond(h);
           if (beyond.y >= cosLimit - 1e-4f) {
-            r.hits.back().sweep.normal = beyond;
+            if (kept) r.hits.back().sweep.normal = beyond;
             break;
           }
         }
