@@ -190,6 +190,9 @@ void Input::BeginFrame(double now, float dt) {
       case InputEvent::Kind::Pointer: s.pointerEvents.push_back({e.pointer, e.position}); break;
       case InputEvent::Kind::MousePosition: s.mouse = e.position; break;
       case InputEvent::Kind::Focus: s.focused = e.down; break;
+      case InputEvent::Kind::GamepadAxis:
+        if (e.id >= 0 && e.id < 4) s.sticks[e.id] = Mathf::Clamp(e.value, -1.0f, 1.0f);
+        break;
       case InputEvent::Kind::MouseButton:
         if (e.down && !Contains(s.mouseHeld, e.id)) {
           s.mouseHeld.push_back(e.id);
@@ -212,6 +215,7 @@ void Input::BeginFrame(double now, float dt) {
     if (a.mouseAxis >= 0) {
       // Mouse axes are this frame's motion in pixels times the sensitivity, unsmoothed.
       a.raw = a.value = (a.mouseAxis == 0 ? mouseDelta.x : mouseDelta.y) * a.sensitivity;
+      if (a.gamepadStick >= 0) a.raw = a.value = a.value + s.sticks[a.gamepadStick] * a.gamepadScale;
       continue;
     }
     bool neg = std::any_of(a.negative.begin(), a.negative.end(), [&](int k) { return Contains(s.keysHeld, k); });
@@ -221,6 +225,9 @@ void Input::BeginFrame(double now, float dt) {
     if (target != 0 && a.snap && target * a.value < 0) a.value = 0;
     float rate = target != 0 ? a.sensitivity : a.gravity;
     a.value = Mathf::MoveTowards(a.value, target, rate * dt);
+    // A deflected stick takes over while the keys are up; it is already smooth.
+    if (target == 0 && a.gamepadStick >= 0 && s.sticks[a.gamepadStick] != 0)
+      a.raw = a.value = s.sticks[a.gamepadStick] * a.gamepadScale;
   }
   for (Button& b : s.buttons)
     b.now = b.scripted || std::any_of(b.keys.begin(), b.keys.end(), [&](int k) { return Contains(s.keysHeld, k); });
@@ -254,6 +261,12 @@ void Input::LoadConfig(const std::string& path) {
       if (a.contains("gravity")) axis.gravity = a["gravity"].get<float>();
       if (a.contains("sensitivity")) axis.sensitivity = a["sensitivity"].get<float>();
       if (a.contains("snap")) axis.snap = a["snap"].get<bool>();
+      if (a.contains("gamepad")) {
+        for (int k = 0; k < 4; ++k)
+          if (a["gamepad"] == kGamepadStickNames[k]) axis.gamepadStick = k;
+        if (axis.gamepadStick < 0) fail(where + "/gamepad: expected leftx, lefty, rightx or righty");
+      }
+      if (a.contains("gamepadScale")) axis.gamepadScale = a["gamepadScale"].get<float>();
       if (a.contains("mouse")) {
         if (a["mouse"] == "x") axis.mouseAxis = 0;
         else if (a["mouse"] == "y") axis.mouseAxis = 1;
