@@ -26,8 +26,8 @@ void TiltRunControl::Describe(TypeInfo<TiltRunControl>& t) {
   t.field("pitchHigh", &TiltRunControl::pitchHigh);
   t.field("pitchLow", &TiltRunControl::pitchLow);
   t.field("steerDeadBand", &TiltRunControl::steerDeadBand);
-  t.field("airVelocity", &TiltRunControl::airVelocity);
-  t.field("jumpArmed", &TiltRunControl::jumpArmed);
+  t.state("airVelocity", &TiltRunControl::airVelocity);
+  t.state("jumpArmed", &TiltRunControl::jumpArmed);
   t.global("runSpeed", &TiltRunControl::runSpeed);
   t.global("heldRunSpeed", &TiltRunControl::heldRunSpeed);
   t.method("StartSpeedRamp", &TiltRunControl::StartSpeedRamp);

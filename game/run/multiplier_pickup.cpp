@@ -17,7 +17,7 @@ namespace lit = game::literals;
 
 void MultiplierPickup::Describe(TypeInfo<MultiplierPickup>& t) {
   t.field("pickupSound", &MultiplierPickup::pickupSound);
-  t.field("pickupX", &MultiplierPickup::pickupX);
+  t.state("pickupX", &MultiplierPickup::pickupX);
   t.global("replacePickupsRequested", &MultiplierPickup::replacePickupsRequested);
   t.method("Replace", &MultiplierPickup::Replace);
 }

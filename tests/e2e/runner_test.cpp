@@ -180,6 +180,30 @@ TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
   EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
 }
 
+// The launch scene asks for the menu every frame once its splash is done: a bad menu is refused
+// with one line and the launch scene runs on; the same file as the first scene stops the start.
+TEST_F(RunnerTest, ABadSceneIsRefusedWholeAtRunTimeAndStopsTheStartAsTheFirst) {
+  const std::string bad = dir + "/bad";
+  std::filesystem::create_directories(bad);
+  std::ofstream(bad + "/menu.scene.json")
+      << R"({"objects": [{"name": "Menu", "children": [{"name": "Panel", "components": [{"type": "ScreenImage", "color": [1, 1]}]}]}]})";
+  const std::string where = "menu.scene.json: /objects/0/children/0/components/0/color: expected an array";
+  auto r = Run({"--scene-dir", bad, "--scene", "launch", "--frames", "420", "--trace", dir + "/t.jsonl"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  int refusals = 0, launchFrames = 0;
+  for (const auto& line : Lines(dir + "/t.jsonl")) {
+    launchFrames += line["scene"] == "launch";
+    for (const auto& l : line["log"]) refusals += l.get<std::string>().find("LoadLevel 'menu' refused") != std::string::npos;
+  }
+  EXPECT_EQ(launchFrames, 420);
+  EXPECT_EQ(refusals, 1);
+  EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
+
+  auto first = Run({"--scene-dir", bad, "--scene", "menu", "--frames", "2"});
+  EXPECT_EQ(first.status, 3);
+  EXPECT_NE(first.err.find(where), std::string::npos) << first.err;
+}
+
 TEST_F(RunnerTest, HelpPrintsTheFlags) {
   auto r = RunProgram(TILTWAY_RUNNER, {"--help"});
   EXPECT_EQ(r.status, 0);
