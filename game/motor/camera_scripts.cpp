@@ -29,9 +29,8 @@ void OrbitCamera::Describe(TypeInfo<OrbitCamera>& t) {
   t.field("pitchSpeed", &OrbitCamera::pitchSpeed);
   t.field("minPitch", &OrbitCamera::minPitch);
   t.field("maxPitch", &OrbitCamera::maxPitch);
-  // state
-  t.field("yaw", &OrbitCamera::yaw);
-  t.field("pitch", &OrbitCamera::pitch);
+  t.state("yaw", &OrbitCamera::yaw);
+  t.state("pitch", &OrbitCamera::pitch);
 }
 ENGINE_REGISTER_TYPE(OrbitCamera)
 
@@ -107,8 +106,7 @@ void MouseLookRotator::Describe(TypeInfo<MouseLookRotator>& t) {
   t.field("pitchSensitivity", &MouseLookRotator::pitchSensitivity);
   t.field("minPitch", &MouseLookRotator::minPitch);
   t.field("maxPitch", &MouseLookRotator::maxPitch);
-  // state
-  t.field("pitch", &MouseLookRotator::pitch);
+  t.state("pitch", &MouseLookRotator::pitch);
 }
 ENGINE_REGISTER_TYPE(MouseLookRotator)
 

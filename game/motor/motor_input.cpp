@@ -11,7 +11,7 @@ namespace game {
 using namespace engine;
 
 void FirstPersonMotorInput::Describe(TypeInfo<FirstPersonMotorInput>& t) {
-  t.field("motor", &FirstPersonMotorInput::motor);
+  t.state("motor", &FirstPersonMotorInput::motor);
 }
 ENGINE_REGISTER_TYPE(FirstPersonMotorInput)
 
@@ -41,7 +41,7 @@ void CameraRelativeMotorInput::OnDisable() {
 void CameraRelativeMotorInput::Describe(TypeInfo<CameraRelativeMotorInput>& t) {
   t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion);
   t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed);
-  t.field("motor", &CameraRelativeMotorInput::motor);
+  t.state("motor", &CameraRelativeMotorInput::motor);
 }
 ENGINE_REGISTER_TYPE(CameraRelativeMotorInput)
 

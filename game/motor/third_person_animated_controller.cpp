@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -15,14 +16,6 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-// Turns a direction toward another by at most `maxDegrees`; only the direction is kept.
-Vector3 RotateDirectionTowards(const Vector3& from, const Vector3& to, float maxDegrees) {
-  float angle = Vector3::Angle(from, to);
-  if (angle <= maxDegrees || angle <= 0) return to.normalized();
-  return Vector3::Slerp(from.normalized(), to.normalized(), maxDegrees / angle);
-}
-}  // namespace
 
 void ThirdPersonAnimatedController::Describe(TypeInfo<ThirdPersonAnimatedController>& t) {
   using C = ThirdPersonAnimatedController;
@@ -50,23 +43,22 @@ void ThirdPersonAnimatedController::Describe(TypeInfo<ThirdPersonAnimatedControl
   t.field("jumpBufferTime", &C::jumpBufferTime);
   t.field("groundedGraceTime", &C::groundedGraceTime);
   t.field("acceptsInput", &C::acceptsInput);
-  // state
-  t.field("animationComponent", &C::animationComponent);
-  t.field("state", &C::state);
-  t.field("cameraLockTimer", &C::cameraLockTimer);
-  t.field("moveDirection", &C::moveDirection);
-  t.field("verticalSpeed", &C::verticalSpeed);
-  t.field("moveSpeed", &C::moveSpeed);
-  t.field("isJumping", &C::isJumping);
-  t.field("reachedApex", &C::reachedApex);
-  t.field("movingBack", &C::movingBack);
-  t.field("isMoving", &C::isMoving);
-  t.field("walkStartTime", &C::walkStartTime);
-  t.field("jumpButtonTime", &C::jumpButtonTime);
-  t.field("jumpTime", &C::jumpTime);
-  t.field("jumpStartHeight", &C::jumpStartHeight);
-  t.field("airVelocity", &C::airVelocity);
-  t.field("lastGroundedTime", &C::lastGroundedTime);
+  t.state("animationComponent", &C::animationComponent);
+  t.state("state", &C::state);
+  t.state("cameraLockTimer", &C::cameraLockTimer);
+  t.state("moveDirection", &C::moveDirection);
+  t.state("verticalSpeed", &C::verticalSpeed);
+  t.state("moveSpeed", &C::moveSpeed);
+  t.state("isJumping", &C::isJumping);
+  t.state("reachedApex", &C::reachedApex);
+  t.state("movingBack", &C::movingBack);
+  t.state("isMoving", &C::isMoving);
+  t.state("walkStartTime", &C::walkStartTime);
+  t.state("jumpButtonTime", &C::jumpButtonTime);
+  t.state("jumpTime", &C::jumpTime);
+  t.state("jumpStartHeight", &C::jumpStartHeight);
+  t.state("airVelocity", &C::airVelocity);
+  t.state("lastGroundedTime", &C::lastGroundedTime);
   t.method(literals::jumpStartMessage, &C::StartJump);
   t.method("Reset", &C::Reset);
 }
@@ -77,7 +69,7 @@ void ThirdPersonAnimatedController::Reset() { gameObject()->tag = literals::play
 void ThirdPersonAnimatedController::Awake() {
   moveDirection = transform()->TransformDirection(Vector3::forward());
   animationComponent = GetComponent<Animation>();
-  if (!animationComponent) print(literals::noAnimationWarning);
+  if (!animationComponent) Debug::Log(literals::noAnimationWarning, gameObject());
   struct Need {
     const std::shared_ptr<AnimationClip>& clip;
     const char* warning;
@@ -87,7 +79,7 @@ void ThirdPersonAnimatedController::Awake() {
     if (&n.clip == &jumpPoseClip && !canJump) continue;
     if (!n.clip) {
       animationComponent = nullptr;
-      print(n.warning);
+      Debug::Log(n.warning, gameObject());
     }
   }
   // The clips named here are the Animation's to play: one it does not list yet is given to it.
@@ -207,7 +199,7 @@ void ThirdPersonAnimatedController::UpdateMoveDirection() {
       if (moveSpeed < walkSpeed * 0.9f) {
         moveDirection = targetDirection.normalized();
       } else {
-        moveDirection = RotateDirectionTowards(moveDirection, targetDirection, turnSpeed * dt);
+        moveDirection = Vector3::RotateTowards(moveDirection, targetDirection, turnSpeed * Mathf::Deg2Rad * dt, 1000);
         moveDirection = moveDirection.normalized();
       }
     }

@@ -1,5 +1,6 @@
 #include "motor/third_person_follow_camera.h"
 
+#include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -25,15 +26,14 @@ void ThirdPersonFollowCamera::Describe(TypeInfo<ThirdPersonFollowCamera>& t) {
   t.field("snapMaxSpeed", &C::snapMaxSpeed);
   t.field("headViewportLimit", &C::headViewportLimit);
   t.field("cameraLockDelay", &C::cameraLockDelay);
-  // state
-  t.field("target", &C::target);
-  t.field("controller", &C::controller);
-  t.field("headOffset", &C::headOffset);
-  t.field("centerOffset", &C::centerOffset);
-  t.field("heightVelocity", &C::heightVelocity);
-  t.field("angleVelocity", &C::angleVelocity);
-  t.field("snapping", &C::snapping);
-  t.field("targetHeight", &C::targetHeight);
+  t.state("target", &C::target);
+  t.state("controller", &C::controller);
+  t.state("headOffset", &C::headOffset);
+  t.state("centerOffset", &C::centerOffset);
+  t.state("heightVelocity", &C::heightVelocity);
+  t.state("angleVelocity", &C::angleVelocity);
+  t.state("snapping", &C::snapping);
+  t.state("targetHeight", &C::targetHeight);
   t.method("CutTo", &C::CutTo);
 }
 ENGINE_REGISTER_TYPE(ThirdPersonFollowCamera)
@@ -43,7 +43,7 @@ void ThirdPersonFollowCamera::Awake() {
     if (Camera* main = Camera::main()) cameraTransform = main->transform();
   }
   if (!cameraTransform) {
-    print(literals::noCameraWarning);
+    Debug::Log(literals::noCameraWarning, gameObject());
     setEnabled(false);
     return;
   }
@@ -57,7 +57,7 @@ void ThirdPersonFollowCamera::Awake() {
     headOffset = centerOffset;
     headOffset.y = b.max().y - at.y;
   } else {
-    print(literals::noControllerWarning);
+    Debug::Log(literals::noControllerWarning, gameObject());
   }
   CutTo();
 }

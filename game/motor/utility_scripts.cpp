@@ -20,8 +20,8 @@ void RigidbodyDragger::Describe(TypeInfo<RigidbodyDragger>& t) {
   t.field("angularDragWhileHeld", &RigidbodyDragger::angularDragWhileHeld);
   t.field("maxStretch", &RigidbodyDragger::maxStretch);
   t.field("attachAtCenterOfMass", &RigidbodyDragger::attachAtCenterOfMass);
-  // state
-  t.field("joint", &RigidbodyDragger::joint);
+  t.state("joint", &RigidbodyDragger::joint);
+  t.method(literals::dragRoutineName, &RigidbodyDragger::DragRoutine);
 }
 ENGINE_REGISTER_TYPE(RigidbodyDragger)
 
@@ -56,7 +56,7 @@ void RigidbodyDragger::Update() {
   joint->damper = damper;
   joint->maxDistance = maxStretch;
   joint->connectedBody = body;
-  StartCoroutine(DragRoutine(hit.distance));
+  StartCoroutine(literals::dragRoutineName, Value(hit.distance));
 }
 
 Coroutine RigidbodyDragger::DragRoutine(float distance) {

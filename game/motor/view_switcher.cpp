@@ -12,8 +12,7 @@ void ViewSwitcher::Describe(TypeInfo<ViewSwitcher>& t) {
   t.field("controls", &ViewSwitcher::controls);
   t.field("controlViews", &ViewSwitcher::controlViews);
   t.field("startView", &ViewSwitcher::startView);
-  // state
-  t.field("current", &ViewSwitcher::current);
+  t.state("current", &ViewSwitcher::current);
   t.method("Show", &ViewSwitcher::Show);
 }
 ENGINE_REGISTER_TYPE(ViewSwitcher)

@@ -231,7 +231,20 @@ class TypeInfo {
     f.write = [record, member](Component* c, const Value& v) {
       return FieldCodec<F>::Write(static_cast<T*>(c)->*record.*member, v);
     };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      F scratch{};
+      FieldCodec<F>::Load(scratch, j, ctx);
+    };
+    f.copy = [record, member](Component* to, const Component* from) {
+      static_cast<T*>(to)->*record.*member = static_cast<const T*>(from)->*record.*member;
+    };
     d_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class R, class F>
+  TypeInfo& state(const char* name, R T::*record, F R::*member) {
+    field(name, record, member);
+    d_.fields.back().role = FieldRole::State;
     return *this;
   }
 

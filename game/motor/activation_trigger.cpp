@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/transform.h"
 #include "literals.h"
 
 namespace game {
