@@ -15,7 +15,7 @@ const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
 // Frames of the walk in playground_walk.jsonl, as plan_playground_walk.py printed them.
 constexpr int kDragEnd = 193, kStairsStart = 351, kOnPlateau = 553, kSlideStart = 588, kSlideEnd = 738;
 constexpr int kLiftOn = 1255, kLiftTop = 1471, kLiftDown = 1771, kMoverOn = 2443, kMoverFar = 2713;
-constexpr int kTurnerOn = 3086, kTurnerEnd = 3326;
+constexpr int kTurnerOn = 3086, kTurnerEnd = 3326, kGateOpen = 4091, kThroughGate = 4199;
 
 struct Trace {
   std::vector<nlohmann::json> frames;
@@ -42,7 +42,8 @@ const char* const kTurner = "Turner:Transform.eulerAngles";
 std::vector<std::string> Watches() {
   std::vector<std::string> out;
   for (const char* w : {kExplorer, kYaw, kNormal, kGrounded, kInput, kCrate, kTurner, "Views:ViewSwitcher.current",
-                        "Lift:Transform.position", "Mover:Transform.position", "Crate*:Rigidbody.drag"}) {
+                        "Lift:Transform.position", "Mover:Transform.position", "Crate*:Rigidbody.drag",
+                        "Gate switch:ActivationTrigger.remaining"}) {
     out.push_back("--watch");
     out.push_back(w);
   }
@@ -52,8 +53,9 @@ std::vector<std::string> Watches() {
 }  // namespace
 
 // The explorer, on keyboard and mouse input, drags a crate, climbs the low stairs onto the
-// plateau, walks off its east side onto the 60° slope and slides down, then rides the lift, the
-// mover and the turner. The recording of that play replays to the same trace.
+// plateau, walks off its east side onto the 60° slope and slides down, rides the lift, the mover
+// and the turner, and opens the gate from its pad. The recording of that play replays to the
+// same trace.
 TEST(PlaygroundEndToEnd, AWalkThroughThePlaygroundAndItsReplay) {
   std::string dir = testing_support::MakeTempDir("playground-e2e");
   std::vector<std::string> live = {"--headless", "--scene", "playground", "--input", kFixtures + "/playground_walk.jsonl",
@@ -105,11 +107,17 @@ TEST(PlaygroundEndToEnd, AWalkThroughThePlaygroundAndItsReplay) {
 
   // The turner turns it with itself.
   auto turned = [&](const char* key) {
-    double a = t.At(kTurnerEnd, key, 1) - t.At(kTurnerOn + 20, key, 1);
+    double a = t.At(kTurnerEnd - 1, key, 1) - t.At(kTurnerOn + 20, key, 1);
     return std::fmod(a + 720, 360);
   };
   EXPECT_NEAR(turned(kYaw), turned(kTurner), 2);
   EXPECT_GT(turned(kTurner), 90);
+
+  // Stepping onto the pad opens the gate, and the way through it is clear.
+  EXPECT_EQ(t.At(kTurnerEnd, "Gate switch:ActivationTrigger.remaining"), 1);
+  EXPECT_EQ(t.At(kGateOpen, "Gate switch:ActivationTrigger.remaining"), 0);
+  EXPECT_GT(t.At(kThroughGate, kExplorer, 2), 12.5);  // the gate stood at z = 10
+  EXPECT_NEAR(t.At(kThroughGate, kExplorer, 0), -20, 0.3);
 
   // The recording replays to the same trace.
   std::vector<std::string> replay = {"--headless", "--scene", "playground", "--input", dir + "/rec.jsonl",
