@@ -28,9 +28,14 @@ void ViewSwitcher::Show(int view) {
   current = view;
   for (size_t i = 0; i < cameras.size(); ++i)
     if (Camera* c = cameras[i].get()) c->setEnabled(static_cast<int>(i) == view);
+  // A behaviour listed for several views is on when any of them is shown.
   for (size_t i = 0; i < controls.size(); ++i) {
-    int owner = i < controlViews.size() ? controlViews[i] : -1;
-    if (Behaviour* b = controls[i].get()) b->setEnabled(owner == view);
+    Behaviour* b = controls[i].get();
+    if (!b) continue;
+    bool on = false;
+    for (size_t k = 0; k < controls.size(); ++k)
+      if (controls[k].get() == b && k < controlViews.size() && controlViews[k] == view) on = true;
+    b->setEnabled(on);
   }
 }
 

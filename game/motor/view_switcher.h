@@ -17,7 +17,7 @@ class ViewSwitcher : public engine::ScriptComponent {
 
   // ---- settings ----
   std::vector<engine::Ref<engine::Camera>> cameras;       // one per view, in switching order
-  std::vector<engine::Ref<engine::Behaviour>> controls;   // behaviours that belong to a view
+  std::vector<engine::Ref<engine::Behaviour>> controls;   // behaviours that belong to a view (one may be listed for several)
   std::vector<int> controlViews;                          // the view of each control (index into cameras)
   int startView = 0;
 

@@ -13,9 +13,9 @@ namespace {
 const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
 
 // Frames of the walk in playground_walk.jsonl, as plan_playground_walk.py printed them.
-constexpr int kDragEnd = 193, kStairsStart = 351, kOnPlateau = 553, kSlideStart = 588, kSlideEnd = 738;
+constexpr int kDragEnd = 201, kStairsStart = 359, kOnPlateau = 559, kSlideStart = 594, kSlideEnd = 744;
 constexpr int kLiftOn = 1255, kLiftTop = 1471, kLiftDown = 1771, kMoverOn = 2443, kMoverFar = 2713;
-constexpr int kTurnerOn = 3086, kTurnerEnd = 3326, kGateOpen = 4091, kThroughGate = 4199;
+constexpr int kTurnerOn = 3130, kTurnerEnd = 3370, kGateOpen = 4107, kThroughGate = 4217;
 
 struct Trace {
   std::vector<nlohmann::json> frames;
@@ -65,11 +65,11 @@ TEST(PlaygroundEndToEnd, AWalkThroughThePlaygroundAndItsReplay) {
   ASSERT_EQ(r.status, 0) << r.err;
   Trace t = ReadTrace(dir + "/live.jsonl");
   ASSERT_GT(t.frames.size(), static_cast<size_t>(kTurnerEnd));
-  EXPECT_EQ(t.At(20, "Views:ViewSwitcher.current"), 0);  // two presses of V: walker, orbit, explorer
+  EXPECT_EQ(t.At(30, "Views:ViewSwitcher.current"), 0);  // four presses of V: orbit, rover, tower, explorer
 
   // The drag: the crate is lifted off the floor while held, its drag raised, and put back.
   double crateTop = 0;
-  for (int f = 40; f < 140; ++f) crateTop = std::max(crateTop, t.At(f, kCrate, 1));
+  for (int f = 40; f < 160; ++f) crateTop = std::max(crateTop, t.At(f, kCrate, 1));
   EXPECT_GT(crateTop, 1.0);
   EXPECT_GT(t.At(kDragEnd, kCrate, 0), -2.0);  // carried to the right of where it stood (-2.6)
   EXPECT_EQ(t.frames[100]["values"]["Crate 2:Rigidbody.drag"], 10);

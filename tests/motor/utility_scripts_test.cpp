@@ -13,6 +13,7 @@
 #include "motor/orbit_camera.h"
 #include "motor/rigidbody_dragger.h"
 #include "motor/timed_destructor.h"
+#include "motor/view_switcher.h"
 
 using namespace engine;
 using game::FollowCamera;
@@ -207,5 +208,34 @@ TEST_F(ScriptTest, TimedDestructorDestroysOnTimeAndCanLetItsChildrenGo) {
       EXPECT_EQ(childRef->transform()->parent(), nullptr);
       Object::DestroyImmediate(childRef.get());
     }
+  }
+}
+
+TEST_F(ScriptTest, TheViewSwitcherShowsOneCameraAndItsControlsAndCyclesOnItsButton) {
+  auto* views = GameObject::Create("Views")->AddComponent<game::ViewSwitcher>();
+  std::vector<Camera*> cams;
+  for (const char* name : {"A", "B", "C"}) {
+    auto* go = GameObject::Create(name);
+    go->tag = "MainCamera";
+    cams.push_back(go->AddComponent<Camera>());
+    views->cameras.push_back(cams.back());
+  }
+  auto* first = cams[0]->gameObject()->AddComponent<LookAtCamera>();
+  auto* shared = cams[1]->gameObject()->AddComponent<FollowCamera>();  // listed for views 1 and 2
+  views->controls = {first, shared, shared};
+  views->controlViews = {0, 1, 2};
+  views->startView = 1;
+  struct Expect {
+    int view;
+    bool firstOn, sharedOn;
+  };
+  drive.Frame();
+  for (Expect e : {Expect{1, false, true}, Expect{2, false, true}, Expect{0, true, false}, Expect{1, false, true}}) {
+    EXPECT_EQ(views->current, e.view);
+    EXPECT_EQ(Camera::main(), cams[e.view]);
+    EXPECT_EQ(first->enabled(), e.firstOn) << e.view;
+    EXPECT_EQ(shared->enabled(), e.sharedOn) << e.view;
+    drive.Frame({motor_test::Button(literals::switchViewButtonName, true)});
+    drive.Frame({motor_test::Button(literals::switchViewButtonName, false)});
   }
 }
