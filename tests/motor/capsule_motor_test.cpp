@@ -338,3 +338,38 @@ TEST_F(MotorTest, AFrameOfNoTimeMeasuresNoVelocity) {
   drive.Frames(5);
   EXPECT_NEAR(motor->movement.velocity.z, 10, 0.5);
 }
+
+// Landing on a platform that moves, the motor takes the platform's velocity off its own after
+// two fixed steps, and a frame later still when it is on that platform then: the kept velocity
+// it would have brought along is gone, so it slips back briefly over the deck.
+TEST_F(MotorTest, LandingOnAMovingPlatformTakesItsVelocityOffTwoFixedStepsAndAFrameLater) {
+  GameObject* deck = Box("Deck", {0, 0.06f, 0}, {20, 0.12f, 20});
+  deck->AddComponent<PlatformDriver>()->velocity = Vector3(3, 0, 0);
+  body->transform()->setPosition({0, 2.5f, 0});
+  motor->isGrounded = false;
+  uint64_t landedStep = 0;
+  int landedFrame = -1, takenFrame = -1, twoStepsFrame = -1;
+  uint64_t takenStep = 0;
+  for (int f = 0; f < 120 && takenFrame < 0; ++f) {
+    drive.Frame();
+    if (counter->lands == 1 && landedFrame < 0) {
+      landedFrame = f;
+      landedStep = Time::fixedStepCount();
+    }
+    if (landedFrame >= 0 && twoStepsFrame < 0 && Time::fixedStepCount() >= landedStep + 2) twoStepsFrame = f;
+    if (landedFrame >= 0 && motor->movement.velocity.x < -2.0f) {
+      takenFrame = f;
+      takenStep = Time::fixedStepCount();
+    }
+  }
+  ASSERT_GE(landedFrame, 0);
+  ASSERT_GE(takenFrame, 0) << "the platform's velocity was never taken off";
+  EXPECT_EQ(takenStep - landedStep, 2u);
+  EXPECT_GT(takenFrame, twoStepsFrame);  // still on the same platform: one frame more
+  EXPECT_LE(takenFrame - twoStepsFrame, 1);
+  EXPECT_NEAR(motor->movement.velocity.x, -3, 0.05);
+  // It slips back over the deck and then stands on it again.
+  drive.Frames(60);
+  EXPECT_NEAR(motor->movement.velocity.x, 0, 0.05);
+  EXPECT_EQ(counter->lands, 1);
+}
