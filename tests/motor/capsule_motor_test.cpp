@@ -340,8 +340,8 @@ TEST_F(MotorTest, AFrameOfNoTimeMeasuresNoVelocity) {
 }
 
 // Landing on a platform that moves, the motor takes the platform's velocity off its own after
-// two fixed steps, and a frame later still when it is on that platform then: the kept velocity
-// it would have brought along is gone, so it slips back briefly over the deck.
+// two fixed steps (and the frame's update when still on that platform): the velocity it would
+// have brought along is gone, so it slips back briefly over the deck.
 TEST_F(MotorTest, LandingOnAMovingPlatformTakesItsVelocityOffTwoFixedStepsAndAFrameLater) {
   GameObject* deck = Box("Deck", {0, 0.06f, 0}, {20, 0.12f, 20});
   deck->AddComponent<PlatformDriver>()->velocity = Vector3(3, 0, 0);
@@ -365,8 +365,9 @@ TEST_F(MotorTest, LandingOnAMovingPlatformTakesItsVelocityOffTwoFixedStepsAndAFr
   ASSERT_GE(landedFrame, 0);
   ASSERT_GE(takenFrame, 0) << "the platform's velocity was never taken off";
   EXPECT_EQ(takenStep - landedStep, 2u);
-  EXPECT_GT(takenFrame, twoStepsFrame);  // still on the same platform: one frame more
-  EXPECT_LE(takenFrame - twoStepsFrame, 1);
+  // Still on the same platform it waits for the frame as well: that is the frame of the second
+  // step's Update, whose coroutines run after the fixed steps.
+  EXPECT_EQ(takenFrame, twoStepsFrame);
   EXPECT_NEAR(motor->movement.velocity.x, -3, 0.05);
   // It slips back over the deck and then stands on it again.
   drive.Frames(60);
