@@ -342,7 +342,7 @@ TEST_F(MotorTest, AFrameOfNoTimeMeasuresNoVelocity) {
 // Landing on a platform that moves, the motor takes the platform's velocity off its own after
 // two fixed steps (and the frame's update when still on that platform): the velocity it would
 // have brought along is gone, so it slips back briefly over the deck.
-TEST_F(MotorTest, LandingOnAMovingPlatformTakesItsVelocityOffTwoFixedStepsAndAFrameLater) {
+TEST_F(MotorTest, LandingOnAMovingPlatformTakesItsVelocityOffTwoFixedStepsLater) {
   GameObject* deck = Box("Deck", {0, 0.06f, 0}, {20, 0.12f, 20});
   deck->AddComponent<PlatformDriver>()->velocity = Vector3(3, 0, 0);
   body->transform()->setPosition({0, 2.5f, 0});
