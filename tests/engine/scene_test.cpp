@@ -177,9 +177,19 @@ TEST_F(SceneTest, AStateFieldSetByASceneIsWarnedAboutByName) {
 }
 
 struct BadScene {
-  const char* text;
+  std::string text;
   const char* expect;  // part of the message
 };
+
+// Objects inside objects, `depth` deep.
+std::string NestedScene(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += "{\"name\": \"N\", \"children\": [";
+    close += "]}";
+  }
+  return "{\"objects\": [" + open + "{\"name\": \"Leaf\"}" + close + "]}";
+}
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
 
@@ -208,4 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"things": []})", "unknown key 'things'"},
         BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "target": {"ref": "Gone"}}]}]})", "/objects/0/components/0/target: dangling reference"},
         BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "script": {"ref": "H"}}]}]})", "has no Recorder"},
-        BadScene{R"([1, 2])", "a scene is an object"}));
+        BadScene{R"([1, 2])", "a scene is an object"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", ":1:41: malformed JSON: number 1e400 is beyond the range of a double"},
+        BadScene{R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "/objects/0/position: element 1 is beyond the range of a float"},
+        BadScene{NestedScene(20000), "nested more than 256 levels deep"}));

@@ -102,6 +102,8 @@ class GameObject final : public Object {
   }
   std::vector<Component*> GetComponentsInParent(const TypeDesc& type, bool includeInactive = false) const;
   const std::vector<Component*>& components() const { return components_; }
+  // Changes whenever a component is added or removed, so caches of the list can tell.
+  uint32_t componentsVersion() const { return componentsVersion_; }
 
   void SendMessage(std::string_view method, const Value& arg, SendMessageOptions options);
   void SendMessage(std::string_view method);
@@ -125,11 +127,16 @@ class GameObject final : public Object {
     lookupFound_ = found;
     return found;
   }
-  void ForgetLookup() { lookupType_ = nullptr; }
+  // Called whenever the component list changes.
+  void ForgetLookup() {
+    lookupType_ = nullptr;
+    ++componentsVersion_;
+  }
 
   std::vector<Component*> components_;  // owned; the first is the Transform
   mutable const TypeDesc* lookupType_ = nullptr;
   mutable Component* lookupFound_ = nullptr;
+  uint32_t componentsVersion_ = 0;
   Transform* transform_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters the scene
