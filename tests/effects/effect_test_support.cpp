@@ -1,0 +1,51 @@
+// The offscreen GL fixture of the render tests, built into this program as well.
+#include "render/render_support.cpp"  // NOLINT(bugprone-suspicious-include)
+
+#include "effects/effect_test_support.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/texture2d.h"
+#include "engine/scene/assets.h"
+
+namespace game::effects_test {
+
+using namespace engine;
+
+void EffectTest::TearDown() {
+  owned_.clear();
+  GlTest::TearDown();
+}
+
+RenderTexture* EffectTest::Source(const std::function<Color(int, int)>& pixel) {
+  Texture2D tex(kW, kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) tex.SetPixel(x, y, pixel(x, y));
+  tex.filterMode = FilterMode::Point;
+  tex.Apply();
+  RenderTexture* rt = Target();
+  Graphics::Blit(&tex, rt);
+  return rt;
+}
+
+RenderTexture* EffectTest::HdrSource(const Color& value) {
+  RenderTexture* rt = Target(RenderTextureFormat::ARGBHalf);
+  RenderTexture::setActive(rt);
+  GL::Clear(false, true, value);
+  return rt;
+}
+
+RenderTexture* EffectTest::Target(RenderTextureFormat f) {
+  owned_.push_back(std::make_unique<RenderTexture>(kW, kH, 0, f));
+  owned_.back()->Create();
+  return owned_.back().get();
+}
+
+std::shared_ptr<Shader> EffectTest::ShaderOf(const std::string& name) { return Assets::Get<Shader>(name); }
+
+GameObject* EffectTest::Holder(bool camera) {
+  GameObject* go = GameObject::Create("Effect");
+  if (camera) go->AddComponent<Camera>();
+  return go;
+}
+
+}  // namespace game::effects_test
