@@ -4,6 +4,7 @@
 #include "effects/effect_test_support.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
+#include "engine/render/mesh_primitives.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/assets.h"
 
@@ -46,6 +47,15 @@ GameObject* EffectTest::Holder(bool camera) {
   GameObject* go = GameObject::Create("Effect");
   if (camera) go->AddComponent<Camera>();
   return go;
+}
+
+GameObject* EffectTest::DepthScene(const Color& color, const Color& background) {
+  using testing_render::AddMeshObject;
+  using testing_render::ColorMaterial;
+  GameObject* cam = AddCamera({0, 0, 0}, background);
+  AddMeshObject(CreateCubeMesh({2.4f, 6, 0.2f}), ColorMaterial("unlit_color", color), {-1.2f, 0, 4});
+  AddMeshObject(CreateCubeMesh({24, 60, 1}), ColorMaterial("unlit_color", color), {12, 0, 40});
+  return cam;
 }
 
 }  // namespace game::effects_test

@@ -32,6 +32,9 @@ class EffectTest : public engine::testing_render::GlTest {
   static std::shared_ptr<engine::Shader> ShaderOf(const std::string& name);
   // An object to carry an effect; with `camera` a camera too.
   engine::GameObject* Holder(bool camera = false);
+  // A camera at the origin looking along +z over a near box filling the left half of the view
+  // (4 units away) and a far one filling the right half (40 away), both of `color`, on `background`.
+  engine::GameObject* DepthScene(const Color& color, const Color& background);
   // Temporary targets handed out and not yet given back.
   static size_t TemporariesInUse() { return RenderTexture::temporariesInUse(); }
 
