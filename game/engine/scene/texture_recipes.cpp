@@ -130,7 +130,7 @@ void DrawPicture(Texture2D& tex, const nlohmann::json& json) {
 
 std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
   RecipeReader r(json);
-  std::string recipe = r.Choice("recipe", {"solid", "gradient", "checker", "shape", "layers"}, nullptr);
+  std::string recipe = r.Choice("recipe", {"solid", "gradient", "checker", "shape", "layers", "noise"}, nullptr);
   int defaultSide = recipe == "solid" ? 4 : 64;
   std::vector<float> size = r.Numbers("size", {float(defaultSide), float(defaultSide)}, 1, kMax, true);
   int w = static_cast<int>(size[0]), h = static_cast<int>(size[1]);
@@ -156,6 +156,24 @@ std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
       if (layer.contains("text")) DrawText(*tex, layer);
       else DrawPicture(*tex, layer);
     }
+  } else if (recipe == "noise") {
+    // Independent white noise per channel from a fixed hash, the same on every run.
+    const int seed = r.Integer("seed", 1, 0, 1 << 30);
+    r.Finish();
+    tex = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float c[3];
+        for (int k = 0; k < 3; ++k) {
+          uint32_t v = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                       static_cast<uint32_t>(seed * 3 + k) * 83492791u;
+          v ^= v >> 13;
+          v *= 0x5bd1e995u;
+          v ^= v >> 15;
+          c[k] = static_cast<float>(v & 0xffffu) / 65535.0f;
+        }
+        tex->SetPixel(x, y, Color{c[0], c[1], c[2], 1});
+      }
   } else if (recipe == "checker") {
     Color a = r.ColorValue("a", Color{1, 1, 1, 1});
     Color b = r.ColorValue("b", Color{0.5f, 0.5f, 0.5f, 1});
