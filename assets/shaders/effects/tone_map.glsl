@@ -62,7 +62,7 @@ out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
   float lum = Luminance(c.rgb);
-  float mapped = texture(_Curve, vec2(clamp(lum * _RangeScale, 0.0, 1.0), 0.5)).r;
+  float mapped = textureLod(_Curve, vec2(clamp(lum * _RangeScale, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0, 0.5), 0.0).r;
   fragColor = ScaleByLuminance(c, mapped, lum);
 }
 #pass
