@@ -7,5 +7,5 @@ vec4 SeparableBlur(sampler2D tex, vec2 uv) {
   c += (texture(tex, uv + o) + texture(tex, uv - o)) * 0.1945946;
   c += (texture(tex, uv + 2.0 * o) + texture(tex, uv - 2.0 * o)) * 0.1216216;
   c += (texture(tex, uv + 3.0 * o) + texture(tex, uv - 3.0 * o)) * 0.0540540;
-  return c / 0.9728108;
+  return c / 0.9675674;  // the weights' sum: a flat picture stays as it is
 }
