@@ -44,6 +44,9 @@ inline constexpr const char* segmentLogText = "Segment entered ";
 inline constexpr const char* recycledLogPrefix = "Segment moved ahead: ";
 inline constexpr const char* boostRollLogPrefix = "Boost roll ";
 inline constexpr const char* boostEndLogText = "Boost winding down";
+// A run whose results the store refused: once on screen, once in the log with the reason.
+inline constexpr const char* resultsNotSavedText = "This run could not be saved";
+inline constexpr const char* resultsNotSavedLogPrefix = "The run's results could not be saved: ";
 
 // Run interface.
 inline constexpr const char* okLabel = "OK";

@@ -39,7 +39,7 @@ const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
          "[--seed N] [--screen WxH] [--device-generation N] [--prefs FILE] [--input FILE] [--record FILE] "
          "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
-         "[--help]";
+         "[--fps N] [--verbose] [--help]";
 }
 
 const char* HelpText() {
@@ -65,6 +65,9 @@ const char* HelpText() {
          "                          window a key, click or touch hands the game over to you\n"
          "  --runs N                with --autoplay: quit in the menu after N runs\n"
          "  --shots DIR             with --autoplay: PNGs of the splash, each menu, run and results\n"
+         "  --fps N                 in a window, at most N updates per second (default 60; 0: only\n"
+         "                          the display's vsync paces it); headless frames are not paced\n"
+         "  --verbose               in a window, also print the game's diagnostic lines\n"
          "  --help                  this text\n"
          "\n"
          "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file.\n";
@@ -84,6 +87,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     auto next = [&](std::string& out) {
       if (inlineValue) { out = value; return true; }
       if (i + 1 >= argc) { error = arg + " needs a value"; return false; }
+      // "--scene --prefs x" lost the scene's name; a value that starts with "--" goes after "=".
+      if (std::strncmp(argv[i + 1], "--", 2) == 0) {
+        error = arg + " needs a value before " + argv[i + 1];
+        return false;
+      }
       out = argv[++i];
       return true;
     };
@@ -96,6 +104,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     else if (arg == "--headless") { if (!noValue()) return false; o.headless = true; }
     else if (arg == "--render") { if (!noValue()) return false; o.render = true; }
     else if (arg == "--autoplay") { if (!noValue()) return false; o.autoplay = true; }
+    else if (arg == "--verbose") { if (!noValue()) return false; o.verbose = true; }
     else if (arg == "--scene") {
       if (!next(v)) return false;
       if (v.empty()) { error = "--scene needs a scene name"; return false; }
@@ -159,6 +168,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!next(v)) return false;
       if (!ParseNumber(v, n) || n < 1) { error = "--runs takes a whole number, 1 or more: '" + v + "'"; return false; }
       o.runs = n;
+    } else if (arg == "--fps") {
+      if (!next(v)) return false;
+      if (!ParseNumber(v, o.fps) || o.fps < 0 || o.fps > 1000) {
+        error = "--fps takes a whole number from 0 to 1000: '" + v + "'";
+        return false;
+      }
     } else if (arg == "--shots") {
       if (!next(v)) return false;
       if (v.empty()) { error = "--shots needs a folder"; return false; }
@@ -172,5 +187,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     error = std::string(o.runs ? "--runs" : "--shots") + " needs --autoplay";
     return false;
   }
+  // Frames count from 0, so a run of N frames never reaches frame N.
+  for (const Screenshot& shot : o.screenshots)
+    if (o.frames && shot.frame >= *o.frames) {
+      error = "--screenshot " + shot.file + "@" + std::to_string(shot.frame) + ": frame " +
+              std::to_string(shot.frame) + " is never reached with --frames " + std::to_string(*o.frames);
+      return false;
+    }
   return true;
 }

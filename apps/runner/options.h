@@ -26,6 +26,8 @@ struct Options {
   bool autoplay = false;
   std::optional<int> runs;           // with --autoplay: stop in the menu after this many runs
   std::string shotsDir;              // with --autoplay: pictures of its moments go here
+  int fps = 60;                      // most updates per second in a window; 0: no cap of our own
+  bool verbose = false;              // a window's stderr also gets the game's diagnostic lines
   bool help = false;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/gui/gui_module.h"
 #include "engine/input/device.h"
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
@@ -182,6 +183,9 @@ int RunApp(const Options& options) {
   engine::Device::setGeneration(options.deviceGeneration);
   engine::Input::Reset();
 
+  // A player's window keeps the game's diagnostics (where each obstacle went, …) off stderr.
+  if (!options.headless && !options.verbose) engine::Log::SetEchoLevel(engine::LogLevel::Warning);
+
   std::unique_ptr<engine::Window> window;
   if (rendering) {
     engine::WindowConfig wc;
@@ -208,6 +212,9 @@ int RunApp(const Options& options) {
   if (options.autoplay) pilot = std::make_unique<game::Autopilot>(options.seed);
   size_t reported = 0;
   std::vector<engine::InputEvent> liveEvents;
+  // Headless frames run as fast as they can on the fixed frame time.
+  engine::FramePacer pacer(options.headless ? 0 : options.fps);
+  bool quitRecorded = false;
   double now = 0;
   uint64_t lastCounter = 0;
 
@@ -229,6 +236,7 @@ int RunApp(const Options& options) {
         engine::ScriptEvent copy = e;
         copy.frame = frame;
         record << engine::InputScript::Format(copy) << '\n';
+        if (e.kind == engine::ScriptEvent::Kind::Quit) quitRecorded = true;
       }
     }
     // Live input: every source's events land in the recording like scripted ones.
@@ -238,6 +246,9 @@ int RunApp(const Options& options) {
       pilot->HandOver();
       std::printf("The autopilot hands the game over to you.\n");
     }
+    // The attract mode plays on in the background: the focus is the player's business only.
+    if (pilot && !pilot->handedOver())
+      std::erase_if(liveEvents, [](const engine::InputEvent& e) { return e.kind == engine::InputEvent::Kind::Focus; });
     if (pilot) pilot->Poll(liveEvents);
     for (const engine::InputEvent& in : liveEvents) {
       engine::Input::Queue(in);
@@ -289,6 +300,7 @@ int RunApp(const Options& options) {
           }
         }
         window->Present();
+        pacer.Wait();
         if (!options.headless && !options.dt) {
           // A window runs on measured time, capped so a stall does not become a leap.
           uint64_t t = SDL_GetPerformanceCounter();
@@ -306,6 +318,14 @@ int RunApp(const Options& options) {
     return Fail(kExitBadFile, e.what());
   } catch (const engine::AssetError& e) {
     return Fail(kExitBadFile, e.what());
+  }
+  // The replay of a recording stops where this run stopped, however it stopped (--frames, a
+  // closed window, the autopilot's runs): a quit at a frame still runs that frame.
+  if (record.is_open() && frame > 0 && !quitRecorded) {
+    engine::ScriptEvent end;
+    end.frame = frame - 1;
+    end.kind = engine::ScriptEvent::Kind::Quit;
+    record << engine::InputScript::Format(end) << '\n';
   }
   trace.Flush();
   if (pilot) {

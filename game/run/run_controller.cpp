@@ -4,6 +4,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
@@ -81,6 +82,8 @@ void RunController::Describe(TypeInfo<RunController>& t) {
   t.field("blastReady", &RunController::blastReady);
   t.field("throwsLeft", &RunController::throwsLeft);
   t.field("throwReady", &RunController::throwReady);
+  t.field("saveFailed", &RunController::saveFailed);
+  t.field("rewardPending", &RunController::rewardPending);
   t.global("health", &RunController::health);
   t.global("runDistance", &RunController::runDistance);
   t.global("healthBarTarget", &RunController::healthBarTarget);
@@ -116,6 +119,9 @@ void RunController::Start() {
   resultsButtonPressed = false;
   tallyBaseTaken = false;
   resultsSaved = false;
+  saveFailed = false;
+  rewardPending = false;
+  refusalLogged_ = false;
   gamePaused = false;
   resultsButtonText = lit::okLabel;
   // 2, 3.
@@ -189,7 +195,7 @@ void RunController::Update() {
   if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
     endSoundSource->clip = endSoundClip;
     endSoundSource->Play();
-    Prefs::SetInt(lit::rewardUnlockedKey, 1);
+    rewardPending = !TryStore([] { Prefs::SetInt(lit::rewardUnlockedKey, 1); });
     runHalted = false;
     runOver = true;
   }
@@ -212,6 +218,35 @@ void RunController::Update() {
   // 10, 11.
   if (runOver && healthBarX <= healthBarTarget) UpdateResults();
   UpdateResultsButton();
+  UpdatePauseKeys();
+}
+
+bool RunController::TryStore(const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const PrefsError& e) {
+    // A full or read-only disk refuses every try alike: say so once, not once a frame.
+    if (!refusalLogged_) Log::Error(std::string(lit::resultsNotSavedLogPrefix) + e.what());
+    refusalLogged_ = true;
+    return false;
+  }
+}
+
+void RunController::UpdatePauseKeys() {
+  if (runOver) return;
+  // On a desktop Escape and P do what the pause and resume buttons do.
+  if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P)) {
+    if (gamePaused) {
+      OwnAudio(this).PlayOneShot(clickSound, 1.0f);
+      gamePaused = false;
+    } else if (!speedHeld) {
+      OwnAudio(this).PlayOneShot(clickSound, 1.0f);
+      gamePaused = true;
+    }
+  }
+  // Nobody plays a window in the background; the run waits, paused, until the player resumes.
+  if (!Input::hasFocus() && !gamePaused && !speedHeld) gamePaused = true;
 }
 
 void RunController::UpdateResults() {
@@ -231,9 +266,18 @@ void RunController::UpdateResults() {
       else if (runDistance < 1000) runDistance += 10;
       else runDistance += 10000;
     } else if (!resultsSaved) {
-      // One transaction: a refused write leaves nothing half done, and the next frame tries again.
-      if (SavedProgress::Settle(runDistance, MainMenu::challengeRun)) resultsButtonText = lit::themeUnlockedText;
-      resultsSaved = true;
+      // One transaction: a refused write leaves nothing half done, and the next frame tries again
+      // while the player, told once, can already leave.
+      if (rewardPending) rewardPending = !TryStore([] { Prefs::SetInt(lit::rewardUnlockedKey, 1); });
+      bool unlocked = false;
+      if (!rewardPending &&
+          TryStore([&] { unlocked = SavedProgress::Settle(runDistance, MainMenu::challengeRun); })) {
+        if (unlocked) resultsButtonText = lit::themeUnlockedText;
+        resultsSaved = true;
+        saveFailed = false;
+      } else {
+        saveFailed = true;
+      }
     }
   }
 }
@@ -353,7 +397,7 @@ void RunController::OnGui() {
   if (!runOver) {
     GUI::Box(Rect(static_cast<float>(panelX), static_cast<float>(panelY), 120, u),
              lit::healthLabelPrefix + std::to_string(shownHealth));
-  } else if (healthBarX <= healthBarTarget && resultsSaved) {
+  } else if (healthBarX <= healthBarTarget && (resultsSaved || saveFailed)) {
     Rect r(static_cast<float>(resultsButtonX), static_cast<float>(resultsButtonY) - 20 - u,
            static_cast<float>(resultsButtonWidth), static_cast<float>(k * resultsButtonHeight));
     if (GUI::RepeatButton(r, resultsButtonText)) {
@@ -367,6 +411,8 @@ void RunController::OnGui() {
   GUI::Box(Rect(static_cast<float>(panelX), 15.0f * k + 70, 285, u),
            lit::distanceLabelPrefix + std::to_string(runDistance) + lit::multiplierLabelSeparator +
                std::to_string(multiplier));
+  if (runOver && saveFailed && !resultsSaved)
+    GUI::Box(Rect(static_cast<float>(panelX), 45.0f * k + 80, 285, u), lit::resultsNotSavedText);
   // 6.
   if (!runOver) {
     if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::menuSceneName)) {

@@ -2,6 +2,7 @@
 // RunController: owns a run. It keeps the run's state, applies the per-frame rules (difficulty,
 // multiplier steps, the challenge goal, the crash), counts the final score up on the results
 // panel, saves the results once, runs the two runner powers and draws the run's interface.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ class RunController : public engine::ScriptComponent {
   bool blastReady = false;
   int throwsLeft = 0;
   bool throwReady = false;
+  bool saveFailed = false;      // the store refused this run's results; the save is retried
+  bool rewardPending = false;   // the challenge reward still has to be stored
 
   void Start() override;
   void Update() override;
@@ -80,6 +83,10 @@ class RunController : public engine::ScriptComponent {
   void UpdateFlash();
   void UpdateResults();
   void UpdateResultsButton();
+  void UpdatePauseKeys();
+  bool TryStore(const std::function<void()>& write);
+
+  bool refusalLogged_ = false;  // a refused write of this run has been logged
   bool BlastOffered() const;
   void SetBlastVisible(bool on);
 };

@@ -44,7 +44,7 @@ TEST(AudioMixer, SumsClipResampleAndLoop) {
   AudioMixer m(kRate, 2);
   m.Play(Constant("loud", 0.8f, 10), 1, false);
   m.Play(Constant("loud2", 0.8f, 10), 1, false);
-  EXPECT_FLOAT_EQ(Pull(m, 1)[0], 1.0f);  // clipped
+  EXPECT_FLOAT_EQ(Pull(m, 1)[0], AudioMixer::kCeiling);  // held under full scale by the limiter
 
   AudioMixer half(kRate * 2, 1);  // a clip at half the output rate lasts twice as many frames
   half.Play(Constant("slow", 0.5f, 10), 1, false);
@@ -68,6 +68,65 @@ TEST(AudioMixer, StereoClipsKeepTheirChannels) {
   m.Play(c, 1, false);
   auto out = Pull(m, 2);
   EXPECT_EQ(out, (std::vector<float>{0.1f, -0.1f, 0.2f, -0.2f}));
+}
+
+TEST(AudioMixer, ANewVoicePastTheLimitTakesTheOldestOfItsClip) {
+  AudioMixer m(kRate, 1);
+  auto clip = Constant("hit", 0.1f, 1000);
+  auto other = Constant("music", 0.1f, 1000);
+  const int music = m.Play(other, 1, true);
+  std::vector<int> ids;
+  for (int i = 0; i <= AudioMixer::kVoicesPerClip; ++i) {
+    ids.push_back(m.Play(clip, 1, false));
+    Pull(m, 1);
+  }
+  EXPECT_FALSE(m.IsPlaying(ids[0]));
+  for (size_t i = 1; i < ids.size(); ++i) EXPECT_TRUE(m.IsPlaying(ids[i])) << i;
+  EXPECT_TRUE(m.IsPlaying(music));
+  EXPECT_EQ(m.voiceCount(), AudioMixer::kVoicesPerClip + 1);
+  // The voice given up fades out within a few milliseconds instead of stopping dead.
+  const int fade = static_cast<int>(AudioMixer::kStealSeconds * kRate);
+  auto out = Pull(m, fade + 1);
+  EXPECT_GT(out[0], 0.5f);  // four hits and the music, the fifth hit nearly gone
+  EXPECT_FLOAT_EQ(out[fade], 0.5f);
+}
+
+TEST(AudioMixer, TheLimiterLetsQuietSoundThroughOnceAPeakHasPassed) {
+  AudioMixer m(kRate, 1);
+  m.Play(Constant("bang", 0.9f, 80), 1, false);
+  m.Play(Constant("bang2", 0.9f, 80), 1, false);
+  auto loud = Pull(m, 80);
+  for (float v : loud) EXPECT_LE(v, AudioMixer::kCeiling);
+  m.Play(Constant("hum", 0.5f, 2 * kRate), 1, false);
+  auto after = Pull(m, kRate);
+  EXPECT_LT(after[0], 0.5f);          // still coming back from the peak
+  EXPECT_FLOAT_EQ(after.back(), 0.5f);  // a second later: untouched
+}
+
+// Headless the mixer only keeps time; a voice must be where playing it out would have left it.
+TEST(AudioMixer, AdvancingWithoutADeviceLeavesVoicesWherePlayingWould) {
+  struct Case {
+    int clipRate;   // the output runs at kRate
+    bool loop;
+    int frames;     // output frames advanced
+    float next;     // the next sample, or -1: the voice has ended
+  };
+  const Case cases[] = {{kRate, false, 7, 0.7f},      {kRate, false, 10, -1},  {kRate, true, 13, 0.3f},
+                        {kRate, true, 1000003, 0.3f}, {kRate / 2, false, 14, 0.7f}, {kRate / 2, false, 20, -1},
+                        {kRate / 2, true, 26, 0.3f}};
+  for (const Case& c : cases) {
+    auto ramp = AudioClip::Create("ramp", 10, 1, c.clipRate);
+    ramp->SetData({0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}, 0);
+    AudioMixer m(kRate, 1);
+    const int id = m.Play(ramp, 1, c.loop);
+    m.Advance(static_cast<double>(c.frames) / kRate);
+    if (c.next < 0) {
+      EXPECT_FALSE(m.IsPlaying(id)) << c.clipRate << " " << c.frames;
+    } else {
+      ASSERT_TRUE(m.IsPlaying(id)) << c.clipRate << " " << c.frames;
+      EXPECT_NEAR(Pull(m, 1)[0], c.next, 1e-5f) << c.clipRate << " " << c.frames;
+    }
+  }
 }
 
 class AudioSourceTest : public testing::Test {
@@ -136,6 +195,23 @@ TEST_F(AudioSourceTest, OneShotsOverlapThePlayingClipAndAreRecorded) {
   EXPECT_EQ(AudioMixer::global().voiceCount(), 2);
   Object::DestroyImmediate(source_->gameObject());
   EXPECT_EQ(AudioMixer::global().voiceCount(), 0);
+}
+
+// The end of a run sounds every obstacle's hit each frame: the piles of one clip stay a few
+// voices, under full scale, and every play is still in the trace.
+TEST_F(AudioSourceTest, TwoHundredOneShotsOfOneClipInAFrameStayWithinTheLimitAndUnderFullScale) {
+  auto square = AudioClip::Create("hurt", kRate / 4, 1, kRate);
+  std::vector<float> wave(kRate / 4);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = (i / 20) % 2 ? -0.9f : 0.9f;
+  square->SetData(wave, 0);
+  for (int i = 0; i < 200; ++i) source_->PlayOneShot(square);
+  EXPECT_EQ(FrameRecord::sounds().size(), 200u);
+  EXPECT_LE(AudioMixer::global().voiceCount(), AudioMixer::kVoicesPerClip);
+  auto out = Pull(AudioMixer::global(), kRate / 4);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  EXPECT_LT(peak, 1.0f);
+  EXPECT_GT(peak, 0.9f);  // limited, not silenced
 }
 
 }  // namespace

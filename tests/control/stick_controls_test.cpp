@@ -128,6 +128,19 @@ TEST_F(StickControlTest, StrafeJumpsOnTwoTapsLeansBackInTheAirAndTurnsOnlyOnTheG
   EXPECT_LT(pivot->localPosition().z, -1.0f) << "heading for the airborne lean of -5";
 }
 
+// With the default impulse, falling from a height: the lean heads for -8 / 4 and no stick turns.
+TEST_F(StickControlTest, StrafeAirborneLeansBackByAQuarterOfTheImpulseAndDoesNotTurn) {
+  GameObject::Find("SpawnPoint")->transform()->setPosition(Vector3(0, 80, -10));
+  auto* control = Control<StrafeStickControl>();
+  control->lookPivot = pivot;
+  look->value = Vector2(1, 1);
+  drive.Frames(180);
+  ASSERT_FALSE(mover()->isGrounded());
+  EXPECT_NEAR(pivot->localPosition().z, -2, 0.02f);
+  EXPECT_NEAR(character->transform()->eulerAngles().y, 0, 1e-4f);
+  EXPECT_NEAR(pivot->localEulerAngles().x, 0, 1e-4f);
+}
+
 TEST_F(StickControlTest, AJumpWeakerThanGravityStaysOnTheGround) {
   auto* control = Control<StrafeStickControl>();
   control->lookPivot = pivot;

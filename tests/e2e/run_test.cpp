@@ -9,6 +9,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "literals.h"
 #include "support/process.h"
 
 namespace {
@@ -70,6 +71,128 @@ TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
   EXPECT_EQ(frames[loadAt]["loads"][0], "menu");
   EXPECT_EQ(frames[loadAt + 1]["scene"], "menu");
   std::filesystem::remove_all(dir);
+}
+
+// A store that refuses every write (here its temporary file's name is taken by a folder, which
+// even root cannot open for writing): the player is told once, still gets the results button
+// and the menu, and the progress saved before is untouched.
+TEST(RunEndToEnd, ARefusedSaveIsReportedOnceAndTheResultsStillLeadToTheMenu) {
+  std::string dir = testing_support::MakeTempDir("run-e2e");
+  const std::string prefs = dir + "/prefs.json";
+  std::ofstream(dir + "/old.jsonl") << R"({"frame": 0, "set": {"Prefs.bestScore": 5000, "Prefs.coins": 123}})" << "\n";
+  ASSERT_EQ(testing_support::RunProgram(TILTWAY_RUNNER, {"--headless", "--scene", "menu", "--frames", "1", "--prefs",
+                                                         prefs, "--input", dir + "/old.jsonl"})
+                .status,
+            0);
+  const std::string before = testing_support::ReadFile(prefs);
+  ASSERT_NE(before.find("\"coins\": 123"), std::string::npos) << before;
+  std::filesystem::create_directory(prefs + ".tmp");
+
+  std::ofstream(dir + "/in.jsonl") << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter"}}
+{"frame": 60, "set": {"RunController.health": 0}}
+{"frame": 250, "pointer": "down", "gui": [640, 65]}
+{"frame": 251, "pointer": "up", "gui": [640, 65]}
+)";
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "300", "--prefs", prefs, "--input", dir + "/in.jsonl",
+                       "--trace", dir + "/trace.jsonl", "--watch", "RunController.runOver"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> frames;
+  std::ifstream in(dir + "/trace.jsonl");
+  for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(frames.size(), 300u);
+
+  int reports = 0, firstReport = -1, buttonAt = -1, noticeAt = -1, loadAt = -1;
+  for (size_t f = 0; f < frames.size(); ++f) {
+    for (auto& line : frames[f]["log"])
+      if (line.get<std::string>().find(game::literals::resultsNotSavedLogPrefix) != std::string::npos) {
+        ++reports;
+        if (firstReport < 0) firstReport = static_cast<int>(f);
+      }
+    for (auto& g : frames[f]["gui"]) {
+      if (buttonAt < 0 && g["kind"] == "RepeatButton" && g["text"] == game::literals::okLabel) buttonAt = static_cast<int>(f);
+      if (noticeAt < 0 && g["text"] == game::literals::resultsNotSavedText) noticeAt = static_cast<int>(f);
+    }
+    if (loadAt < 0 && !frames[f]["loads"].empty()) loadAt = static_cast<int>(f);
+  }
+  EXPECT_EQ(reports, 1);
+  ASSERT_GT(firstReport, 60);
+  EXPECT_EQ(noticeAt, firstReport);
+  EXPECT_EQ(buttonAt, firstReport);
+  EXPECT_LT(buttonAt, 250);
+  ASSERT_GT(loadAt, 250);
+  EXPECT_EQ(frames[loadAt]["loads"][0], game::literals::menuSceneName);
+  EXPECT_EQ(frames[loadAt + 1]["scene"], game::literals::menuSceneName);
+  EXPECT_EQ(r.err.find(game::literals::resultsNotSavedLogPrefix),
+            r.err.rfind(game::literals::resultsNotSavedLogPrefix));
+  EXPECT_NE(r.err.find(game::literals::resultsNotSavedLogPrefix), std::string::npos) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(prefs), before);
+  std::filesystem::remove_all(dir);
+}
+
+// On a desktop Escape and P stand for the pause and resume buttons, and a window that loses the
+// focus pauses the run as soon as the pause button could (not during a boost).
+TEST(RunEndToEnd, KeysAndALostFocusPauseTheRun) {
+  struct Check {
+    int frame;
+    bool paused;
+  };
+  struct Case {
+    const char* name;
+    const char* input;
+    std::vector<Check> checks;
+    int clicks;  // the click sound of the buttons
+  };
+  const Case cases[] = {
+      {"escape twice",
+       R"({"frame": 100, "key": 27, "down": true}
+{"frame": 101, "key": 27, "down": false}
+{"frame": 150, "key": 27, "down": true})",
+       {{99, false}, {100, true}, {149, true}, {150, false}, {199, false}},
+       2},
+      {"focus lost, P resumes",
+       R"({"frame": 100, "focus": false}
+{"frame": 130, "focus": true}
+{"frame": 160, "key": 112, "down": true})",
+       {{99, false}, {100, true}, {159, true}, {160, false}},
+       1},
+      {"focus lost during a boost",
+       R"({"frame": 90, "set": {"RunController.speedHeld": true}}
+{"frame": 100, "focus": false}
+{"frame": 150, "set": {"RunController.speedHeld": false}})",
+       {{149, false}, {150, true}, {199, true}},
+       0},
+  };
+  for (const Case& c : cases) {
+    std::string dir = testing_support::MakeTempDir("run-e2e");
+    std::ofstream(dir + "/in.jsonl")
+        << R"({"frame": 0, "set": {"MainMenu.uiScale": 1, "MainMenu.selectedRunner": "sprinter"}})" << "\n"
+        << c.input << "\n";
+    auto r = testing_support::RunProgram(
+        TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "200", "--prefs", dir + "/prefs.json", "--input",
+                         dir + "/in.jsonl", "--trace", dir + "/trace.jsonl", "--watch", "RunController.gamePaused",
+                         "--watch", "Runner:Transform.position"});
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::vector<nlohmann::json> frames;
+    std::ifstream in(dir + "/trace.jsonl");
+    for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(frames.size(), 200u) << c.name;
+    for (const Check& k : c.checks)
+      EXPECT_EQ(frames[k.frame]["values"]["RunController.gamePaused"], k.paused) << c.name << ", frame " << k.frame;
+    int clicks = 0;
+    for (auto& f : frames)
+      for (auto& s : f["sounds"]) clicks += s["clip"] == "click";
+    EXPECT_EQ(clicks, c.clicks) << c.name;
+    // A paused runner stands still.
+    for (size_t f = 1; f < frames.size(); ++f) {
+      const nlohmann::json& was = frames[f - 1]["values"];
+      const nlohmann::json& now = frames[f]["values"];
+      if (was["RunController.gamePaused"] == true && now["RunController.gamePaused"] == true) {
+        EXPECT_EQ(now["Runner:Transform.position"][2], was["Runner:Transform.position"][2]) << c.name << ", frame " << f;
+      }
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // A run in each theme, drawn offscreen: the theme's music plays, only its hills stay, and its

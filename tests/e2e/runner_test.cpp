@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +73,39 @@ TEST_F(RunnerTest, ARecordingReplaysToTheSameTrace) {
   EXPECT_NE(ReadFile(dir + "/rec.jsonl").find("\"touch\":0"), std::string::npos);
 }
 
+// However a run stops, its recording stops the replay at the same frame, with no --frames.
+TEST_F(RunnerTest, ARecordingEndsItsReplayWhereTheRunEnded) {
+  ASSERT_EQ(Run({"--scene", "probe", "--frames", "20", "--trace", dir + "/live.jsonl", "--record", dir + "/rec.jsonl"}).status, 0);
+  std::filesystem::remove(dir + "/prefs.json");
+  auto rec = Lines(dir + "/rec.jsonl");
+  ASSERT_FALSE(rec.empty());
+  EXPECT_EQ(rec.back(), nlohmann::json::parse(R"({"frame": 19, "quit": true})"));
+  ASSERT_EQ(Run({"--scene", "probe", "--input", dir + "/rec.jsonl", "--trace", dir + "/replay.jsonl"}).status, 0);
+  EXPECT_EQ(Lines(dir + "/replay.jsonl").size(), 20u);
+  EXPECT_EQ(ReadFile(dir + "/live.jsonl"), ReadFile(dir + "/replay.jsonl"));
+
+  // A scripted quit is the end already: it is not written twice.
+  auto probe = kProbeRun;
+  probe.insert(probe.end(), {"--record", dir + "/rec2.jsonl"});
+  ASSERT_EQ(Run(probe).status, 0);
+  std::string rec2 = ReadFile(dir + "/rec2.jsonl");
+  EXPECT_EQ(rec2.find("\"quit\""), rec2.rfind("\"quit\""));
+}
+
+// Headless frames are never paced: a cap of one update per second changes neither the time
+// taken nor a byte of the trace.
+TEST_F(RunnerTest, TheFrameCapLeavesHeadlessRunsAlone) {
+  auto plain = kProbeRun, capped = kProbeRun;
+  plain.insert(plain.end(), {"--trace", dir + "/plain.jsonl"});
+  capped.insert(capped.end(), {"--trace", dir + "/capped.jsonl", "--fps", "1"});
+  ASSERT_EQ(Run(plain).status, 0);
+  std::filesystem::remove(dir + "/prefs.json");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(capped).status, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(ReadFile(dir + "/plain.jsonl"), ReadFile(dir + "/capped.jsonl"));
+}
+
 struct BadRun {
   std::vector<std::string> args;
   const char* input;  // written to bad.jsonl when set
@@ -108,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{{"--seed", "-1"}, nullptr, 2, "--seed takes"},
         BadRun{{"--watch", "nothing"}, nullptr, 2, "--watch takes"},
         BadRun{{"--runs", "2"}, nullptr, 2, "--runs needs --autoplay"},
+        BadRun{{"--scene", "--prefs", "x.json"}, nullptr, 2, "--scene needs a value before --prefs"},
+        BadRun{{"--scene", "probe", "--frames", "5", "--screenshot", "s.png@5"}, nullptr, 2,
+               "frame 5 is never reached with --frames 5"},
+        BadRun{{"--fps", "fast"}, nullptr, 2, "--fps takes a whole number"},
         BadRun{{"--autoplay", "--runs", "0"}, nullptr, 2, "--runs takes a whole number, 1 or more"},
         BadRun{{"--scene", "nowhere"}, nullptr, 2, "no scene named 'nowhere'"},
         BadRun{{"--scene", "broken"}, nullptr, 3, "broken.scene.json: /objects/0/position: expected an array of 3 numbers"},

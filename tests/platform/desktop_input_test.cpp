@@ -1,7 +1,10 @@
 // Desktop bindings: SDL events in, the engine's touches, tilt and keys out.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/desktop_input.h"
 
 namespace engine {
@@ -88,6 +91,32 @@ TEST_F(DesktopInputTest, MouseButtonsAreFingersWithABottomLeftOrigin) {
   auto mouse = Only(out, InputEvent::Kind::MouseButton);
   ASSERT_EQ(mouse.size(), 4u);
   EXPECT_TRUE(mouse[0].id == 0 && mouse[0].down);
+}
+
+// The focus reaches the game as input, so that a recording of a window replays its pauses.
+TEST_F(DesktopInputTest, TheWindowsFocusIsInputThatRecordsAndReplays) {
+  auto focus = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+  };
+  auto out = Only(Feed({focus(SDL_WINDOWEVENT_FOCUS_LOST), focus(SDL_WINDOWEVENT_MOVED)}), InputEvent::Kind::Focus);
+  ASSERT_EQ(out.size(), 1u);
+  ScriptEvent recorded;
+  recorded.frame = 7;
+  recorded.input = out[0];
+  const std::string line = InputScript::Format(recorded);
+  EXPECT_EQ(nlohmann::json::parse(line), nlohmann::json::parse(R"({"frame": 7, "focus": false})"));
+  auto replayed = InputScript::ParseLine(line, 1, "rec.jsonl");
+  ASSERT_EQ(replayed.size(), 1u);
+  Input::Reset();
+  Input::Queue(replayed[0].input);
+  Input::BeginFrame(0, 0.02f);
+  EXPECT_FALSE(Input::hasFocus());
+  for (const InputEvent& e : Feed({focus(SDL_WINDOWEVENT_FOCUS_GAINED)})) Input::Queue(e);
+  Input::BeginFrame(0.02, 0.02f);
+  EXPECT_TRUE(Input::hasFocus());
 }
 
 TEST_F(DesktopInputTest, TouchEchoesOfTheMouseAreIgnored) {

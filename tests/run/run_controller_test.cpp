@@ -115,6 +115,32 @@ TEST_F(RunControllerTest, AChallengeRunEndsWellAt7500) {
   EXPECT_FALSE(Prefs::HasKey(lit::themeTier1));
 }
 
+// A store refusing the reward no longer holds the run at its goal, replaying the end sound each
+// frame: the run ends at once and the reward is stored with the results once the store allows.
+TEST_F(RunControllerTest, AChallengeRunWhoseRewardIsRefusedEndsAtOnceAndStoresItLater) {
+  MainMenu::challengeRun = true;
+  int refusals = 5;
+  Prefs::SetFaultHook([&](std::string_view stage) { return stage == "write" && refusals-- > 0; });
+  Build();
+  drive.Frame();
+  const int errors = Log::errorCount();
+  RunController::runDistance = 7500;
+  engine::FrameRecord::Clear();
+  drive.Frame();
+  EXPECT_TRUE(RunController::runOver);
+  EXPECT_FALSE(Prefs::HasKey(lit::rewardUnlockedKey));
+  RunUntil([&] { return rc->saveFailed; });  // the tally is over: the player may leave
+  EXPECT_LE(refusals, 3);
+  RunUntil([&] { return rc->resultsSaved; });
+  int ends = 0;
+  for (const SoundRecord& s : engine::FrameRecord::sounds()) ends += s.clip == "end";
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Log::errorCount() - errors, 1);
+  EXPECT_TRUE(Prefs::HasKey(lit::rewardUnlockedKey));
+  EXPECT_EQ(Prefs::GetInt(lit::bestScoreKey), 7500);
+  EXPECT_FALSE(rc->saveFailed);
+}
+
 TEST_F(RunControllerTest, TheSecondRunnersMultiplierGrowsEveryThousandOneStepAFrame) {
   MainMenu::selectedRunner = lit::secondRunnerId;
   Build();

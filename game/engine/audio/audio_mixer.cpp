@@ -20,12 +20,26 @@ void AudioMixer::Reset(int frequency, int channels) {
   frequency_ = frequency;
   channels_ = std::max(1, channels);
   advanceDebt_ = 0;
+  gain_ = 1;
+}
+
+bool AudioMixer::Finished(const Voice& v) {
+  return v.fadeLeft < 0 || (!v.loop && v.position >= v.clip->samples());
 }
 
 int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
   if (!clip || clip->samples() <= 0) return 0;
   clip->data();  // a clip made on first read is made here, not on the device's thread
   std::lock_guard lock(mutex_);
+  // Voices are kept oldest first, so the first live one of this clip is the one to give up.
+  int same = 0;
+  Voice* oldest = nullptr;
+  for (Voice& v : voices_)
+    if (v.clip == clip && v.fadeLeft == 0 && !Finished(v)) {
+      if (!oldest) oldest = &v;
+      ++same;
+    }
+  if (same >= kVoicesPerClip) oldest->fadeLeft = std::max(1, static_cast<int>(kStealSeconds * frequency_));
   int id = nextId_++;
   voices_.push_back({id, std::move(clip), 0.0, volume, loop});
   return id;
@@ -38,7 +52,8 @@ void AudioMixer::Stop(int voice) {
 
 bool AudioMixer::IsPlaying(int voice) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [voice](const Voice& v) { return v.id == voice && v.fadeLeft == 0 && !Finished(v); });
 }
 
 void AudioMixer::SetVolume(int voice, float volume) {
@@ -55,13 +70,15 @@ void AudioMixer::SetLoop(int voice, bool loop) {
 
 int AudioMixer::voiceCount() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(voices_.size());
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.fadeLeft == 0 && !Finished(v); }));
 }
 
 void AudioMixer::Mix(float* out, int frames) {
   std::lock_guard lock(mutex_);
   const int oc = channels_;
   std::fill(out, out + static_cast<size_t>(frames) * oc, 0.0f);
+  const float stealFrames = std::max(1.0f, kStealSeconds * static_cast<float>(frequency_));
   for (Voice& v : voices_) {
     const AudioClip& c = *v.clip;
     const std::vector<float>& data = c.data();
@@ -72,6 +89,14 @@ void AudioMixer::Mix(float* out, int frames) {
         if (!v.loop) break;
         v.position = std::fmod(v.position, static_cast<double>(length));
       }
+      float volume = v.volume;
+      if (v.fadeLeft > 0) {
+        volume *= static_cast<float>(v.fadeLeft) / stealFrames;
+        if (--v.fadeLeft == 0) {
+          v.fadeLeft = -1;  // faded out: removed below
+          break;
+        }
+      }
       // Linear between neighbouring frames; a looping clip wraps to its start.
       const int i0 = static_cast<int>(v.position);
       const int i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : i0);
@@ -81,13 +106,30 @@ void AudioMixer::Mix(float* out, int frames) {
         const int src = cc == 1 ? 0 : std::min(ch, cc - 1);
         const float a = data[static_cast<size_t>(i0) * cc + src];
         const float b = data[static_cast<size_t>(i1) * cc + src];
-        out[static_cast<size_t>(f) * oc + ch] += (a + (b - a) * t) * v.volume;
+        out[static_cast<size_t>(f) * oc + ch] += (a + (b - a) * t) * volume;
       }
       v.position += step;
     }
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples(); });
-  for (size_t i = 0, n = static_cast<size_t>(frames) * oc; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  std::erase_if(voices_, Finished);
+
+  // The limiter: the gain drops at once to what keeps this frame's peak at the ceiling, and
+  // comes back smoothly. Sound under the ceiling passes untouched once the gain is back at 1.
+  const float release = 1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(frequency_)));
+  for (int f = 0; f < frames; ++f) {
+    float* frame = out + static_cast<size_t>(f) * oc;
+    float peak = 0;
+    for (int ch = 0; ch < oc; ++ch) peak = std::max(peak, std::fabs(frame[ch]));
+    if (gain_ < 1) {
+      gain_ += (1 - gain_) * release;
+      if (gain_ > 0.9999f) gain_ = 1;
+    }
+    if (peak * gain_ > kCeiling) gain_ = kCeiling / peak;
+    if (gain_ < 1)
+      for (int ch = 0; ch < oc; ++ch) frame[ch] *= gain_;
+    // Only a non-finite sample could still be out of range.
+    for (int ch = 0; ch < oc; ++ch) frame[ch] = std::clamp(frame[ch], -kCeiling, kCeiling);
+  }
 }
 
 void AudioMixer::Advance(double seconds) {
@@ -95,20 +137,20 @@ void AudioMixer::Advance(double seconds) {
   const int frames = static_cast<int>(advanceDebt_);
   advanceDebt_ -= frames;
   if (frames <= 0) return;
-  // The same steps as Mix, without reading or summing samples: nobody hears them.
+  // Where Mix would leave each voice, in one step per voice: nobody hears the samples.
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_) {
+    if (v.fadeLeft > 0) {
+      v.fadeLeft = v.fadeLeft > frames ? v.fadeLeft - frames : -1;
+      if (v.fadeLeft < 0) continue;
+    }
     const double length = static_cast<double>(v.clip->samples());
     const double step = static_cast<double>(v.clip->frequency()) / frequency_;
-    for (int f = 0; f < frames; ++f) {
-      if (v.position >= length) {
-        if (!v.loop) break;
-        v.position = std::fmod(v.position, length);
-      }
-      v.position += step;
-    }
+    if (v.position >= length && !v.loop) continue;
+    v.position += frames * step;
+    if (v.loop && v.position >= length) v.position = std::fmod(v.position, length);
   }
-  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples(); });
+  std::erase_if(voices_, Finished);
 }
 
 }  // namespace engine

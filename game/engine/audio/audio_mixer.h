@@ -2,6 +2,10 @@
 // The mixer: voices of clips summed into interleaved float frames at the output rate, each
 // resampled from its clip's rate, with its own volume and looping. Thread-safe: the audio
 // device pulls from its own thread while the game starts and stops voices.
+//
+// Many copies of one clip at once (every obstacle sounding at the end of a run) say nothing more
+// than a few do: past kVoicesPerClip the oldest voice of that clip fades out quickly to make
+// room. What is left is kept under full scale by a limiter, so a pile of sounds never clips.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,6 +17,11 @@ class AudioClip;
 
 class AudioMixer {
  public:
+  static constexpr int kVoicesPerClip = 4;
+  static constexpr float kCeiling = 0.95f;         // the limiter's highest output level
+  static constexpr float kReleaseSeconds = 0.08f;  // how fast its gain comes back after a peak
+  static constexpr float kStealSeconds = 0.005f;   // fade of a voice given up for a newer one
+
   explicit AudioMixer(int frequency = 44100, int channels = 2);
   // The mixer that audio sources play on.
   static AudioMixer& global();
@@ -28,9 +37,10 @@ class AudioMixer {
   bool IsPlaying(int voice) const;
   void SetVolume(int voice, float volume);
   void SetLoop(int voice, bool loop);
+  // Voices playing, not counting those fading out after being given up.
   int voiceCount() const;
 
-  // Writes `frames` interleaved frames (the sum of the voices, clipped to [-1, 1]) and moves
+  // Writes `frames` interleaved frames (the sum of the voices, limited to kCeiling) and moves
   // every voice on by that much; finished voices end.
   void Mix(float* out, int frames);
   // Moves on by `seconds` without keeping the samples (when no device is listening).
@@ -43,13 +53,16 @@ class AudioMixer {
     double position;  // in clip frames
     float volume;
     bool loop;
+    int fadeLeft = 0;  // frames left of the fade-out of a voice given up; 0: not fading
   };
+  static bool Finished(const Voice& v);
+
   mutable std::mutex mutex_;
-  std::vector<Voice> voices_;
-  std::vector<float> scratch_;
+  std::vector<Voice> voices_;  // oldest first
   int frequency_, channels_;
   int nextId_ = 1;
   double advanceDebt_ = 0;
+  float gain_ = 1;  // the limiter's
 };
 
 }  // namespace engine

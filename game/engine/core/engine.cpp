@@ -344,6 +344,8 @@ void Engine::RunFrame(float dt) {
   // 7. Coroutines and invokes that are due.
   ResumeCoroutines(false);
   RunInvokes();
+  // Animations write this frame's pose: over what Update set, under what LateUpdate sets.
+  ForEachModule(&EngineModule::Animate);
   // 8. LateUpdate.
   for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
     ScriptComponent* s = scripts_[i];

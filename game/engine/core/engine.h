@@ -23,6 +23,7 @@ class EngineModule {
   virtual void OnSceneUnloading() {}
   virtual void OnSceneLoaded() {}
   virtual void FixedStep() {}    // the physics step with its trigger and collision messages
+  virtual void Animate() {}      // after Update and the coroutines, before LateUpdate
   virtual void Render() {}
   virtual void Gui() {}
   virtual void EndFrame() {}

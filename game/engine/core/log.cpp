@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 std::vector<std::string> frameLines;
 bool echo = true;
+LogLevel echoLevel = LogLevel::Info;
 int errors = 0;
 }  // namespace
 
@@ -17,7 +18,7 @@ void Log::Write(LogLevel level, std::string_view message) {
     case LogLevel::Error: line = "error: "; ++errors; break;
   }
   line.append(message);
-  if (echo) std::fprintf(stderr, "%s\n", line.c_str());
+  if (echo && level >= echoLevel) std::fprintf(stderr, "%s\n", line.c_str());
   frameLines.push_back(std::move(line));
 }
 
@@ -28,6 +29,7 @@ std::vector<std::string> Log::TakeFrameLines() {
 }
 
 void Log::SetEcho(bool on) { echo = on; }
+void Log::SetEchoLevel(LogLevel lowest) { echoLevel = lowest; }
 int Log::errorCount() { return errors; }
 
 }  // namespace engine

@@ -20,6 +20,9 @@ class Log {
   static std::vector<std::string> TakeFrameLines();
   // Stderr echo can be silenced (benchmarks, tests that log on purpose).
   static void SetEcho(bool echo);
+  // Lines below this level stay off stderr (a player's window needs no diagnostics); the
+  // frame's lines, and so the trace, keep every line.
+  static void SetEchoLevel(LogLevel lowest);
   static int errorCount();
 };
 

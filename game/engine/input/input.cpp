@@ -189,6 +189,7 @@ void Input::BeginFrame(double now, float dt) {
         break;
       case InputEvent::Kind::Pointer: s.pointerEvents.push_back({e.pointer, e.position}); break;
       case InputEvent::Kind::MousePosition: s.mouse = e.position; break;
+      case InputEvent::Kind::Focus: s.focused = e.down; break;
       case InputEvent::Kind::MouseButton:
         if (e.down && !Contains(s.mouseHeld, e.id)) {
           s.mouseHeld.push_back(e.id);

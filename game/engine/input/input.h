@@ -15,7 +15,7 @@ namespace engine {
 // Key codes for the keys the game and the desktop bindings use.
 namespace KeyCode {
 constexpr int Backspace = 8, Tab = 9, Return = 13, Escape = 27, Space = 32;
-constexpr int Alpha0 = 48, A = 97, D = 100, S = 115, W = 119;
+constexpr int Alpha0 = 48, A = 97, D = 100, P = 112, S = 115, W = 119;
 constexpr int UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276;
 constexpr int F11 = 292, RightShift = 303, LeftShift = 304, RightControl = 305, LeftControl = 306;
 constexpr int Mouse0 = 323, Mouse1 = 324, Mouse2 = 325;
@@ -45,6 +45,8 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition() { return Vector3(state().mouse.x, state().mouse.y, 0); }
+  // False while the window is in the background (another window has the keyboard).
+  static bool hasFocus() { return state().focused; }
   // Zeroes every axis and forgets held keys and buttons until they are pressed again.
   static void ResetInputAxes();
 
@@ -93,6 +95,7 @@ class Input {
     std::vector<int> keysHeld, keysDown, keysUp, keyPresses;
     std::vector<int> mouseHeld, mouseDown, mouseUp;
     Vector2 mouse;
+    bool focused = true;
     std::vector<PointerEvent> pointerEvents;
     double lastEndTime = -1e9;
     Vector2 lastEndPosition;

@@ -9,7 +9,7 @@
 namespace engine {
 
 struct InputEvent {
-  enum class Kind { Touch, Acceleration, Key, Axis, Button, Pointer, MousePosition, MouseButton };
+  enum class Kind { Touch, Acceleration, Key, Axis, Button, Pointer, MousePosition, MouseButton, Focus };
   enum class Pointer { Down, Drag, Up };
 
   Kind kind = Kind::Touch;
@@ -21,7 +21,7 @@ struct InputEvent {
   Vector3 acceleration;
   std::string name;        // axis or button
   float value = 0;         // axis
-  bool down = false;       // key, button, mouse button
+  bool down = false;       // key, button, mouse button; focus: the window has it
   Pointer pointer = Pointer::Down;
 };
 

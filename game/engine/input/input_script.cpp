@@ -149,6 +149,10 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
     in.kind = InputEvent::Kind::MouseButton;
     in.id = j["mouseButton"].get<int>();
     in.down = boolean("down");
+  } else if (j.contains("focus")) {
+    allow({"focus"});
+    in.kind = InputEvent::Kind::Focus;
+    in.down = boolean("focus");
   } else if (j.contains("set")) {
     allow({"set"});
     if (!j["set"].is_object() || j["set"].empty()) fail("\"set\" must be an object of paths and values");
@@ -172,7 +176,7 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
     e.dt = number("dt");
     if (!(e.dt > 0 && e.dt <= 1)) fail("\"dt\" must be above 0 and at most 1 second");
   } else {
-    fail("expected one of touch, acceleration, pointer, key, axis, button, mouse, mouseButton, set, quit, dt");
+    fail("expected one of touch, acceleration, pointer, key, axis, button, mouse, mouseButton, focus, set, quit, dt");
   }
   out.push_back(std::move(e));
   return out;
@@ -219,6 +223,7 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case InputEvent::Kind::Pointer: j["pointer"] = PointerName(in.pointer); j["gui"] = {in.position.x, in.position.y}; break;
     case InputEvent::Kind::MousePosition: j["mouse"] = {in.position.x, in.position.y}; break;
     case InputEvent::Kind::MouseButton: j["mouseButton"] = in.id; j["down"] = in.down; break;
+    case InputEvent::Kind::Focus: j["focus"] = in.down; break;
   }
   return j.dump();
 }

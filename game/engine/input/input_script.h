@@ -4,6 +4,7 @@
 //   {"frame": 45, "pointer": "down", "gui": [312, 359]}
 //   {"frame": 50, "key": 304, "down": true}
 //   {"frame": 60, "axis": "Horizontal", "value": 1.0}
+//   {"frame": 65, "focus": false}
 //   {"frame": 70, "set": {"RunController.health": 0}}
 //   {"frame": 900, "quit": true}
 // The recorder writes the same format, with a "dt" line wherever the frame time changes, so a

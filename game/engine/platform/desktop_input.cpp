@@ -87,6 +87,15 @@ int DesktopInput::TouchSlot(SDL_FingerID sdl, bool claim) {
 void DesktopInput::Translate(const SDL_Event& ev, std::vector<InputEvent>& out) {
   auto toTouch = [&](int x, int y) { return Vector2(x * scale_, screenH_ - y * scale_); };
   switch (ev.type) {
+    case SDL_WINDOWEVENT:
+      // The keyboard went to another window, or came back: the game pauses a run meanwhile.
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        InputEvent f;
+        f.kind = InputEvent::Kind::Focus;
+        f.down = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        out.push_back(f);
+      }
+      break;
     case SDL_MOUSEMOTION: {
       if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // echoes of real touches
       Vector2 p = toTouch(ev.motion.x, ev.motion.y);
