@@ -58,4 +58,28 @@ GameObject* EffectTest::DepthScene(const Color& color, const Color& background) 
   return cam;
 }
 
+GameObject* EffectTest::StripedDepthScene() {
+  using testing_render::AddMeshObject;
+  GameObject* cam = AddCamera({0, 0, 0}, Color::black());
+  // Stripes across each box's uv: the near box (2.4 wide) spans about 33 pixels, the far one 32.
+  auto stripes = [](int count) {
+    auto tex = std::make_shared<Texture2D>(count * 2, 1);
+    for (int x = 0; x < count * 2; ++x) tex->SetPixel(x, 0, x % 2 ? Color::white() : Color::black());
+    tex->filterMode = FilterMode::Point;
+    tex->Apply();
+    auto m = std::make_shared<Material>(Assets::Get<Shader>("unlit_texture"));
+    m->SetTexture("_MainTex", tex);
+    return m;
+  };
+  AddMeshObject(CreateQuadMesh({2.4f, 6}), stripes(8), {-1.2f, 0, 4});
+  AddMeshObject(CreateQuadMesh({24, 60}), stripes(8), {12, 0, 40});
+  return cam;
+}
+
+int EffectTest::RowDetail(const std::vector<Color32>& px, int y, int x0, int x1) {
+  int sum = 0;
+  for (int x = x0; x < x1; ++x) sum += std::abs(Luma(px[static_cast<size_t>(y * kW + x + 1)]) - Luma(px[static_cast<size_t>(y * kW + x)]));
+  return sum;
+}
+
 }  // namespace game::effects_test

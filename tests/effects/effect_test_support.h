@@ -35,6 +35,10 @@ class EffectTest : public engine::testing_render::GlTest {
   // A camera at the origin looking along +z over a near box filling the left half of the view
   // (4 units away) and a far one filling the right half (40 away), both of `color`, on `background`.
   engine::GameObject* DepthScene(const Color& color, const Color& background);
+  // The same boxes in black and white stripes two pixels wide as the camera sees them.
+  engine::GameObject* StripedDepthScene();
+  // How much neighbouring pixels of row y differ between x0 and x1: high for sharp stripes.
+  static int RowDetail(const std::vector<Color32>& px, int y, int x0, int x1);
   // Temporary targets handed out and not yet given back.
   static size_t TemporariesInUse() { return RenderTexture::temporariesInUse(); }
 
