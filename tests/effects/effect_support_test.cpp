@@ -22,7 +22,8 @@ using engine::testing_render::Near;
 const char* const kEffects[] = {"EdgeAntialiasEffect", "BloomFlareEffect", "CurveColorEffect", "LocalContrastEffect",
                                 "CreaseEffect", "NormalEdgeEffect", "BarrelDistortEffect", "OverlayEffect",
                                 "LightShaftEffect", "VignetteEffect", "HeightFogEffect", "GrainEffect",
-                                "FocusBandEffect", "ToneMapEffect"};
+                                "FocusBandEffect", "ToneMapEffect", "ScatterDepthOfFieldEffect",
+                                "LensDepthOfFieldEffect"};
 
 bool Contains(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
