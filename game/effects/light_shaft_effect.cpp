@@ -54,7 +54,7 @@ void LightShaftEffect::OnRenderImage(RenderTexture* source, RenderTexture* desti
   Material* m = sunShaftsMaterial.get();
   m->SetVector("_BlurRadius4", Vector4(1, 1, 0, 0) * shaftBlurRadius);
   m->SetVector("_SunPosition", Vector4(v.x, v.y, v.z, maxRadius));
-  m->SetFloat("_NoSkyBoxMask", 1 - skyAlpha);
+  m->SetFloat("_SkyThreshold", 1 - skyAlpha);
   if (useDepth) {
     SendDepthParams(*m);
     Graphics::Blit(source, low, m, 2);

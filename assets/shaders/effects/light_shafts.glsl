@@ -11,10 +11,19 @@ uniform sampler2D _Skybox;
 uniform vec4 _SunColor;
 uniform vec4 _SunPosition;
 uniform vec4 _BlurRadius4;
+uniform float _SkyThreshold;  // sky darker than this throws no shafts
 #include effect_depth
 float SunFalloff(vec2 uv) {
-  vec2 d = uv - _SunPosition.xy;
+  vec2 d = (uv - _SunPosition.xy) * vec2(float(textureSize(_MainTex, 0).x) / float(textureSize(_MainTex, 0).y), 1.0);
   return clamp(1.0 - length(d) / max(_SunPosition.w, 1e-3), 0.0, 1.0);
+}
+// What the sky throws: its brightness above the threshold near the sun, and the sun's own glow
+// at the centre, in grey (the sun colour tints it later).
+vec3 Shining(vec3 sky, vec2 uv) {
+  float f = SunFalloff(uv);
+  float bright = max(dot(sky, vec3(0.299, 0.587, 0.114)) - _SkyThreshold, 0.0) / max(1.0 - _SkyThreshold, 1e-3);
+  float glow = f * f * f * f;
+  return vec3(bright * f * f * 0.3 + glow * glow);
 }
 vec3 Shafts(vec2 uv) { return texture(_ColorBuffer, uv).rgb * _SunColor.rgb; }
 #pass
@@ -51,7 +60,7 @@ out vec4 fragColor;
 void main() {
   float sky = step(0.999, SceneDepth01(vUV));
   vec3 c = texture(_MainTex, vUV).rgb;
-  fragColor = vec4(c * sky * SunFalloff(vUV), 1.0);
+  fragColor = vec4(Shining(c, vUV) * sky, 1.0);
 }
 #pass
 #include fullscreen
@@ -61,7 +70,7 @@ out vec4 fragColor;
 void main() {
   vec3 c = texture(_MainTex, vUV).rgb;
   float sky = 1.0 - step(0.02, distance(c, texture(_Skybox, vUV).rgb));
-  fragColor = vec4(c * sky * SunFalloff(vUV), 1.0);
+  fragColor = vec4(Shining(c, vUV) * sky, 1.0);
 }
 #pass
 #include fullscreen
