@@ -115,8 +115,9 @@ TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscs) {
     e->resolution = 2;
     e->focalDistance = 3;
     e->bokeh = bokeh;
-    e->bokehIntensity = 1;
+    e->bokehIntensity = 4;
     e->bokehScale = 6;
+    e->bokehThresholdLuminance = 0.3f;
     auto px = Frame();
     if (bokeh) {
       EXPECT_EQ(e->spritesDrawn, 32 * 32);

@@ -26,7 +26,9 @@ void main() {
   float on = step(_BokehParams.w, lum) * step(_BokehParams.z, contrast) * step(0.2, c.a);
   float size = _BokehParams.x * c.a * on * 0.05;
   vCorner = aUV * 2.0 - 1.0;
-  vColor = c.rgb * _BokehParams.y;
+  // The light above the threshold, spread over the disc: a wide disc is dimmer, as it is in a lens.
+  float pixels = size * float(textureSize(_MainTex, 0).y);
+  vColor = c.rgb * (max(lum - _BokehParams.w, 0.0) / max(lum, 1e-4)) * _BokehParams.y * 4.0 / max(1.0, pixels * pixels);
   vec2 pixel = (aUV2 + texel * 0.5) * 2.0 - 1.0;
   gl_Position = vec4(pixel + vCorner * vec2(size * float(textureSize(_MainTex, 0).y) / float(textureSize(_MainTex, 0).x), size), 0.0, 1.0);
 }

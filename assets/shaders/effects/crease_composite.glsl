@@ -15,5 +15,6 @@ void main() {
   vec4 c = texture(_MainTex, vUV);
   float d = texture(_DepthTex, vUV).r, around = texture(_BlurredTex, vUV).r;
   float deeper = max(d - around, 0.0) / max(d, 1e-4);  // relative, so far creases count as much
-  fragColor = vec4(c.rgb * (1.0 - clamp(deeper * _Strength * 4.0, 0.0, 0.9)), c.a);
+  float sky = step(0.999, d);  // the sky lies in no crease
+  fragColor = vec4(c.rgb * (1.0 - clamp(deeper * _Strength * 4.0, 0.0, 0.6) * (1.0 - sky)), c.a);
 }
