@@ -36,7 +36,7 @@ void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
   t.field("ghostFlareShader", &BloomFlareEffect::ghostFlareShader);
   t.field("vignetteShader", &BloomFlareEffect::vignetteShader);
   t.field("addShader", &BloomFlareEffect::addShader);
-  t.field("usedHdr", &BloomFlareEffect::usedHdr);
+  t.state("usedHdr", &BloomFlareEffect::usedHdr);
 }
 ENGINE_REGISTER_TYPE(BloomFlareEffect)
 

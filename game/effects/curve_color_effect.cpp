@@ -18,7 +18,7 @@ void CurveColorEffect::Describe(TypeInfo<CurveColorEffect>& t) {
   t.field("simpleShader", &CurveColorEffect::simpleShader);
   t.field("depthShader", &CurveColorEffect::depthShader);
   t.field("selectiveShader", &CurveColorEffect::selectiveShader);
-  t.field("updateTextures", &CurveColorEffect::updateTextures);
+  t.state("updateTextures", &CurveColorEffect::updateTextures);
 }
 ENGINE_REGISTER_TYPE(CurveColorEffect)
 

@@ -31,9 +31,9 @@ namespace game {
 
 void EffectGallery::Describe(TypeInfo<EffectGallery>& t) {
   t.field("startIndex", &EffectGallery::startIndex);
-  t.field("current", &EffectGallery::current);
-  t.field("shownName", &EffectGallery::shownName);
-  t.field("settingText", &EffectGallery::settingText);
+  t.state("current", &EffectGallery::current);
+  t.state("shownName", &EffectGallery::shownName);
+  t.state("settingText", &EffectGallery::settingText);
 }
 ENGINE_REGISTER_TYPE(EffectGallery)
 

@@ -22,7 +22,7 @@ void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
   t.field("bandSmoothness", &FocusBandEffect::bandSmoothness);
   t.field("showBand", &FocusBandEffect::showBand);
   t.field("focusShader", &FocusBandEffect::focusShader);
-  t.field("bandParams", &FocusBandEffect::bandParams);
+  t.state("bandParams", &FocusBandEffect::bandParams);
 }
 ENGINE_REGISTER_TYPE(FocusBandEffect)
 

@@ -19,10 +19,10 @@ void HeightFogEffect::Describe(TypeInfo<HeightFogEffect>& t) {
   t.field("fogBaseHeight", &HeightFogEffect::fogBaseHeight);
   t.field("fogTint", &HeightFogEffect::fogTint);
   t.field("fogShader", &HeightFogEffect::fogShader);
-  t.field("cameraNear", &HeightFogEffect::cameraNear);
-  t.field("cameraFar", &HeightFogEffect::cameraFar);
-  t.field("cameraFov", &HeightFogEffect::cameraFov);
-  t.field("cameraAspect", &HeightFogEffect::cameraAspect);
+  t.state("cameraNear", &HeightFogEffect::cameraNear);
+  t.state("cameraFar", &HeightFogEffect::cameraFar);
+  t.state("cameraFov", &HeightFogEffect::cameraFov);
+  t.state("cameraAspect", &HeightFogEffect::cameraAspect);
 }
 ENGINE_REGISTER_TYPE(HeightFogEffect)
 

@@ -38,8 +38,8 @@ void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
   t.field("bokehDownsample", &LensDepthOfFieldEffect::bokehDownsample);
   t.field("dofShader", &LensDepthOfFieldEffect::dofShader);
   t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader);
-  t.field("bokehSupport", &LensDepthOfFieldEffect::bokehSupport);
-  t.field("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn);
+  t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport);
+  t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn);
 }
 ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
 

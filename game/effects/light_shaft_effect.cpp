@@ -23,7 +23,7 @@ void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
   t.field("useDepth", &LightShaftEffect::useDepth);
   t.field("sunShaftsShader", &LightShaftEffect::sunShaftsShader);
   t.field("simpleClearShader", &LightShaftEffect::simpleClearShader);
-  t.field("sunInFront", &LightShaftEffect::sunInFront);
+  t.state("sunInFront", &LightShaftEffect::sunInFront);
 }
 ENGINE_REGISTER_TYPE(LightShaftEffect)
 

@@ -24,8 +24,8 @@ void ScatterDepthOfFieldEffect::Describe(TypeInfo<ScatterDepthOfFieldEffect>& t)
   t.field("nearOverlap", &ScatterDepthOfFieldEffect::nearOverlap);
   t.field("showFocus", &ScatterDepthOfFieldEffect::showFocus);
   t.field("dofShader", &ScatterDepthOfFieldEffect::dofShader);
-  t.field("focalPoint01", &ScatterDepthOfFieldEffect::focalPoint01);
-  t.field("finalPass", &ScatterDepthOfFieldEffect::finalPass);
+  t.state("focalPoint01", &ScatterDepthOfFieldEffect::focalPoint01);
+  t.state("finalPass", &ScatterDepthOfFieldEffect::finalPass);
 }
 ENGINE_REGISTER_TYPE(ScatterDepthOfFieldEffect)
 

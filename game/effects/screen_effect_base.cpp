@@ -14,8 +14,8 @@ namespace L = game::effect_literals;
 namespace game {
 
 void ScreenEffectBase::Describe(TypeInfo<ScreenEffectBase>& t) {
-  t.field("supportsHdrTargets", &ScreenEffectBase::supportsHdrTargets);
-  t.field("isSupported", &ScreenEffectBase::isSupported);
+  t.state("supportsHdrTargets", &ScreenEffectBase::supportsHdrTargets);
+  t.state("isSupported", &ScreenEffectBase::isSupported);
 }
 ENGINE_REGISTER_TYPE(ScreenEffectBase)
 

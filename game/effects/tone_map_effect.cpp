@@ -22,7 +22,7 @@ void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
   t.field("whiteLevel", &ToneMapEffect::whiteLevel);
   t.field("adaptRate", &ToneMapEffect::adaptRate);
   t.field("toneMapShader", &ToneMapEffect::toneMapShader);
-  t.field("chainLength", &ToneMapEffect::chainLength);
+  t.state("chainLength", &ToneMapEffect::chainLength);
 }
 ENGINE_REGISTER_TYPE(ToneMapEffect)
 
