@@ -15,8 +15,10 @@ void BarrelDistortEffect::Describe(TypeInfo<BarrelDistortEffect>& t) {
 ENGINE_REGISTER_TYPE(BarrelDistortEffect)
 
 bool BarrelDistortEffect::CheckResources() {
-  CheckSupport(false);
-  distortMaterial = CheckShaderAndCreateMaterial(distortShader, distortMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    distortMaterial = CheckShaderAndCreateMaterial(distortShader, distortMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

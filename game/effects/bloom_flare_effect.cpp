@@ -41,14 +41,16 @@ void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
 ENGINE_REGISTER_TYPE(BloomFlareEffect)
 
 bool BloomFlareEffect::CheckResources() {
-  CheckSupport(false);
-  screenBlendMaterial = CheckShaderAndCreateMaterial(screenBlendShader, screenBlendMaterial);
-  brightPassMaterial = CheckShaderAndCreateMaterial(brightPassShader, brightPassMaterial);
-  blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-  anamorphicFlareMaterial = CheckShaderAndCreateMaterial(anamorphicFlareShader, anamorphicFlareMaterial);
-  ghostFlareMaterial = CheckShaderAndCreateMaterial(ghostFlareShader, ghostFlareMaterial);
-  vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
-  addMaterial = CheckShaderAndCreateMaterial(addShader, addMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    screenBlendMaterial = CheckShaderAndCreateMaterial(screenBlendShader, screenBlendMaterial);
+    brightPassMaterial = CheckShaderAndCreateMaterial(brightPassShader, brightPassMaterial);
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    anamorphicFlareMaterial = CheckShaderAndCreateMaterial(anamorphicFlareShader, anamorphicFlareMaterial);
+    ghostFlareMaterial = CheckShaderAndCreateMaterial(ghostFlareShader, ghostFlareMaterial);
+    vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
+    addMaterial = CheckShaderAndCreateMaterial(addShader, addMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -18,10 +18,12 @@ void CreaseEffect::Describe(TypeInfo<CreaseEffect>& t) {
 ENGINE_REGISTER_TYPE(CreaseEffect)
 
 bool CreaseEffect::CheckResources() {
-  CheckSupport(true);
-  blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-  depthFetchMaterial = CheckShaderAndCreateMaterial(depthFetchShader, depthFetchMaterial);
-  creaseApplyMaterial = CheckShaderAndCreateMaterial(creaseApplyShader, creaseApplyMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    depthFetchMaterial = CheckShaderAndCreateMaterial(depthFetchShader, depthFetchMaterial);
+    creaseApplyMaterial = CheckShaderAndCreateMaterial(creaseApplyShader, creaseApplyMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

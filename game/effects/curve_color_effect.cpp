@@ -28,10 +28,12 @@ void CurveColorEffect::Start() {
 }
 
 bool CurveColorEffect::CheckResources() {
-  CheckSupport(curveMode == 1);
-  simpleMaterial = CheckShaderAndCreateMaterial(simpleShader, simpleMaterial);
-  depthMaterial = CheckShaderAndCreateMaterial(depthShader, depthMaterial);
-  selectiveMaterial = CheckShaderAndCreateMaterial(selectiveShader, selectiveMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(curveMode == 1)) {
+    simpleMaterial = CheckShaderAndCreateMaterial(simpleShader, simpleMaterial);
+    depthMaterial = CheckShaderAndCreateMaterial(depthShader, depthMaterial);
+    selectiveMaterial = CheckShaderAndCreateMaterial(selectiveShader, selectiveMaterial);
+  }
   auto lookup = [](std::shared_ptr<Texture2D>& tex, int rows) {
     if (tex) return;
     tex = std::make_shared<Texture2D>(256, rows);

@@ -27,13 +27,15 @@ void EdgeAntialiasEffect::Describe(TypeInfo<EdgeAntialiasEffect>& t) {
 ENGINE_REGISTER_TYPE(EdgeAntialiasEffect)
 
 bool EdgeAntialiasEffect::CheckResources() {
-  CheckSupport(false);
-  for (int i = 0; i < kModes; ++i) {
-    auto& m = modeMaterials[static_cast<size_t>(i)];
-    m = CreateMaterial(ModeShader(i), m);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    for (int i = 0; i < kModes; ++i) {
+      auto& m = modeMaterials[static_cast<size_t>(i)];
+      m = CreateMaterial(ModeShader(i), m);
+    }
+    // The first method is the one every device must run.
+    if (lumaShader && !lumaShader->isSupported()) MarkNotSupported();
   }
-  // The first method is the one every device must run.
-  if (lumaShader && !lumaShader->isSupported()) MarkNotSupported();
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -27,8 +27,10 @@ void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
 ENGINE_REGISTER_TYPE(FocusBandEffect)
 
 bool FocusBandEffect::CheckResources() {
-  CheckSupport(true);
-  focusMaterial = CheckShaderAndCreateMaterial(focusShader, focusMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    focusMaterial = CheckShaderAndCreateMaterial(focusShader, focusMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

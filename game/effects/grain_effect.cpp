@@ -20,8 +20,10 @@ void GrainEffect::Describe(TypeInfo<GrainEffect>& t) {
 ENGINE_REGISTER_TYPE(GrainEffect)
 
 bool GrainEffect::CheckResources() {
-  CheckSupport(false);
-  grainMaterial = CheckShaderAndCreateMaterial(grainShader, grainMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    grainMaterial = CheckShaderAndCreateMaterial(grainShader, grainMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -27,8 +27,10 @@ void HeightFogEffect::Describe(TypeInfo<HeightFogEffect>& t) {
 ENGINE_REGISTER_TYPE(HeightFogEffect)
 
 bool HeightFogEffect::CheckResources() {
-  CheckSupport(true);
-  fogMaterial = CheckShaderAndCreateMaterial(fogShader, fogMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    fogMaterial = CheckShaderAndCreateMaterial(fogShader, fogMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

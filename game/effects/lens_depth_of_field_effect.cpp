@@ -44,11 +44,13 @@ void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
 ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
 
 bool LensDepthOfFieldEffect::CheckResources() {
-  CheckSupport(true);
-  dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
-  // Bokeh is a bonus: without its shader the rest still runs.
-  bokehSupport = bokehShader && bokehShader->isSupported();
-  if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
+    // Bokeh is a bonus: without its shader the rest still runs.
+    bokehSupport = bokehShader && bokehShader->isSupported();
+    if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -28,9 +28,11 @@ void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
 ENGINE_REGISTER_TYPE(LightShaftEffect)
 
 bool LightShaftEffect::CheckResources() {
-  CheckSupport(useDepth);
-  sunShaftsMaterial = CheckShaderAndCreateMaterial(sunShaftsShader, sunShaftsMaterial);
-  simpleClearMaterial = CheckShaderAndCreateMaterial(simpleClearShader, simpleClearMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(useDepth)) {
+    sunShaftsMaterial = CheckShaderAndCreateMaterial(sunShaftsShader, sunShaftsMaterial);
+    simpleClearMaterial = CheckShaderAndCreateMaterial(simpleClearShader, simpleClearMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -17,9 +17,11 @@ void LocalContrastEffect::Describe(TypeInfo<LocalContrastEffect>& t) {
 ENGINE_REGISTER_TYPE(LocalContrastEffect)
 
 bool LocalContrastEffect::CheckResources() {
-  CheckSupport(false);
-  blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-  compositeMaterial = CheckShaderAndCreateMaterial(compositeShader, compositeMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    compositeMaterial = CheckShaderAndCreateMaterial(compositeShader, compositeMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

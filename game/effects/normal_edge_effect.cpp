@@ -17,8 +17,10 @@ void NormalEdgeEffect::Describe(TypeInfo<NormalEdgeEffect>& t) {
 ENGINE_REGISTER_TYPE(NormalEdgeEffect)
 
 bool NormalEdgeEffect::CheckResources() {
-  CheckSupport(true);
-  edgeMaterial = CheckShaderAndCreateMaterial(edgeShader, edgeMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    edgeMaterial = CheckShaderAndCreateMaterial(edgeShader, edgeMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -16,8 +16,10 @@ void OverlayEffect::Describe(TypeInfo<OverlayEffect>& t) {
 ENGINE_REGISTER_TYPE(OverlayEffect)
 
 bool OverlayEffect::CheckResources() {
-  CheckSupport(false);
-  overlayMaterial = CheckShaderAndCreateMaterial(overlayShader, overlayMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    overlayMaterial = CheckShaderAndCreateMaterial(overlayShader, overlayMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

@@ -30,8 +30,10 @@ void ScatterDepthOfFieldEffect::Describe(TypeInfo<ScatterDepthOfFieldEffect>& t)
 ENGINE_REGISTER_TYPE(ScatterDepthOfFieldEffect)
 
 bool ScatterDepthOfFieldEffect::CheckResources() {
-  CheckSupport(true);
-  dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }

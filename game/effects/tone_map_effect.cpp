@@ -27,8 +27,10 @@ void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
 ENGINE_REGISTER_TYPE(ToneMapEffect)
 
 bool ToneMapEffect::CheckResources() {
-  CheckSupport(false, true);
-  toneMapMaterial = CheckShaderAndCreateMaterial(toneMapShader, toneMapMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false, true)) {
+    toneMapMaterial = CheckShaderAndCreateMaterial(toneMapShader, toneMapMaterial);
+  }
   if (!curveTexture && mapping == ToneMapping::ResponseCurve) {
     curveTexture = std::make_shared<Texture2D>(256, 1);
     curveTexture->filterMode = FilterMode::Bilinear;

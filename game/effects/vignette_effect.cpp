@@ -19,10 +19,12 @@ void VignetteEffect::Describe(TypeInfo<VignetteEffect>& t) {
 ENGINE_REGISTER_TYPE(VignetteEffect)
 
 bool VignetteEffect::CheckResources() {
-  CheckSupport(false);
-  vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
-  separableBlurMaterial = CheckShaderAndCreateMaterial(separableBlurShader, separableBlurMaterial);
-  chromAberrationMaterial = CheckShaderAndCreateMaterial(chromAberrationShader, chromAberrationMaterial);
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
+    separableBlurMaterial = CheckShaderAndCreateMaterial(separableBlurShader, separableBlurMaterial);
+    chromAberrationMaterial = CheckShaderAndCreateMaterial(chromAberrationShader, chromAberrationMaterial);
+  }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
 }
