@@ -86,6 +86,13 @@ IN
 # The animated figure of the animation scene, running.
 shot animation animation 330 < /dev/null
 
+# The walker running toward the plateau of the playground, its follow camera behind it.
+shot playground playground 150 <<'IN'
+{"frame": 5, "axis": "Vertical", "value": 1}
+{"frame": 5, "axis": "Horizontal", "value": 0.35}
+{"frame": 80, "key": 304, "down": true}
+IN
+
 # The effects gallery: one picture per camera effect, reached by pressing Tab that many times.
 effects=(bloom_flare tone_map vignette height_fog grain edge_antialias curve_color barrel_distort overlay
          normal_edge crease local_contrast light_shafts focus_band lens_depth_of_field scatter_depth_of_field none)
@@ -96,7 +103,7 @@ for i in "${!effects[@]}"; do
 done
 
 mkdir -p "$out" "$out/effects"
-for name in splash menu shop run results sticks touch_walk animation; do
+for name in splash menu shop run results sticks touch_walk animation playground; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done
