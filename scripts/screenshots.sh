@@ -93,8 +93,21 @@ shot playground playground 150 <<'IN'
 {"frame": 80, "key": 304, "down": true}
 IN
 
-mkdir -p "$out"
+# The effects gallery: one picture per camera effect, reached by pressing Tab that many times.
+effects=(bloom_flare tone_map vignette height_fog grain edge_antialias curve_color barrel_distort overlay
+         normal_edge crease local_contrast light_shafts focus_band lens_depth_of_field scatter_depth_of_field none)
+for i in "${!effects[@]}"; do
+  for ((k = 0; k < i; k++)); do
+    printf '{"frame": %d, "key": 9, "down": true}\n{"frame": %d, "key": 9, "down": false}\n' $((1 + 2 * k)) $((2 + 2 * k))
+  done | shot "effect_${effects[$i]}" effects 60
+done
+
+mkdir -p "$out" "$out/effects"
 for name in splash menu shop run results sticks touch_walk animation playground; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
+done
+for name in "${effects[@]}"; do
+  mv "$work/effect_$name/effect_$name.png" "$out/effects/$name.png"
+  echo "$out/effects/$name.png"
 done
