@@ -70,6 +70,10 @@ void Assets::AddFolder(const std::string& dir) {
         throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
       for (auto& [name, recipe] : entries.items()) {
         r.recipes[kind + "/" + name] = recipe;
+        if (recipe.is_object() && recipe.contains("file") && recipe["file"].is_string()) {
+          std::filesystem::path file(recipe["file"].get<std::string>());
+          if (file.is_relative()) r.recipes[kind + "/" + name]["file"] = (std::filesystem::path(dir) / file).string();
+        }
         r.recipeFiles[kind + "/" + name] = path.string();
       }
     }
@@ -81,6 +85,8 @@ const std::string& Assets::folder() {
   auto& r = registry();
   return r.folders.empty() ? none : r.folders.front();
 }
+
+const std::vector<std::string>& Assets::folders() { return registry().folders; }
 
 std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   auto& r = registry();

@@ -7,7 +7,9 @@
 
 #include "engine/gui/font.h"
 #include "engine/scene/asset_recipes.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/file_textures.h"
 #include "engine/scene/recipe_reader.h"
 
 namespace engine {
@@ -226,7 +228,10 @@ std::shared_ptr<Texture2D> FromRecipe(const nlohmann::json& json) {
 
 std::shared_ptr<Texture2D> MakeTextureAsset(const std::string& name, const nlohmann::json* recipe) {
   std::shared_ptr<Texture2D> tex;
-  if (recipe) tex = FromRecipe(*recipe);
+  if (recipe && recipe->is_object() && recipe->contains("file")) tex = ReadTextureEntry(*recipe);
+  else if (recipe) tex = FromRecipe(*recipe);
+  else if (std::string file = FindAssetFile("textures", name, {".png", ".jpg", ".jpeg", ".tga"}); !file.empty())
+    tex = ReadTextureFile(file);
   else if (name == "white") tex = Solid(Color{1, 1, 1, 1}, 4, 4);
   else if (name == "black") tex = Solid(Color{0, 0, 0, 1}, 4, 4);
   else if (name == "checker") tex = Checker(Color{0.4f, 0.4f, 0.4f, 1}, Color{0.6f, 0.6f, 0.6f, 1}, 8, 64, 64);
