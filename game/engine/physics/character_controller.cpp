@@ -635,11 +635,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       info.transform = c->transform();
       hits.push_back(info);
     }
-    std::vector<Ref<Component>> list(gameObject()->components().begin(), gameObject()->components().end());
-    for (size_t i = 0; i < hits.size(); ++i)
-      for (Ref<Component>& comp : list)
-        if (auto* s = dynamic_cast<ScriptComponent*>(comp.get()); s && alive && reported[i])
+    // The object goes with this controller, so `alive` guards both.
+    GameObject* go = gameObject();
+    for (size_t i = 0; i < hits.size() && alive; ++i)
+      ForEachScript(go, Message::OnControllerColliderHit, [&](ScriptComponent* s) {
+        if (alive && reported[i])
           Engine::Guard(s, "OnControllerColliderHit", [s, &hits, i] { s->OnControllerColliderHit(hits[i]); });
+      });
   }
   return result;
 }

@@ -97,18 +97,11 @@ Vector3 VelocityOf(Collider* c) {
   return rb ? rb->state()->stepVelocity : Vector3::zero();
 }
 
-template <class F>
-void ForEachScript(GameObject* go, F&& fn) {
-  // Handlers may add or destroy components: walk handles to a copy of the list.
-  std::vector<Ref<Component>> list(go->components().begin(), go->components().end());
-  for (Ref<Component>& c : list)
-    if (auto* s = dynamic_cast<ScriptComponent*>(c.get())) fn(s);
-}
 }  // namespace
 
 void SendTriggerMessage(Collider* receiver, Collider* other, bool enter) {
   Ref<Collider> self(receiver), them(other);
-  ForEachScript(receiver->gameObject(), [&](ScriptComponent* s) {
+  ForEachScript(receiver->gameObject(), enter ? Message::OnTriggerEnter : Message::OnTriggerExit, [&](ScriptComponent* s) {
     if (!self || !them) return;
     Collider* o = them.get();
     if (enter) Engine::Guard(s, "OnTriggerEnter", [s, o] { s->OnTriggerEnter(o); });
@@ -767,7 +760,7 @@ void PhysicsWorld::Impl::ReportPairs() {
       Ref<Collider>& other = side == 0 ? nc.b : nc.a;
       if (!self || !other) continue;
       const Collision& info = side == 0 ? nc.forA : nc.forB;
-      ForEachScript(self->gameObject(), [&](ScriptComponent* s) {
+      ForEachScript(self->gameObject(), Message::OnCollisionEnter, [&](ScriptComponent* s) {
         if (self && other) Engine::Guard(s, "OnCollisionEnter", [s, &info] { s->OnCollisionEnter(info); });
       });
     }
