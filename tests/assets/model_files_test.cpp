@@ -234,3 +234,21 @@ TEST_F(ModelFiles, SceneObjectTakesAModelWithCollidersAndBadOnesAreRefused) {
 
 }  // namespace
 }  // namespace engine
+
+#include "support/process.h"
+
+namespace engine {
+namespace {
+
+TEST_F(AssetFolder, RunnerRefusesASceneWithABadModelWithExit3AndOneLine) {
+  std::ofstream(dir_ / "nomodel.scene.json") << R"({"objects": [{"name": "Holder", "model": "no_such_model"}]})";
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene-dir", dir_.string(), "--scene", "nomodel", "--frames", "1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("nomodel.scene.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("model/no_such_model"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace
+}  // namespace engine

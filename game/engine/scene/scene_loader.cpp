@@ -219,10 +219,24 @@ void CheckObject(const json& o, Context& ctx) {
 }
 
 // Every value, asset and reference of an object and its children, loaded into scratch values.
+std::shared_ptr<Model> ModelOf(const json& o, Context& ctx) {
+  const json& m = o["model"];
+  ctx.PushPath("model");
+  std::shared_ptr<Model> model;
+  try {
+    model = Assets::Get<Model>(m.is_string() ? m.get<std::string>() : m["name"].get<std::string>());
+  } catch (const AssetError& e) {
+    ctx.Fail(e.what());
+  }
+  ctx.PopPath();
+  return model;
+}
+
 void CheckValues(const json& o, Context& ctx) {
   Vector3 v;
   for (const char* key : {"position", "rotation", "scale"})
     if (o.contains(key)) { ctx.PushPath(key); codec::Load(v, o[key], ctx); ctx.PopPath(); }
+  if (o.contains("model")) ModelOf(o, ctx);  // read (and kept) now, so a bad file stops the load early
   if (o.contains("components")) {
     ctx.PushPath("components");
     const json& list = o["components"];
@@ -293,17 +307,8 @@ void BuildObject(const json& o, Transform* parent, Engine& engine, Context& ctx)
   }
   if (o.contains("model")) {
     // The model's tree hangs under the object, so the object places and scales all of it.
-    ctx.PushPath("model");
     const json& m = o["model"];
-    const std::string name = m.is_string() ? m.get<std::string>() : m["name"].get<std::string>();
-    std::shared_ptr<Model> model;
-    try {
-      model = Assets::Get<Model>(name);
-    } catch (const AssetError& e) {
-      ctx.Fail(e.what());
-    }
-    model->Instantiate(t, m.is_object() && m.value("colliders", false));
-    ctx.PopPath();
+    ModelOf(o, ctx)->Instantiate(t, m.is_object() && m.value("colliders", false));
   }
   if (o.contains("children")) {
     ctx.PushPath("children");
