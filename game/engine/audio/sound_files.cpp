@@ -177,6 +177,7 @@ std::shared_ptr<AudioClip> DecodeWav(const uint8_t* bytes, size_t size, const st
   if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
     throw AssetError(label + ": not a WAV file");
   const uint8_t* fmt = nullptr;
+  size_t fmtLength = 0;
   const uint8_t* data = nullptr;
   size_t dataSize = 0;
   for (size_t at = 12; at + 8 <= size;) {
@@ -186,6 +187,7 @@ std::shared_ptr<AudioClip> DecodeWav(const uint8_t* bytes, size_t size, const st
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (length < 16 || length > room) throw AssetError(label + ": broken format chunk");
       fmt = chunk + 8;
+      fmtLength = length;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       data = chunk + 8;
       dataSize = std::min(length, room);  // a file cut short keeps what it has
@@ -200,7 +202,8 @@ std::shared_ptr<AudioClip> DecodeWav(const uint8_t* bytes, size_t size, const st
   const int channels = Le16(fmt + 2);
   const long rate = static_cast<long>(Le32(fmt + 4));
   const int bits = Le16(fmt + 14);
-  if (format == 0xFFFE && Le16(fmt + 16) >= 22) format = Le16(fmt + 24);  // the sub-format's first two bytes
+  // An extensible format names its real one in the first two bytes of its sub-format.
+  if (format == 0xFFFE && fmtLength >= 40 && Le16(fmt + 16) >= 22) format = Le16(fmt + 24);
   const bool isFloat = format == 3;
   if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(isFloat && bits == 32))
     throw AssetError(label + ": format " + std::to_string(format) + " of " + std::to_string(bits) +
