@@ -76,7 +76,7 @@ TEST_F(AssetFolder, ManifestEntrySetsSamplingAndAlpha) {
   Write("textures/glass.png", Encode("png", px, 1, 1));
   Write("textures/plain.png", Encode("png", px, 1, 1));
   Write("look.assets.json", R"({"texture": {"glass": {"file": "textures/glass.png", "alpha": "premultiplied",
-      "filter": "point", "wrap": "clamp", "aniso": 8, "mipmaps": false, "srgb": false}}})");
+      "filter": "point", "wrap": "clamp", "anisotropy": 8, "mipmaps": false, "srgb": false}}})");
   Assets::AddFolder(dir_.string());
   auto glass = Assets::Get<Texture2D>("glass");
   EXPECT_EQ(glass->GetPixels32()[0].r, 255);

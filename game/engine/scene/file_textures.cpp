@@ -91,7 +91,7 @@ std::shared_ptr<Texture2D> ReadTextureEntry(const nlohmann::json& entry) {
   std::string filter = r.Choice("filter", {"point", "bilinear", "trilinear"}, "bilinear");
   o.filter = filter == "point" ? FilterMode::Point : filter == "bilinear" ? FilterMode::Bilinear : FilterMode::Trilinear;
   o.wrap = r.Choice("wrap", {"repeat", "clamp"}, "repeat") == "clamp" ? TextureWrapMode::Clamp : TextureWrapMode::Repeat;
-  o.aniso = r.Integer("aniso", 1, 1, 16);
+  o.aniso = r.Integer("anisotropy", 1, 1, 16);
   o.premultiplied = r.Choice("alpha", {"straight", "premultiplied"}, "straight") == "premultiplied";
   r.Finish();
   return ReadTextureFile(file.get<std::string>(), o);

@@ -2,7 +2,7 @@
 // Textures read from image files: PNG, JPEG and TGA. A manifest entry names the file and how the
 // texture samples it:
 //   "texture": {"bark": {"file": "textures/bark.png", "srgb": true, "mipmaps": true,
-//                        "filter": "trilinear", "wrap": "repeat", "aniso": 4, "alpha": "straight"}}
+//                        "filter": "trilinear", "wrap": "repeat", "anisotropy": 4, "alpha": "straight"}}
 // and a texture no manifest names is looked for as textures/NAME.png (.jpg, .jpeg, .tga) in the
 // asset folders, with the defaults. Every problem throws AssetError naming the file.
 #include <cstddef>
