@@ -152,6 +152,34 @@ TEST_F(ModelFiles, KnownModelsMatchAssimpsOwnReading) {
   }
 }
 
+TEST_F(ModelFiles, CutAndCorruptModelsAreRefusedNamingTheFile) {
+  std::string gltf = testing_assets::MarkerGltf();
+  std::vector<uint8_t> glb;
+  const std::string box = kModels + "/glTF2/BoxTextured-glTF-Binary/BoxTextured.glb";
+  if (std::filesystem::exists(box)) glb = Read(box);
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"empty.gltf", ""},
+      {"cut.gltf", gltf.substr(0, gltf.size() / 2)},
+      {"cut.glb", std::string(glb.begin(), glb.begin() + static_cast<long>(glb.size() / 3))},
+      {"noise.obj", std::string(300, '\x9c')},
+      {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.bytes.empty() && std::string(c.file) == "cut.glb") continue;
+    SCOPED_TRACE(c.file);
+    std::string path = Write(c.file, c.bytes);
+    try {
+      Model::Read(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const AssetError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST_F(ModelFiles, HandednessKeepsUpAndForwardAndPutsTheFilesRightOnOurs) {
   std::string path = Write("markers.gltf", testing_assets::MarkerGltf());
   auto model = Model::Read(path);
