@@ -120,6 +120,11 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
+  // Neither a folder nor a device is read as a picture; a pipe would wait for ever.
+  for (const std::string& odd : {dir_.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(odd);
+    EXPECT_THROW(ReadTextureFile(odd), AssetError);
+  }
   try {
     ReadTextureFile((dir_ / "missing.png").string());
     ADD_FAILURE() << "a missing file was accepted";

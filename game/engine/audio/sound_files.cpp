@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 #include <vorbis/vorbisfile.h>
@@ -228,6 +229,8 @@ std::shared_ptr<AudioClip> DecodeOgg(const uint8_t* bytes, size_t size, const st
 
 std::shared_ptr<AudioClip> ReadSoundFile(const std::string& path, StreamChoice stream) {
   uint8_t head[4] = {};
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw AssetError(path + ": no such file");
   {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) throw AssetError(path + ": cannot be opened");

@@ -11,6 +11,8 @@ namespace engine {
 std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw AssetError(path + ": is a folder, not a file");
+  // A pipe or a device could block a read for ever, or never end.
+  if (!std::filesystem::is_regular_file(path, ec)) throw AssetError(path + ": no such file");
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!f) throw AssetError(path + ": cannot be opened");
   if (std::fseek(f.get(), 0, SEEK_END) != 0) throw AssetError(path + ": cannot be read");
