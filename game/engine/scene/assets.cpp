@@ -89,6 +89,11 @@ void Assets::AddManifest(const nlohmann::json& doc, const std::string& path) {
     if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
     for (auto& [name, recipe] : entries.items()) {
       r.recipes[kind + "/" + name] = recipe;
+      if (recipe.is_object() && recipe.contains("file") && recipe["file"].is_string()) {
+        std::filesystem::path file(recipe["file"].get<std::string>());
+        if (file.is_relative())
+          r.recipes[kind + "/" + name]["file"] = (std::filesystem::path(path).parent_path() / file).string();
+      }
       r.recipeFiles[kind + "/" + name] = path;
     }
   }
@@ -99,6 +104,8 @@ const std::string& Assets::folder() {
   auto& r = registry();
   return r.folders.empty() ? none : r.folders.front();
 }
+
+const std::vector<std::string>& Assets::folders() { return registry().folders; }
 
 std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   auto& r = registry();

@@ -1,7 +1,8 @@
 #pragma once
 // The asset registry. Assets are named "kind/name" and made on first use from a recipe: an entry
 // of a manifest in the assets folder (assets/*.assets.json, {"kind": {"name": recipe}}), or a
-// built-in recipe of that kind when no manifest names it. Made assets are kept for reuse.
+// built-in recipe of that kind when no manifest names it. Made assets are kept for reuse. A
+// recipe's "file" is relative to its manifest's folder; the manifest reader makes it absolute.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +41,7 @@ class Assets {
   // Assets made while making another (a material's textures) may nest this deep.
   static constexpr size_t kMaxReferenceDepth = 32;
   static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
+  static const std::vector<std::string>& folders();  // every folder, in the order added
 
   // "kind/name" -> the asset, made once. Throws AssetError.
   static std::shared_ptr<Asset> Get(std::string_view path);
