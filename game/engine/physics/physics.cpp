@@ -6,6 +6,7 @@
 #include "engine/physics/bullet_bridge.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/tools/debug.h"
 
 namespace engine {
 
@@ -146,7 +147,21 @@ PhysicsWorld::Impl* ReadyWorld() {
   return &w->impl();
 }
 
+std::vector<RaycastHit> CastInWorld(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, bool all);
+
+// Every cast goes through here, so debug drawing shows each one made in the frame.
 std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, bool all) {
+  std::vector<RaycastHit> hits = CastInWorld(origin, direction, maxDistance, mask, all);
+  if (Debug::enabled()) {
+    constexpr float kLongest = 1000;  // an endless ray is drawn this far
+    const bool hit = !hits.empty();
+    const float reach = hit ? hits.back().distance : std::min(maxDistance, kLongest);
+    Debug::RecordCast(origin, hit ? hits.back().point : origin + direction.normalized() * reach, hit);
+  }
+  return hits;
+}
+
+std::vector<RaycastHit> CastInWorld(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, bool all) {
   PhysicsWorld::Impl* w = ReadyWorld();
   Vector3 dir = direction.normalized();
   if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return {};

@@ -47,9 +47,12 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
 
 bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
 
-void Assets::AddFolder(const std::string& dir) {
-  auto& r = registry();
-  r.folders.push_back(dir);
+namespace {
+using RecipeMap = std::map<std::string, nlohmann::json, std::less<>>;
+using FileMap = std::map<std::string, std::string, std::less<>>;
+
+// Reads every manifest of a folder into `recipes` and `files`; throws AssetError.
+void ReadManifests(const std::string& dir, RecipeMap& recipes, FileMap& files) {
   std::error_code ec;
   std::vector<std::filesystem::path> manifests;
   for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -69,11 +72,47 @@ void Assets::AddFolder(const std::string& dir) {
       if (!entries.is_object())
         throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
       for (auto& [name, recipe] : entries.items()) {
-        r.recipes[kind + "/" + name] = recipe;
-        r.recipeFiles[kind + "/" + name] = path.string();
+        recipes[kind + "/" + name] = recipe;
+        files[kind + "/" + name] = path.string();
       }
     }
   }
+}
+}  // namespace
+
+void Assets::AddFolder(const std::string& dir) {
+  auto& r = registry();
+  r.folders.push_back(dir);
+  ReadManifests(dir, r.recipes, r.recipeFiles);
+}
+
+std::vector<std::string> Assets::ReloadManifests() {
+  auto& r = registry();
+  RecipeMap recipes;
+  FileMap files;
+  for (const std::string& dir : r.folders) ReadManifests(dir, recipes, files);
+  std::vector<std::string> changed;
+  for (auto it = r.made.begin(); it != r.made.end();) {
+    auto before = r.recipes.find(it->first);
+    auto after = recipes.find(it->first);
+    const bool same = (before == r.recipes.end()) == (after == recipes.end()) &&
+                      (before == r.recipes.end() || before->second == after->second);
+    if (same) {
+      ++it;
+    } else {
+      changed.push_back(it->first);
+      it = r.made.erase(it);
+    }
+  }
+  r.recipes = std::move(recipes);
+  r.recipeFiles = std::move(files);
+  return changed;
+}
+
+std::shared_ptr<Asset> Assets::Made(std::string_view path) {
+  auto& r = registry();
+  auto it = r.made.find(path);
+  return it == r.made.end() ? nullptr : it->second;
 }
 
 const std::string& Assets::folder() {

@@ -35,6 +35,12 @@ class Assets {
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
   static void AddFolder(const std::string& dir);
+  // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
+  // (and returned), so the next Get makes them from the new recipe. A bad manifest throws
+  // AssetError and leaves the old recipes in place.
+  static std::vector<std::string> ReloadManifests();
+  // The asset made under "kind/name", or null when none was made yet.
+  static std::shared_ptr<Asset> Made(std::string_view path);
   static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
 
   // "kind/name" -> the asset, made once. Throws AssetError.
