@@ -168,6 +168,17 @@ bool DevTools::TakeEvent(const SDL_Event& e) {
   }
   if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_F3))
     return true;
+  if (e.type == SDL_MOUSEMOTION) {
+    pointerX_ = static_cast<float>(e.motion.x);
+    pointerY_ = static_cast<float>(e.motion.y);
+    pointerKnown_ = true;
+  } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    pointerX_ = static_cast<float>(e.button.x);
+    pointerY_ = static_cast<float>(e.button.y);
+    pointerKnown_ = true;
+  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+    pointerKnown_ = false;
+  }
   if (!overlayReady_ || !overlayOpen()) return false;
   ImGui_ImplSDL2_ProcessEvent(&e);
   if (!overlayDrawn_) return false;
@@ -186,6 +197,7 @@ void DevTools::AfterFrame() {
   const double start = NowMs();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (pointerKnown_) ImGui::GetIO().MousePos = ImVec2(pointerX_, pointerY_);
   ImGui::NewFrame();
   if (inspectorOpen_) DrawInspector();
   if (statsOpen_) DrawStats();

@@ -84,6 +84,10 @@ class DevTools {
   int selected_ = -1;          // instance id of the selected object
   std::string fieldError_;
   double overlayMs_ = 0;
+  // Where the window's events last put the pointer (window pixels), given to the overlay each
+  // frame so it agrees with what the game saw.
+  float pointerX_ = 0, pointerY_ = 0;
+  bool pointerKnown_ = false;
 };
 
 }  // namespace engine
