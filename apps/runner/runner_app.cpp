@@ -218,15 +218,18 @@ int RunApp(const Options& options) {
 
   // The authors' tools: always at hand in a window, headless only when asked for.
   std::unique_ptr<engine::DevTools> tools;
-  const bool toolsAsked = options.inspector || options.debugDraw || options.traceStats || options.watchFiles;
+  const bool toolsAsked = options.inspector || options.frameStats || options.debugDraw || options.traceStats || options.watchFiles;
   if (!options.headless || toolsAsked) {
     engine::DevToolsConfig tc;
     tc.inspector = options.inspector;
+    tc.stats = options.frameStats;
+    tc.select = options.inspect;
     tc.debugDraw = options.debugDraw;
     tc.watchFiles = options.watchFiles;
     tc.sampleEveryFrame = options.traceStats;
     // Headless, the overlay draws only when asked for (into the screenshots).
-    engine::Window* overlayWindow = !options.headless || options.inspector ? window.get() : nullptr;
+    engine::Window* overlayWindow =
+        !options.headless || options.inspector || options.frameStats ? window.get() : nullptr;
     tools = std::make_unique<engine::DevTools>(eng, overlayWindow, tc);
     if (window) window->eventFilter = [&tools](const SDL_Event& e) { return tools && tools->TakeEvent(e); };
   }
@@ -328,7 +331,7 @@ int RunApp(const Options& options) {
         if (options.runs && pilot->runsBackInMenu() >= *options.runs) eng.RequestQuit();
       }
       // The overlay is in the screenshots only when it was asked for on the command line.
-      const bool overlayInShots = options.inspector;
+      const bool overlayInShots = options.inspector || options.frameStats;
       if (tools && overlayInShots) tools->AfterFrame();
       if (window) {
         for (const std::string& file : shots) {

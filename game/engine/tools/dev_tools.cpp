@@ -104,6 +104,7 @@ DevTools::DevTools(Engine& engine, Window* window, const DevToolsConfig& config)
   engine_.AddModule(&debugDraw_);
   Debug::SetEnabled(config.debugDraw);
   sampleEveryFrame_ = config.sampleEveryFrame;
+  selectPath_ = config.select;
   if (config.watchFiles) reload_ = std::make_unique<HotReload>(engine_);
   SetInspectorOpen(config.inspector);
   SetStatsOpen(config.stats);
@@ -211,7 +212,7 @@ void DevTools::AfterFrame() {
 
 void DevTools::DrawInspector() {
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(380, ImGui::GetIO().DisplaySize.y - 16), ImGuiCond_FirstUseEver);
   if (!ImGui::Begin("Inspector")) {
     ImGui::End();
     return;
@@ -259,6 +260,12 @@ void DevTools::DrawTree(GameObject* go) {
 }
 
 void DevTools::DrawSelected() {
+  if (!selectPath_.empty()) {
+    if (GameObject* wanted = InspectorModel::FindByPath(engine_, selectPath_)) {
+      selected_ = wanted->GetInstanceID();
+      selectPath_.clear();
+    }
+  }
   GameObject* go = nullptr;
   for (GameObject* o : engine_.objects())
     if (o && o->GetInstanceID() == selected_) go = o;

@@ -23,7 +23,8 @@ struct DevToolsConfig {
   bool debugDraw = false;
   bool stats = false;       // the statistics panel open from the start
   bool watchFiles = false;
-  bool sampleEveryFrame = false;  // figures even while their panel is closed (for the trace)
+  bool sampleEveryFrame = false;
+  std::string select;             // "Root/Child": the object the inspector shows first  // figures even while their panel is closed (for the trace)
 };
 
 class DevTools {
@@ -83,6 +84,7 @@ class DevTools {
   bool overlayDrawn_ = false;  // a frame of the overlay was built, so its wants are known
   int selected_ = -1;          // instance id of the selected object
   std::string fieldError_;
+  std::string selectPath_;  // selected as soon as an object at that path exists
   double overlayMs_ = 0;
   // Where the window's events last put the pointer (window pixels), given to the overlay each
   // frame so it agrees with what the game saw.
