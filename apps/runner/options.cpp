@@ -76,7 +76,8 @@ const char* HelpText() {
          "  --watch-files           reload scenes, asset recipes and shaders when they are saved\n"
          "  --help                  this text\n"
          "\n"
-         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file.\n";
+         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file, 4 an output file\n"
+         "(--trace, --record, --screenshot) could not be written.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {

@@ -41,6 +41,10 @@ class Assets {
   static std::vector<std::string> ReloadManifests();
   // The asset made under "kind/name", or null when none was made yet.
   static std::shared_ptr<Asset> Made(std::string_view path);
+  // Adds the recipes of one manifest already read from `path`.
+  static void AddManifest(const nlohmann::json& doc, const std::string& path);
+  // Assets made while making another (a material's textures) may nest this deep.
+  static constexpr size_t kMaxReferenceDepth = 32;
   static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
 
   // "kind/name" -> the asset, made once. Throws AssetError.
