@@ -1,6 +1,9 @@
 // The inspector's model: every kind of field the type table knows round-trips through it, and a
 // value of the wrong kind is refused with a message and leaves the field as it was.
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -10,6 +13,7 @@
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
 #include "engine/scene/assets.h"
+#include "engine/storage/prefs.h"
 #include "engine/tools/inspector_model.h"
 
 namespace engine::testing_tools {
@@ -143,6 +147,20 @@ TEST_F(InspectorModelTest, TreeAndClassWideValues) {
   EXPECT_FALSE(InspectorModel::WriteGlobal(*best, Value("nine"), &why));
   EXPECT_NE(why.find("best"), std::string::npos);
   EXPECT_EQ(Tunable::best, 9);
+}
+
+TEST_F(InspectorModelTest, ASavedEntryEditIsAPrefsWriteOnDisk) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tiltway-inspector-" + std::to_string(::getpid()) + ".json");
+  std::filesystem::remove(file);
+  Prefs::Open(file.string());
+  std::string why;
+  EXPECT_TRUE(InspectorModel::WritePref(eng_, "coins", 41, &why)) << why;
+  Prefs::Close();
+  Prefs::Open(file.string());  // read back from the file
+  EXPECT_EQ(Prefs::GetInt("coins"), 41);
+  Prefs::Close();
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ bool HotReload::ReloadScene(const std::string& path) {
   bool built = true;
   try {
     engine_.LoadScene(running);
-  } catch (const SceneError& e) {
+  } catch (const std::exception& e) {
     // A value that only fails as it is built: the scene goes back to its last good file.
     Fail(std::string(e.what()) + " (the scene as it was is loaded again)");
     LoadAgainAsItWas(running, path);
@@ -151,7 +151,7 @@ void HotReload::LoadAgainAsItWas(const std::string& name, const std::string& pat
   engine_.scenes().Add(name, copy.string());
   try {
     engine_.LoadScene(name);
-  } catch (const SceneError&) {
+  } catch (const std::exception&) {
     // The copy read before; should it not now, the scene stays empty until the next good edit.
   }
   engine_.scenes().Add(name, path);
