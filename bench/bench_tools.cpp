@@ -119,7 +119,7 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["overlay_ms"] = overlay / static_cast<double>(state.iterations());
   state.SetLabel(state.range(0) == 0 ? "no tools" : state.range(0) == 1 ? "tools closed" : "overlay open");
 }
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Repetitions(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Repetitions(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

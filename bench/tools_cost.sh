@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tools' cost per frame of the game scene in a 1024×768 window on a virtual X display: no
-# tools, tools closed and overlay open, taking turns in one run (eight rounds of 300 frames).
+# tools, tools closed and overlay open, taking turns in one run (ten rounds of 600 frames).
 #   bench/tools_cost.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
