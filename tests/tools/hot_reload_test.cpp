@@ -101,6 +101,37 @@ TEST(HotReload, ABrokenSceneEditLogsOneLineAndKeepsTheScene) {
   EXPECT_TRUE(reload.problem().empty()) << "a good edit clears the problem";
 }
 
+TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
+  TempDir dir;
+  auto manifest = [](int height) {
+    return R"({"mesh": {"post": {"recipe": "cylinder", "radius": 0.5, "height": )" + std::to_string(height) +
+           R"(, "segments": 8}, "slab": {"recipe": "cube"}}})";
+  };
+  dir.Write("props.assets.json", manifest(2));
+  dir.Write("hot.scene.json", SceneWith("Props"));
+  Assets::Clear();
+  Assets::AddFolder(dir.path.string());
+  Engine eng;
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  std::shared_ptr<Asset> post = Assets::Get("mesh/post"), slab = Assets::Get("mesh/slab");
+  HotReload reload(eng);
+
+  dir.Write("props.assets.json", manifest(5));
+  EXPECT_EQ(reload.Poll(), 1);
+  EXPECT_NE(Assets::Get("mesh/post"), post) << "the changed recipe is made anew";
+  EXPECT_EQ(Assets::Get("mesh/slab"), slab) << "an unchanged one is kept";
+  post = Assets::Get("mesh/post");
+
+  Log::TakeFrameLines();
+  dir.Write("props.assets.json", R"({"mesh": {"post": )");
+  EXPECT_EQ(reload.Poll(), 0);
+  EXPECT_EQ(Log::TakeFrameLines().size(), 1u);
+  EXPECT_NE(reload.problem().find("props.assets.json"), std::string::npos) << reload.problem();
+  EXPECT_EQ(Assets::Get("mesh/post"), post) << "the old recipes stay";
+  Assets::Clear();
+}
+
 const std::string kProbeShader = R"(// a test shader
 #common
 uniform mat4 uViewProjection;
