@@ -86,8 +86,15 @@ IN
 # The animated figure of the animation scene, running.
 shot animation animation 330 < /dev/null
 
+# The walker running toward the plateau of the playground, its follow camera behind it.
+shot playground playground 150 <<'IN'
+{"frame": 5, "axis": "Vertical", "value": 1}
+{"frame": 5, "axis": "Horizontal", "value": 0.35}
+{"frame": 80, "key": 304, "down": true}
+IN
+
 mkdir -p "$out"
-for name in splash menu shop run results sticks touch_walk animation; do
+for name in splash menu shop run results sticks touch_walk animation playground; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done
