@@ -408,6 +408,7 @@ void GlDevice::Draw(const GpuMesh& m, int submesh) {
   glDrawElements(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4));
   ++drawCalls;
+  triangles += r.strip ? std::max(0, r.count - 2) : r.count / 3;
 }
 
 void GlDevice::DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Matrix4x4>& models) {
@@ -428,6 +429,7 @@ void GlDevice::DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Ma
   glDrawElementsInstanced(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4), static_cast<GLsizei>(models.size()));
   ++drawCalls;
+  triangles += static_cast<int64_t>(r.strip ? std::max(0, r.count - 2) : r.count / 3) * static_cast<int64_t>(models.size());
 }
 
 void GlDevice::DrawFullscreenQuad() {
@@ -453,6 +455,15 @@ void GlDevice::DrawImmediate(const std::vector<float>& v) {
   boundVao_ = immVao_;
   Stream(v);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+  ++drawCalls;
+}
+
+void GlDevice::DrawImmediateLines(const std::vector<float>& v) {
+  if (v.empty()) return;
+  glBindVertexArray(immVao_);
+  boundVao_ = immVao_;
+  Stream(v);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 9));
   ++drawCalls;
 }
 

@@ -36,6 +36,12 @@ class Assets {
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
   static void AddFolder(const std::string& dir);
+  // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
+  // (and returned), so the next Get makes them from the new recipe. A bad manifest throws
+  // AssetError and leaves the old recipes in place.
+  static std::vector<std::string> ReloadManifests();
+  // The asset made under "kind/name", or null when none was made yet.
+  static std::shared_ptr<Asset> Made(std::string_view path);
   // Adds the recipes of one manifest already read from `path`.
   static void AddManifest(const nlohmann::json& doc, const std::string& path);
   // Assets made while making another (a material's textures) may nest this deep.
