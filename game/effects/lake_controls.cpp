@@ -44,19 +44,23 @@ void LakeControls::Start() {
 }
 
 void LakeControls::Update() {
-  if (Input::GetKeyDown(waterModeKey)) {
-    for (ReflectiveWater* w : Object::FindObjectsOfType<ReflectiveWater>()) {
-      // Refractive, reflective, simple, and round again.
-      const int next = (static_cast<int>(w->waterMode) + 2) % 3;
-      w->waterMode = static_cast<WaterRenderMode>(next);
-    }
-  }
-  if (Input::GetKeyDown(filterKey)) {
-    const int count = static_cast<int>(CameraFilters().size());
-    filterIndex = filterIndex + 1 >= count ? -1 : filterIndex + 1;
-    ShowFilter();
-  }
+  if (Input::GetKeyDown(waterModeKey)) NextWaterMode();
+  if (Input::GetKeyDown(filterKey)) NextFilter();
   Refresh();
+}
+
+void LakeControls::NextWaterMode() {
+  for (ReflectiveWater* w : Object::FindObjectsOfType<ReflectiveWater>()) {
+    // Refractive, reflective, simple, and round again.
+    const int next = (static_cast<int>(w->waterMode) + 2) % 3;
+    w->waterMode = static_cast<WaterRenderMode>(next);
+  }
+}
+
+void LakeControls::NextFilter() {
+  const int count = static_cast<int>(CameraFilters().size());
+  filterIndex = filterIndex + 1 >= count ? -1 : filterIndex + 1;
+  ShowFilter();
 }
 
 void LakeControls::ShowFilter() {
@@ -74,9 +78,15 @@ void LakeControls::Refresh() {
 
 void LakeControls::OnGui() {
   const float h = static_cast<float>(labelSize) * 1.6f;
-  GUI::Box(Rect(8, 8, 460, h * 2 + 8));
-  GUI::Label(Rect(16, 12, 450, h), "Water: " + waterModeName + "   (M to change)");
-  GUI::Label(Rect(16, 12 + h, 450, h), "Filter: " + filterName + "   (F to change)");
+  // Buttons, so that a tap changes them on a touch screen as the keys do on a desktop.
+  if (GUI::Button(Rect(8, 8, 420, h), "Water: " + waterModeName + "   (M)")) {
+    NextWaterMode();
+    Refresh();
+  }
+  if (GUI::Button(Rect(8, 12 + h, 420, h), "Filter: " + filterName + "   (F)")) {
+    NextFilter();
+    Refresh();
+  }
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
-// The lake scene's keys: one cycles the water through its three modes, another steps through
-// the camera's simple filters (one at a time, or none). The names of both are shown on screen.
+// The lake scene's controls: one key (or a tap on its button) cycles the water through its three
+// modes, another steps through the camera's simple filters, one at a time or none. The buttons
+// show the names of both.
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class LakeControls : public engine::ScriptComponent {
   void OnGui() override;
 
  private:
+  void NextWaterMode();
+  void NextFilter();
   void ShowFilter();
   void Refresh();
 };

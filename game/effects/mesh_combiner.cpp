@@ -1,5 +1,7 @@
 #include "effects/mesh_combiner.h"
 
+#include <cmath>
+
 #include "effects/water_literals.h"
 
 namespace game {
@@ -30,6 +32,18 @@ bool AnyHas(const std::vector<MeshCombineInstance>& instances, Get get) {
   return false;
 }
 
+// A direction through the 3x3 part of m, made unit length: one square root and one division
+// per vector (the engine's normalized() divides each component). Zero stays zero, as there.
+inline Vector3 UnitDirection(const Matrix4x4& m, float x, float y, float z) {
+  const float rx = m.e[0] * x + m.e[4] * y + m.e[8] * z;
+  const float ry = m.e[1] * x + m.e[5] * y + m.e[9] * z;
+  const float rz = m.e[2] * x + m.e[6] * y + m.e[10] * z;
+  const float len2 = rx * rx + ry * ry + rz * rz;
+  if (len2 <= 1e-10f) return Vector3(0, 0, 0);
+  const float inv = 1.0f / std::sqrt(len2);
+  return Vector3(rx * inv, ry * inv, rz * inv);
+}
+
 }  // namespace
 
 void MeshCombiner::CopyVertices(int vertexCount, const std::vector<Vector3>& src, std::vector<Vector3>& dst, int& offset,
@@ -48,16 +62,18 @@ void MeshCombiner::CopyVertices(int vertexCount, const std::vector<Vector3>& src
 void MeshCombiner::CopyNormals(int vertexCount, const std::vector<Vector3>& src, std::vector<Vector3>& dst, int& offset,
                                const Matrix4x4& m) {
   Vector3* out = dst.data() + offset;
-  for (size_t i = 0; i < src.size(); ++i) out[i] = m.MultiplyVector(src[i]).normalized();
+  const Vector3* in = src.data();
+  for (size_t i = 0, n = src.size(); i < n; ++i) out[i] = UnitDirection(m, in[i].x, in[i].y, in[i].z);
   offset += vertexCount;
 }
 
 void MeshCombiner::CopyTangents(int vertexCount, const std::vector<Vector4>& src, std::vector<Vector4>& dst, int& offset,
                                 const Matrix4x4& m) {
   Vector4* out = dst.data() + offset;
-  for (size_t i = 0; i < src.size(); ++i) {
-    const Vector3 t = m.MultiplyVector(Vector3(src[i].x, src[i].y, src[i].z)).normalized();
-    out[i] = Vector4(t.x, t.y, t.z, src[i].w);
+  const Vector4* in = src.data();
+  for (size_t i = 0, n = src.size(); i < n; ++i) {
+    const Vector3 t = UnitDirection(m, in[i].x, in[i].y, in[i].z);
+    out[i] = Vector4(t.x, t.y, t.z, in[i].w);
   }
   offset += vertexCount;
 }
@@ -87,9 +103,14 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
     if (stripTotal != 0) stripTotal += (stripTotal & 1) ? 3 : 2;  // room for the stitch
     stripTotal += static_cast<int>(s.size());
   }
+  // Each piece's list, fetched once (the mesh hands out copies).
+  std::vector<std::vector<int>> lists;
   if (!strips) {
-    for (const MeshCombineInstance& c : instances)
-      if (c.mesh) triangleTotal += static_cast<int>(TrianglesOf(*c.mesh, c.subMeshIndex).size());
+    lists.reserve(instances.size());
+    for (const MeshCombineInstance& c : instances) {
+      lists.push_back(c.mesh ? TrianglesOf(*c.mesh, c.subMeshIndex) : std::vector<int>{});
+      triangleTotal += static_cast<int>(lists.back().size());
+    }
   }
 
   const size_t nv = static_cast<size_t>(vertexTotal);
@@ -140,7 +161,8 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
   }
 
   int vertexOffset = 0, triangleOffset = 0, stripOffset = 0;
-  for (const MeshCombineInstance& c : instances) {
+  for (size_t k = 0; k < instances.size(); ++k) {
+    const MeshCombineInstance& c = instances[k];
     if (!c.mesh) continue;
     if (strips) {
       const std::vector<int>& s = StripOf(*c.mesh, c.subMeshIndex);
@@ -163,7 +185,7 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
       for (size_t i = 0; i < s.size(); ++i) strip[u + i] = s[i] + vertexOffset;
       stripOffset = static_cast<int>(u + s.size());
     } else {
-      const std::vector<int> t = TrianglesOf(*c.mesh, c.subMeshIndex);
+      const std::vector<int>& t = lists[k];
       int* out = triangles.data() + triangleOffset;
       for (size_t i = 0; i < t.size(); ++i) out[i] = t[i] + vertexOffset;
       triangleOffset += static_cast<int>(t.size());
