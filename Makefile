@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-sanitize build build-sanitize deps bench screenshots clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz deps bench screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -28,6 +28,15 @@ test: build
 test-sanitize: build-sanitize
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
 
+build-fuzz: deps
+	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target at once for FUZZ_SECONDS each (default 60); see scripts/fuzz.sh.
+FUZZ_SECONDS ?= 60
+fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+
 bench: build
 	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 	bench/game_fps.sh game 3600
@@ -37,4 +46,4 @@ screenshots: build
 	scripts/screenshots.sh
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
+#include "engine/gui/gui_module.h"
 #include "engine/scene/scene_catalog.h"
 
 using namespace engine;
@@ -25,6 +26,11 @@ ENGINE_REGISTER_TYPE(Ticker)
 template <int N>
 class Filler : public ScriptComponent {
   ENGINE_TYPE(Filler, ScriptComponent)
+};
+
+// A script that handles no message at all: it should cost nothing per frame.
+class Idle : public ScriptComponent {
+  ENGINE_TYPE(Idle, ScriptComponent)
 };
 
 class Sleeper : public ScriptComponent {
@@ -51,6 +57,27 @@ static void BM_UpdateOf1000Components(benchmark::State& state) {
       benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateOf1000Components);
+
+// The whole frame as the runner drives it (fixed steps, updates, the GUI passes), over objects
+// that each carry one script handling Update and one handling nothing. Reported per component.
+static void BM_FramePerComponent(benchmark::State& state) {
+  Log::SetEcho(false);
+  const int objects = static_cast<int>(state.range(0));
+  Engine eng;
+  GuiModule gui;
+  eng.AddModule(&gui);
+  for (int i = 0; i < objects; ++i) {
+    GameObject* go = GameObject::Create("o");
+    go->AddComponent<Ticker>();
+    go->AddComponent<Idle>();
+  }
+  eng.RunFrame(1.0f / 60);
+  for (auto _ : state) eng.RunFrame(1.0f / 60);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      2.0 * objects * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  eng.RemoveModule(&gui);
+}
+BENCHMARK(BM_FramePerComponent)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 static void BM_GetComponentAmongEight(benchmark::State& state) {
   Engine eng;

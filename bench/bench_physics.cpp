@@ -113,6 +113,60 @@ void BM_StepRestingBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_StepRestingBoxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Loading and unloading a scene of many bodies: every box a body of its own, apart from the rest,
+// made and stepped once, then destroyed and stepped once.
+void BM_LoadUnloadBodies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  double load = 0, unload = 0;
+  for (auto _ : state) {
+    engine::Engine eng;
+    std::vector<engine::GameObject*> boxes;
+    boxes.reserve(count);
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      auto* go = Box({(i % 250) * 3.0f, 10, (i / 250) * 3.0f}, {1, 1, 1});
+      go->AddComponent<engine::Rigidbody>();
+      boxes.push_back(go);
+    }
+    World()->FixedStep();
+    auto t1 = std::chrono::steady_clock::now();
+    for (engine::GameObject* go : boxes) engine::Object::DestroyImmediate(go);
+    World()->FixedStep();
+    auto t2 = std::chrono::steady_clock::now();
+    load += std::chrono::duration<double>(t1 - t0).count();
+    unload += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["load s"] = load / n;
+  state.counters["unload s"] = unload / n;
+  std::printf("%d bodies: load and first step %.3f s, unload and a step %.3f s\n", count, load / n, unload / n);
+}
+BENCHMARK(BM_LoadUnloadBodies)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The step's cost per static collider when none of them moves: boxes laid out as level geometry,
+// with one body falling among them and one controller running, as in a game.
+void BM_StepSleepingStatics(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  engine::Engine eng;
+  for (int i = 0; i < count; ++i) Box({(i % 250) * 2.0f, 0, (i / 250) * 2.0f}, {1.5f, 1, 1.5f});
+  auto* falling = Box({5, 20, 5}, {1, 1, 1});
+  falling->AddComponent<engine::Rigidbody>();
+  auto* go = engine::GameObject::Create("Runner");
+  go->transform()->setPosition({1, 2, 1});
+  auto* cc = go->AddComponent<engine::CharacterController>();
+  engine::PhysicsWorld* w = World();
+  for (int i = 0; i < 3; ++i) w->FixedStep();
+  float sign = 1;
+  for (auto _ : state) {
+    cc->Move({0.1f * sign, -0.05f, 0});
+    sign = -sign;
+    w->FixedStep();
+  }
+  state.counters["ns per collider"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * count * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StepSleepingStatics)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
 void BM_Raycast(benchmark::State& state) {
   engine::Engine eng;
   StaticWorld(500);

@@ -83,8 +83,11 @@ shot touch_walk touch_walk 230 <<'IN'
 {"frame": 160, "key": 113, "down": false}
 IN
 
+# The animated figure of the animation scene, running.
+shot animation animation 330 < /dev/null
+
 mkdir -p "$out"
-for name in splash menu shop run results sticks touch_walk; do
+for name in splash menu shop run results sticks touch_walk animation; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done

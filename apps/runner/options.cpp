@@ -70,7 +70,8 @@ const char* HelpText() {
          "  --verbose               in a window, also print the game's diagnostic lines\n"
          "  --help                  this text\n"
          "\n"
-         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file.\n";
+         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file, 4 an output file\n"
+         "(--trace, --record, --screenshot) could not be written.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {

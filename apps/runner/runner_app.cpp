@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,7 @@ class TraceWriter {
     return static_cast<bool>(out_);
   }
   bool isOpen() const { return out_.is_open(); }
+  bool failed() const { return out_.fail(); }
 
   void Write(int frame, const engine::Engine& e, const std::vector<std::string>& watches,
              const std::vector<std::string>& log) {
@@ -177,7 +179,12 @@ int RunApp(const Options& options) {
     if (!record) return Fail(kExitBadArguments, "--record " + options.record + ": cannot be written");
   }
 
-  engine::Prefs::Open(options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs);
+  try {
+    engine::Prefs::Open(options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs);
+  } catch (const engine::PrefsError& e) {
+    if (options.prefs.empty()) return Fail(kExitBadFile, e.what());
+    return Fail(kExitBadArguments, std::string("--prefs: ") + e.what());
+  }
   engine::Random::InitState(options.seed);
   engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
   engine::Device::setGeneration(options.deviceGeneration);
@@ -310,6 +317,11 @@ int RunApp(const Options& options) {
       }
       std::vector<std::string> log = engine::Log::TakeFrameLines();
       if (trace.isOpen()) trace.Write(frame, eng, options.watches, log);
+      // A full disk is found as soon as a buffer is written out, not left for the end.
+      if (trace.isOpen() && trace.failed())
+        return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
+      if (record.is_open() && record.fail())
+        return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
       engine::FrameRecord::Clear();
       now = engine::Time::timeAsDouble() + dt;
       ++frame;
@@ -328,11 +340,15 @@ int RunApp(const Options& options) {
     record << engine::InputScript::Format(end) << '\n';
   }
   trace.Flush();
+  if (trace.isOpen() && trace.failed())
+    return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
+  if (record.is_open() && !record.flush())
+    return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
   if (pilot) {
     const int seconds = static_cast<int>(engine::Time::timeAsDouble());
     const size_t runs = pilot->reports().size();
     std::printf("The autopilot played %zu run%s in %d min %d s of game time.\n", runs, runs == 1 ? "" : "s",
                 seconds / 60, seconds % 60);
   }
-  return screenshotFailed ? kExitBadFile : kExitOk;
+  return screenshotFailed ? kExitOutputFailed : kExitOk;
 }

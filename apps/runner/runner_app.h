@@ -2,6 +2,6 @@
 #include "options.h"
 
 // Exit codes of the runner.
-enum ExitCode { kExitOk = 0, kExitBadArguments = 2, kExitBadFile = 3 };
+enum ExitCode { kExitOk = 0, kExitBadArguments = 2, kExitBadFile = 3, kExitOutputFailed = 4 };
 
 int RunApp(const Options& options);

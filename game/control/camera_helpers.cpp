@@ -36,7 +36,7 @@ void PlanarSmoothFollow::Describe(TypeInfo<PlanarSmoothFollow>& t) {
   t.field("target", &PlanarSmoothFollow::target);
   t.field("smoothTime", &PlanarSmoothFollow::smoothTime);
   t.field("own", &PlanarSmoothFollow::own);
-  t.field("followVelocity", &PlanarSmoothFollow::followVelocity);
+  t.state("followVelocity", &PlanarSmoothFollow::followVelocity);
 }
 ENGINE_REGISTER_TYPE(PlanarSmoothFollow)
 
@@ -59,10 +59,10 @@ void RotationLimit::Describe(TypeInfo<RotationLimit>& t) {
   t.field("lowAngle", &RotationLimit::lowAngle);
   t.field("highAngle", &RotationLimit::highAngle);
   t.field("own", &RotationLimit::own);
-  t.field("axisVector", &RotationLimit::axisVector);
-  t.field("lowRotation", &RotationLimit::lowRotation);
-  t.field("highRotation", &RotationLimit::highRotation);
-  t.field("span", &RotationLimit::span);
+  t.state("axisVector", &RotationLimit::axisVector);
+  t.state("lowRotation", &RotationLimit::lowRotation);
+  t.state("highRotation", &RotationLimit::highRotation);
+  t.state("span", &RotationLimit::span);
 }
 ENGINE_REGISTER_TYPE(RotationLimit)
 

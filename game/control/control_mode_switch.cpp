@@ -22,7 +22,7 @@ void ControlModeSwitch::Describe(TypeInfo<ControlModeSwitch>& t) {
   t.field("thirdPersonOffset", &ControlModeSwitch::thirdPersonOffset);
   t.field("thirdPersonPitch", &ControlModeSwitch::thirdPersonPitch);
   t.field("switchKey", &ControlModeSwitch::switchKey);
-  t.field("mode", &ControlModeSwitch::mode);
+  t.state("mode", &ControlModeSwitch::mode);
   t.method("Next", &ControlModeSwitch::Next);
 }
 ENGINE_REGISTER_TYPE(ControlModeSwitch)

@@ -15,11 +15,11 @@ void LineOfSightZoomCamera::Describe(TypeInfo<LineOfSightZoomCamera>& t) {
   t.field("zoomHigh", &LineOfSightZoomCamera::zoomHigh);
   t.field("easeTime", &LineOfSightZoomCamera::easeTime);
   t.field("easeForward", &LineOfSightZoomCamera::easeForward);
-  t.field("rig", &LineOfSightZoomCamera::rig);
-  t.field("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition);
-  t.field("appliedZoom", &LineOfSightZoomCamera::appliedZoom);
-  t.field("goalZoom", &LineOfSightZoomCamera::goalZoom);
-  t.field("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed);
+  t.state("rig", &LineOfSightZoomCamera::rig);
+  t.state("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition);
+  t.state("appliedZoom", &LineOfSightZoomCamera::appliedZoom);
+  t.state("goalZoom", &LineOfSightZoomCamera::goalZoom);
+  t.state("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed);
 }
 ENGINE_REGISTER_TYPE(LineOfSightZoomCamera)
 

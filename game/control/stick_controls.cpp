@@ -61,10 +61,10 @@ void StrafeStickControl::Describe(TypeInfo<StrafeStickControl>& t) {
   t.field("jumpImpulse", &StrafeStickControl::jumpImpulse);
   t.field("airControl", &StrafeStickControl::airControl);
   t.field("turnRate", &StrafeStickControl::turnRate);
-  t.field("body", &StrafeStickControl::body);
-  t.field("mover", &StrafeStickControl::mover);
-  t.field("leanVelocity", &StrafeStickControl::leanVelocity);
-  t.field("airVelocity", &StrafeStickControl::airVelocity);
+  t.state("body", &StrafeStickControl::body);
+  t.state("mover", &StrafeStickControl::mover);
+  t.state("leanVelocity", &StrafeStickControl::leanVelocity);
+  t.state("airVelocity", &StrafeStickControl::airVelocity);
   t.method("StopControl", &StrafeStickControl::StopControl);
 }
 ENGINE_REGISTER_TYPE(StrafeStickControl)
@@ -123,10 +123,10 @@ void PivotRelativeControl::Describe(TypeInfo<PivotRelativeControl>& t) {
   t.field("jumpImpulse", &PivotRelativeControl::jumpImpulse);
   t.field("airControl", &PivotRelativeControl::airControl);
   t.field("turnRate", &PivotRelativeControl::turnRate);
-  t.field("body", &PivotRelativeControl::body);
-  t.field("mover", &PivotRelativeControl::mover);
-  t.field("airVelocity", &PivotRelativeControl::airVelocity);
-  t.field("jumpArmed", &PivotRelativeControl::jumpArmed);
+  t.state("body", &PivotRelativeControl::body);
+  t.state("mover", &PivotRelativeControl::mover);
+  t.state("airVelocity", &PivotRelativeControl::airVelocity);
+  t.state("jumpArmed", &PivotRelativeControl::jumpArmed);
   t.method("StopControl", &PivotRelativeControl::StopControl);
   t.method("TurnToMotion", &PivotRelativeControl::TurnToMotion);
 }
@@ -169,10 +169,10 @@ void SideStickControl::Describe(TypeInfo<SideStickControl>& t) {
   t.field("sideSpeed", &SideStickControl::sideSpeed);
   t.field("jumpImpulse", &SideStickControl::jumpImpulse);
   t.field("airControl", &SideStickControl::airControl);
-  t.field("body", &SideStickControl::body);
-  t.field("mover", &SideStickControl::mover);
-  t.field("airVelocity", &SideStickControl::airVelocity);
-  t.field("jumpArmed", &SideStickControl::jumpArmed);
+  t.state("body", &SideStickControl::body);
+  t.state("mover", &SideStickControl::mover);
+  t.state("airVelocity", &SideStickControl::airVelocity);
+  t.state("jumpArmed", &SideStickControl::jumpArmed);
   t.method("StopControl", &SideStickControl::StopControl);
 }
 ENGINE_REGISTER_TYPE(SideStickControl)

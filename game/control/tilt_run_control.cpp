@@ -1,6 +1,7 @@
 #include "control/tilt_run_control.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -26,8 +27,8 @@ void TiltRunControl::Describe(TypeInfo<TiltRunControl>& t) {
   t.field("pitchHigh", &TiltRunControl::pitchHigh);
   t.field("pitchLow", &TiltRunControl::pitchLow);
   t.field("steerDeadBand", &TiltRunControl::steerDeadBand);
-  t.field("airVelocity", &TiltRunControl::airVelocity);
-  t.field("jumpArmed", &TiltRunControl::jumpArmed);
+  t.state("airVelocity", &TiltRunControl::airVelocity);
+  t.state("jumpArmed", &TiltRunControl::jumpArmed);
   t.global("runSpeed", &TiltRunControl::runSpeed);
   t.global("heldRunSpeed", &TiltRunControl::heldRunSpeed);
   t.method("StartSpeedRamp", &TiltRunControl::StartSpeedRamp);
@@ -79,7 +80,10 @@ void TiltRunControl::Update() {
   mover->Move(move);
 
   const Vector3 position = body->position();
-  if (position.z > 0 && !RunController::runOver) RunController::runDistance = static_cast<int>(position.z);
+  // The largest float below 2^31: beyond it the distance stays at the top of its range.
+  constexpr float kTop = 2147483520.0f;
+  if (position.z > 0 && !RunController::runOver)
+    RunController::runDistance = position.z >= kTop ? std::numeric_limits<int>::max() : static_cast<int>(position.z);
   if (mover->isGrounded()) airVelocity = Vector3::zero();
 
   Vector2 t = TiltValue(Input::acceleration());

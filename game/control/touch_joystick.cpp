@@ -18,10 +18,10 @@ void TouchJoystick::Describe(TypeInfo<TouchJoystick>& t) {
   t.field("rescaleOutsideDeadBand", &TouchJoystick::rescaleOutsideDeadBand);
   t.field("value", &TouchJoystick::value);
   t.field("taps", &TouchJoystick::taps);
-  t.field("ownerFinger", &TouchJoystick::ownerFinger);
-  t.field("tapWindowLeft", &TouchJoystick::tapWindowLeft);
-  t.field("padOrigin", &TouchJoystick::padOrigin);
-  t.field("restRect", &TouchJoystick::restRect);
+  t.state("ownerFinger", &TouchJoystick::ownerFinger);
+  t.state("tapWindowLeft", &TouchJoystick::tapWindowLeft);
+  t.state("padOrigin", &TouchJoystick::padOrigin);
+  t.state("restRect", &TouchJoystick::restRect);
   t.global("joysticksListed", &TouchJoystick::joysticksListed);
   t.global("tapWindow", &TouchJoystick::tapWindow);
   t.method("Hide", &TouchJoystick::Hide);

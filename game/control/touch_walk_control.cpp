@@ -28,17 +28,17 @@ void TouchWalkControl::Describe(TypeInfo<TouchWalkControl>& t) {
   t.field("zoomRate", &TouchWalkControl::zoomRate);
   t.field("rotateEnabled", &TouchWalkControl::rotateEnabled);
   t.field("rotateThreshold", &TouchWalkControl::rotateThreshold);
-  t.field("zoomRig", &TouchWalkControl::zoomRig);
-  t.field("viewCamera", &TouchWalkControl::viewCamera);
-  t.field("body", &TouchWalkControl::body);
-  t.field("mover", &TouchWalkControl::mover);
-  t.field("walkTarget", &TouchWalkControl::walkTarget);
-  t.field("walking", &TouchWalkControl::walking);
-  t.field("targetYaw", &TouchWalkControl::targetYaw);
-  t.field("yawVelocity", &TouchWalkControl::yawVelocity);
-  t.field("airVelocity", &TouchWalkControl::airVelocity);
-  t.field("state", &TouchWalkControl::state);
-  t.field("firstTouchTime", &TouchWalkControl::firstTouchTime);
+  t.state("zoomRig", &TouchWalkControl::zoomRig);
+  t.state("viewCamera", &TouchWalkControl::viewCamera);
+  t.state("body", &TouchWalkControl::body);
+  t.state("mover", &TouchWalkControl::mover);
+  t.state("walkTarget", &TouchWalkControl::walkTarget);
+  t.state("walking", &TouchWalkControl::walking);
+  t.state("targetYaw", &TouchWalkControl::targetYaw);
+  t.state("yawVelocity", &TouchWalkControl::yawVelocity);
+  t.state("airVelocity", &TouchWalkControl::airVelocity);
+  t.state("state", &TouchWalkControl::state);
+  t.state("firstTouchTime", &TouchWalkControl::firstTouchTime);
   t.method("ResetTouchState", &TouchWalkControl::ResetTouchState);
   t.method("StopControl", &TouchWalkControl::StopControl);
 }

@@ -1,5 +1,9 @@
 #include "flow/saved_progress.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/storage/prefs.h"
 #include "literals.h"
 
@@ -8,13 +12,20 @@ namespace game {
 using engine::Prefs;
 namespace lit = game::literals;
 
+namespace {
+// Saved counts stop at the ends of their range rather than wrap: a full purse stays full.
+int Saturated(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 bool SavedProgress::Settle(int s, bool challengeRun) {
   Prefs::Transaction tx;
   if (tx.GetInt(lit::bestScoreKey) < s) tx.SetInt(lit::bestScoreKey, s);
   bool unlocked = false;
   if (!challengeRun) {
     int balance = tx.HasKey(lit::coinsKey) ? tx.GetInt(lit::coinsKey) : 0;
-    tx.SetInt(lit::coinsKey, balance + CoinsFor(s));
+    tx.SetInt(lit::coinsKey, Saturated(int64_t{balance} + CoinsFor(s)));
     auto setIfMissing = [&tx](const char* key) {
       if (!tx.HasKey(key)) tx.SetInt(key, 1);
     };
@@ -40,7 +51,7 @@ namespace {
 bool BuyFlag(const char* key, int price) {
   Prefs::Transaction tx;
   if (tx.HasKey(key)) return false;
-  tx.SetInt(lit::coinsKey, tx.GetInt(lit::coinsKey) - price);
+  tx.SetInt(lit::coinsKey, Saturated(int64_t{tx.GetInt(lit::coinsKey)} - price));
   tx.SetInt(key, 1);
   tx.Commit();
   return true;
@@ -53,8 +64,8 @@ bool SavedProgress::BuyAbility() { return BuyFlag(lit::abilityOwnedKey, 2000); }
 void SavedProgress::BuyUpgradeLevel() {
   Prefs::Transaction tx;
   const bool bought = tx.HasKey(lit::upgradeLevelKey);
-  tx.SetInt(lit::coinsKey, tx.GetInt(lit::coinsKey) - (bought ? 100 : 10000));
-  tx.SetInt(lit::upgradeLevelKey, bought ? tx.GetInt(lit::upgradeLevelKey) + 1 : 1);
+  tx.SetInt(lit::coinsKey, Saturated(int64_t{tx.GetInt(lit::coinsKey)} - (bought ? 100 : 10000)));
+  tx.SetInt(lit::upgradeLevelKey, bought ? Saturated(int64_t{tx.GetInt(lit::upgradeLevelKey)} + 1) : 1);
   tx.Commit();
 }
 

@@ -27,10 +27,10 @@ void SplashScreen::Describe(TypeInfo<SplashScreen>& t) {
   t.field("secondSplash", &SplashScreen::secondSplash);
   t.field("standardSkin", &SplashScreen::standardSkin);
   t.field("largeSkin", &SplashScreen::largeSkin);
-  t.field("fadingIn", &SplashScreen::fadingIn);
-  t.field("fadingOut", &SplashScreen::fadingOut);
-  t.field("splashDone", &SplashScreen::splashDone);
-  t.field("uiScale", &SplashScreen::uiScale);
+  t.state("fadingIn", &SplashScreen::fadingIn);
+  t.state("fadingOut", &SplashScreen::fadingOut);
+  t.state("splashDone", &SplashScreen::splashDone);
+  t.state("uiScale", &SplashScreen::uiScale);
   t.method("HoldSplash", &SplashScreen::HoldSplash);
 }
 ENGINE_REGISTER_TYPE(SplashScreen)

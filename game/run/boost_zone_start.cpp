@@ -19,7 +19,7 @@ namespace lit = game::literals;
 
 void BoostZoneStart::Describe(TypeInfo<BoostZoneStart>& t) {
   t.field("boostPiece", &BoostZoneStart::boostPiece);
-  t.field("boostState", &BoostZoneStart::boostState);
+  t.state("boostState", &BoostZoneStart::boostState);
   t.global("boostActive", &BoostZoneStart::boostActive);
 }
 ENGINE_REGISTER_TYPE(BoostZoneStart)

@@ -39,11 +39,11 @@ MeshRenderer& BodyMesh(const Component* c) {
 void CourseObstacle::Describe(TypeInfo<CourseObstacle>& t) {
   t.field("hurtSound", &CourseObstacle::hurtSound);
   t.field("smashSound", &CourseObstacle::smashSound);
-  t.field("placedX", &CourseObstacle::placedX);
-  t.field("slideDirection", &CourseObstacle::slideDirection);
-  t.field("baseY", &CourseObstacle::baseY);
-  t.field("isHit", &CourseObstacle::isHit);
-  t.field("baseZ", &CourseObstacle::baseZ);
+  t.state("placedX", &CourseObstacle::placedX);
+  t.state("slideDirection", &CourseObstacle::slideDirection);
+  t.state("baseY", &CourseObstacle::baseY);
+  t.state("isHit", &CourseObstacle::isHit);
+  t.state("baseZ", &CourseObstacle::baseZ);
   t.field("minX", &CourseObstacle::minX);
   t.global("obstaclesSliding", &CourseObstacle::obstaclesSliding);
   t.global("replaceObstaclesRequested", &CourseObstacle::replaceObstaclesRequested);

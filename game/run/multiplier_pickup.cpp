@@ -1,5 +1,7 @@
 #include "run/multiplier_pickup.h"
 
+#include <limits>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -17,7 +19,7 @@ namespace lit = game::literals;
 
 void MultiplierPickup::Describe(TypeInfo<MultiplierPickup>& t) {
   t.field("pickupSound", &MultiplierPickup::pickupSound);
-  t.field("pickupX", &MultiplierPickup::pickupX);
+  t.state("pickupX", &MultiplierPickup::pickupX);
   t.global("replacePickupsRequested", &MultiplierPickup::replacePickupsRequested);
   t.method("Replace", &MultiplierPickup::Replace);
 }
@@ -25,7 +27,7 @@ ENGINE_REGISTER_TYPE(MultiplierPickup)
 
 void MultiplierPickup::OnTriggerEnter(Collider* other) {
   if (other->tag() != lit::playerTag || RunController::runOver) return;
-  RunController::multiplier += 1;
+  if (RunController::multiplier < std::numeric_limits<int>::max()) RunController::multiplier += 1;
   auto* a = GetComponent<AudioSource>();
   if (!a) throw MissingReferenceError("'" + gameObject()->name + "' has no audio source");
   a->PlayOneShot(pickupSound, 1.0f);

@@ -1,6 +1,9 @@
 #include "run/run_controller.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
@@ -64,26 +67,26 @@ void RunController::Describe(TypeInfo<RunController>& t) {
   t.field("clickSound", &RunController::clickSound);
   t.field("flashOverlay", &RunController::flashOverlay);
   t.field("throwObject", &RunController::throwObject);
-  t.field("shownHealth", &RunController::shownHealth);
-  t.field("healthBarX", &RunController::healthBarX);
-  t.field("panelX", &RunController::panelX);
-  t.field("panelY", &RunController::panelY);
-  t.field("resultsButtonWidth", &RunController::resultsButtonWidth);
-  t.field("resultsButtonHeight", &RunController::resultsButtonHeight);
-  t.field("resultsButtonX", &RunController::resultsButtonX);
-  t.field("resultsButtonY", &RunController::resultsButtonY);
-  t.field("resultsButtonState", &RunController::resultsButtonState);
-  t.field("resultsButtonPressed", &RunController::resultsButtonPressed);
-  t.field("tallyBase", &RunController::tallyBase);
-  t.field("tallyBaseTaken", &RunController::tallyBaseTaken);
-  t.field("resultsSaved", &RunController::resultsSaved);
-  t.field("nextMultiplierStep", &RunController::nextMultiplierStep);
-  t.field("blastsLeft", &RunController::blastsLeft);
-  t.field("blastReady", &RunController::blastReady);
-  t.field("throwsLeft", &RunController::throwsLeft);
-  t.field("throwReady", &RunController::throwReady);
-  t.field("saveFailed", &RunController::saveFailed);
-  t.field("rewardPending", &RunController::rewardPending);
+  t.state("shownHealth", &RunController::shownHealth);
+  t.state("healthBarX", &RunController::healthBarX);
+  t.state("panelX", &RunController::panelX);
+  t.state("panelY", &RunController::panelY);
+  t.state("resultsButtonWidth", &RunController::resultsButtonWidth);
+  t.state("resultsButtonHeight", &RunController::resultsButtonHeight);
+  t.state("resultsButtonX", &RunController::resultsButtonX);
+  t.state("resultsButtonY", &RunController::resultsButtonY);
+  t.state("resultsButtonState", &RunController::resultsButtonState);
+  t.state("resultsButtonPressed", &RunController::resultsButtonPressed);
+  t.state("tallyBase", &RunController::tallyBase);
+  t.state("tallyBaseTaken", &RunController::tallyBaseTaken);
+  t.state("resultsSaved", &RunController::resultsSaved);
+  t.state("nextMultiplierStep", &RunController::nextMultiplierStep);
+  t.state("blastsLeft", &RunController::blastsLeft);
+  t.state("blastReady", &RunController::blastReady);
+  t.state("throwsLeft", &RunController::throwsLeft);
+  t.state("throwReady", &RunController::throwReady);
+  t.state("saveFailed", &RunController::saveFailed);
+  t.state("rewardPending", &RunController::rewardPending);
   t.global("health", &RunController::health);
   t.global("runDistance", &RunController::runDistance);
   t.global("healthBarTarget", &RunController::healthBarTarget);
@@ -188,8 +191,9 @@ void RunController::Update() {
   if (runDistance >= difficultyBonus + 1000) difficultyBonus += 100;
   // 3.
   if (!runOver && second && runDistance >= nextMultiplierStep) {
-    multiplier += 1;
-    nextMultiplierStep += 1000;
+    if (multiplier < std::numeric_limits<int>::max()) multiplier += 1;
+    nextMultiplierStep = nextMultiplierStep > std::numeric_limits<int>::max() - 1000 ? std::numeric_limits<int>::max()
+                                                                                   : nextMultiplierStep + 1000;
   }
   // 4.
   if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
@@ -261,10 +265,12 @@ void RunController::UpdateResults() {
       tallyBase = runDistance;
       tallyBaseTaken = true;
     }
-    if (runDistance < multiplier * tallyBase) {
-      if (runDistance >= 1000 && multiplier < 20) runDistance += 500;
-      else if (runDistance < 1000) runDistance += 10;
-      else runDistance += 10000;
+    // Wide sums: a run's values can be anything a scripted `set` gives them; the score stops at
+    // the top of its range.
+    const int64_t target = std::min<int64_t>(int64_t{multiplier} * tallyBase, std::numeric_limits<int>::max());
+    if (runDistance < target) {
+      const int step = runDistance >= 1000 && multiplier < 20 ? 500 : runDistance < 1000 ? 10 : 10000;
+      runDistance = static_cast<int>(std::min<int64_t>(int64_t{runDistance} + step, std::numeric_limits<int>::max()));
     } else if (!resultsSaved) {
       // One transaction: a refused write leaves nothing half done, and the next frame tries again
       // while the player, told once, can already leave.
@@ -348,6 +354,7 @@ Coroutine RunController::ThrowRoutine() {
   throwObject->setPosition(throwObject->position() + Vector3(0, 0, 30));
   throwObject->setPosition(throwObject->position() + Vector3(0, 5, 0));
   auto* body = throwObject->GetComponent<Rigidbody>();
+  if (!body) throw MissingReferenceError("'" + throwObject->gameObject()->name + "' has no Rigidbody to throw");
   body->setIsKinematic(false);
   body->AddForce(throwObject->up() * (-8000.0f - static_cast<float>(difficultyBonus)));
   co_await WaitForSeconds{3.0f};
@@ -370,7 +377,7 @@ void RunController::OnGui() {
   GUI::skin = k == 1 ? standardSkin : largeSkin;
   // 2.
   GUI::BeginGroup(Rect(10, 10, 120, u));
-  if (!runOver) {
+  if (!runOver && healthBarTexture) {
     GUI::Label(Rect(static_cast<float>(healthBarX), 0, static_cast<float>(healthBarTexture->width()),
                     static_cast<float>(healthBarTexture->height())),
                GUI::ImageOf(healthBarTexture.get()));

@@ -25,8 +25,8 @@ void SpeedHoldRelease::OnTriggerEnter(Collider* other) {
 }
 
 void SwipeNudge::Describe(TypeInfo<SwipeNudge>& t) {
-  t.field("touchStart", &SwipeNudge::touchStart);
-  t.field("touchEnd", &SwipeNudge::touchEnd);
+  t.state("touchStart", &SwipeNudge::touchStart);
+  t.state("touchEnd", &SwipeNudge::touchEnd);
 }
 ENGINE_REGISTER_TYPE(SwipeNudge)
 

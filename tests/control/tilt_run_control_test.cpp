@@ -182,6 +182,12 @@ TEST_F(TiltRunTest, DistanceIsWrittenOnlyAheadOfTheStartAndWhileTheRunLasts) {
   EXPECT_EQ(RunController::runDistance, 77);  // z still below 0
   drive.Frames(30);
   EXPECT_EQ(RunController::runDistance, static_cast<int>(Position().z));
+  // Far beyond an int's range the distance stays at the top of it.
+  Vector3 far = Position();
+  far.z = 1e30f;
+  runner->transform()->setPosition(far);
+  drive.Frame();
+  EXPECT_EQ(RunController::runDistance, 2147483647);
   RunController::runOver = true;
   int kept = RunController::runDistance;
   drive.Frames(30);

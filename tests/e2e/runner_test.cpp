@@ -113,6 +113,8 @@ struct BadRun {
   const char* message;
 };
 
+const std::string kDeepInput = "{\"frame\": 0, \"set\": {\"a\": " + std::string(300, '[') + std::string(300, ']') + "}}\n";
+
 class RunnerBadInputTest : public RunnerTest, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(RunnerBadInputTest, GivesOneClearLineAndTheRightStatus) {
@@ -153,7 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{{"--scene", "probe"}, "{\"frame\": 0, \"quit\": true}\n{\"frame\": 1, \"touch\": 0,\n", 3, "bad.jsonl:2: malformed JSON"},
         BadRun{{"--scene", "probe"}, "{\"frame\": -1, \"quit\": true}\n", 3, "bad.jsonl:1: \"frame\" must be"},
         BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"touch\": 0, \"phase\": \"wiggle\", \"pos\": [1, 1]}\n", 3, "unknown phase 'wiggle'"},
-        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"jump\": true}\n", 3, "bad.jsonl:1: expected one of"}));
+        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"jump\": true}\n", 3, "bad.jsonl:1: expected one of"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"axis\": \"Horizontal\", \"value\": 1e400}\n", 3,
+               "bad.jsonl:1: malformed JSON: number 1e400 is beyond the range of a double (column 45)"},
+        BadRun{{"--scene", "probe"}, "{\"frame\": 1, \"acceleration\": [1e39, 0, 0]}\n", 3, "\"acceleration\" must be [x, y, z]"},
+        BadRun{{"--scene", "probe"}, kDeepInput.c_str(), 3, "bad.jsonl:1: nested more than 256 levels deep"},
+        BadRun{{"--scene", "fine_terrain"}, nullptr, 3, "resolutionX 65536 by resolutionZ 65537 is too fine"},
+        // Nothing but a regular file is taken for saved progress, and nothing else is moved aside.
+        BadRun{{"--scene", "probe", "--prefs", "/dev/null"}, nullptr, 2, "--prefs: '/dev/null' is a device, not a regular file"},
+        BadRun{{"--scene", "probe", "--prefs", kFixtures}, nullptr, 2, "is a folder, not a regular file; it is left as it is"},
+        // Output that cannot be written is an error, not an empty file and success.
+        BadRun{{"--scene", "probe", "--frames", "3", "--trace", "/dev/full"}, nullptr, 4, "--trace /dev/full: cannot be written"},
+        BadRun{{"--scene", "probe", "--frames", "3", "--record", "/dev/full"}, "{\"frame\": 1, \"key\": 32, \"down\": true}\n", 4,
+               "--record /dev/full: cannot be written"},
+        BadRun{{"--scene", "probe", "--frames", "1", "--screenshot", "/dev/full@0"}, nullptr, 4,
+               "screenshot /dev/full: cannot be written"}));
 
 TEST_F(RunnerTest, AnUnreadablePrefsFileIsMovedAsideAndTheRunStartsFresh) {
   std::ofstream(dir + "/prefs.json") << "{ not json";
@@ -178,6 +194,30 @@ TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
   ::unsetenv("TILTWAY_DATA_DIR");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
+}
+
+// The launch scene asks for the menu every frame once its splash is done: a bad menu is refused
+// with one line and the launch scene runs on; the same file as the first scene stops the start.
+TEST_F(RunnerTest, ABadSceneIsRefusedWholeAtRunTimeAndStopsTheStartAsTheFirst) {
+  const std::string bad = dir + "/bad";
+  std::filesystem::create_directories(bad);
+  std::ofstream(bad + "/menu.scene.json")
+      << R"({"objects": [{"name": "Menu", "children": [{"name": "Panel", "components": [{"type": "ScreenImage", "color": [1, 1]}]}]}]})";
+  const std::string where = "menu.scene.json: /objects/0/children/0/components/0/color: expected an array";
+  auto r = Run({"--scene-dir", bad, "--scene", "launch", "--frames", "420", "--trace", dir + "/t.jsonl"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  int refusals = 0, launchFrames = 0;
+  for (const auto& line : Lines(dir + "/t.jsonl")) {
+    launchFrames += line["scene"] == "launch";
+    for (const auto& l : line["log"]) refusals += l.get<std::string>().find("LoadLevel 'menu' refused") != std::string::npos;
+  }
+  EXPECT_EQ(launchFrames, 420);
+  EXPECT_EQ(refusals, 1);
+  EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
+
+  auto first = Run({"--scene-dir", bad, "--scene", "menu", "--frames", "2"});
+  EXPECT_EQ(first.status, 3);
+  EXPECT_NE(first.err.find(where), std::string::npos) << first.err;
 }
 
 TEST_F(RunnerTest, HelpPrintsTheFlags) {

@@ -624,5 +624,96 @@ TEST_F(AssetRegistry, ABadEntryNamesItsManifest) {
   }
 }
 
+
+TEST_F(AssetRegistry, ReferenceCyclesAndMisplacedEntriesAreNamed) {
+  const std::string folder = Folder(R"({
+    "material": {
+      "self": {"shader": "unlit_texture", "properties": {"_MainTex": {"asset": "material/self"}}},
+      "ping": {"shader": "unlit_texture", "properties": {"_MainTex": {"asset": "material/pong"}}},
+      "pong": {"shader": "unlit_texture", "properties": {"_MainTex": {"asset": "material/ping"}}}
+    },
+    "shader": {"lit": {"passes": 2}}
+  })");
+  std::filesystem::create_directory_symlink(std::string(TILTWAY_SOURCE_DIR) + "/assets/shaders", dir_ / "shaders");
+  Assets::AddFolder(folder);
+  struct Case {
+    const char* path;
+    std::vector<std::string> says;
+  };
+  const std::string manifest = (dir_ / "level.assets.json").string();
+  for (const Case& c : {Case{"material/self", {"reference cycle: material/self -> material/self"}},
+                        Case{"material/ping", {"reference cycle: material/ping -> material/pong -> material/ping"}},
+                        Case{"shader/lit", {manifest, "a manifest cannot make one"}},
+                        Case{"material/elsewhere", {"no manifest", "has a recipe for it", "no file"}}}) {
+    SCOPED_TRACE(c.path);
+    try {
+      Assets::Get(c.path);
+      ADD_FAILURE() << "made";
+    } catch (const AssetError& e) {
+      for (const std::string& s : c.says) EXPECT_NE(std::string(e.what()).find(s), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("shaders/lit.glsl"), std::string::npos) << "a file that does not exist";
+    }
+  }
+}
+
+TEST_F(AssetRegistry, AChainOfReferencesTooLongIsRefused) {
+  json materials = json::object();
+  for (int i = 0; i < 40; ++i)
+    materials["m" + std::to_string(i)] = {{"shader", "unlit_texture"},
+                                          {"properties", {{"_MainTex", {{"asset", "material/m" + std::to_string(i + 1)}}}}}};
+  materials["m40"] = {{"shader", "unlit_texture"}};
+  Assets::AddFolder(Folder(json{{"material", materials}}.dump()));
+  std::filesystem::create_directory_symlink(std::string(TILTWAY_SOURCE_DIR) + "/assets/shaders", dir_ / "shaders");
+  try {
+    Assets::Get("material/m0");
+    ADD_FAILURE() << "made";
+  } catch (const AssetError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("asset 'material/m0' in ", 0), 0u) << what;
+    EXPECT_NE(what.find(": references nested more than 32 deep: material/m0 -> material/m1 -> "), std::string::npos)
+        << what;
+    EXPECT_EQ(what.find("/properties"), std::string::npos) << "each asset is named once: " << what;
+  }
+}
+
+TEST_F(AssetRegistry, EveryShippedRecipeNumberCanBeExtreme) {
+  // Each number of each shipped recipe at the ends of its range is made or refused with an
+  // asset error, never crashed on.
+  const std::string shipped = std::string(TILTWAY_SOURCE_DIR) + "/assets";
+  const std::string folder = Folder("{}");
+  std::filesystem::create_directory_symlink(shipped + "/shaders", dir_ / "shaders");
+  std::filesystem::create_directory_symlink(shipped + "/skins", dir_ / "skins");
+  for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+    if (!entry.path().string().ends_with(".assets.json")) continue;
+    const json manifest = ReadJsonFile(entry.path().string());
+    for (auto& [kind, entries] : manifest.items())
+      for (auto& [name, recipe] : entries.items()) {
+        std::vector<json::json_pointer> numbers;
+        for (auto& [key, value] : recipe.items()) {
+          if (value.is_number()) numbers.push_back(json::json_pointer("/" + key));
+          if (value.is_array())
+            for (size_t i = 0; i < value.size(); ++i) {
+              if (value[i].is_number()) numbers.push_back(json::json_pointer("/" + key) / i);
+              if (value[i].is_array())
+                for (size_t k = 0; k < value[i].size(); ++k) numbers.push_back(json::json_pointer("/" + key) / i / k);
+            }
+        }
+        for (const auto& at : numbers)
+          for (const json& extreme : {json(0), json(-1), json(1e38), json(-1e38), json(2147483647), json(-2147483648LL)}) {
+            SCOPED_TRACE(kind + "/" + name + at.to_string() + " = " + extreme.dump());
+            json variant = recipe;
+            variant[at] = extreme;
+            Assets::Clear();
+            Assets::AddFolder(folder);
+            Assets::AddManifest(json{{kind, {{name, variant}}}}, "sweep.assets.json");
+            try {
+              Assets::Get(kind + "/" + name);
+            } catch (const AssetError&) {
+            }
+          }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace engine

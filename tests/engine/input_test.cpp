@@ -106,3 +106,53 @@ TEST_F(InputTest, KeysAxesAndReset) {
   Frame({accel});
   EXPECT_TRUE(Input::acceleration() == Vector3(-0.7f, 0.3f, -0.6f));
 }
+
+// Keys feed the axes and buttons of the configuration: the raw axis jumps, the smoothed one eases;
+// Down and Up hold for exactly the frame of the change, for keys, buttons and mouse buttons alike.
+TEST_F(InputTest, EdgesOfKeysButtonsAndTheMouseLastOneFrame) {
+  Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
+  auto Ev = [](InputEvent::Kind kind, int id, bool down) {
+    InputEvent e;
+    e.kind = kind;
+    e.id = id;
+    e.down = down;
+    return e;
+  };
+  InputEvent at;
+  at.kind = InputEvent::Kind::MousePosition;
+  at.position = Vector2(300, 200);
+  Frame({Ev(InputEvent::Kind::Key, KeyCode::RightArrow, true), Ev(InputEvent::Kind::Key, KeyCode::Space, true),
+         Ev(InputEvent::Kind::MouseButton, 0, true), at});
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
+  EXPECT_GT(Input::GetAxis("Horizontal"), 0.0f);
+  EXPECT_LT(Input::GetAxis("Horizontal"), 1.0f);
+  EXPECT_TRUE(Input::mousePosition() == Vector3(300, 200, 0));
+  struct Edge {
+    const char* what;
+    bool (*held)();
+    bool (*down)();
+    bool (*up)();
+  };
+  const Edge edges[] = {
+      {"key", [] { return Input::GetKey(KeyCode::Space); }, [] { return Input::GetKeyDown(KeyCode::Space); },
+       [] { return Input::GetKeyUp(KeyCode::Space); }},
+      {"button", [] { return Input::GetButton("Jump"); }, [] { return Input::GetButtonDown("Jump"); },
+       [] { return Input::GetButtonUp("Jump"); }},
+      {"mouse", [] { return Input::GetMouseButton(0); }, [] { return Input::GetMouseButtonDown(0); },
+       [] { return Input::GetMouseButtonUp(0); }},
+  };
+  auto expect = [&](bool held, bool down, bool up) {
+    for (const Edge& e : edges) {
+      EXPECT_EQ(e.held(), held) << e.what;
+      EXPECT_EQ(e.down(), down) << e.what;
+      EXPECT_EQ(e.up(), up) << e.what;
+    }
+  };
+  expect(true, true, false);
+  Frame({});
+  expect(true, false, false);
+  Frame({Ev(InputEvent::Kind::Key, KeyCode::Space, false), Ev(InputEvent::Kind::MouseButton, 0, false)});
+  expect(false, false, true);
+  Frame({});
+  expect(false, false, false);
+}

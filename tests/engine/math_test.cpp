@@ -320,3 +320,31 @@ TEST(Matrix4x4, InverseAndDeterminant) {
   EXPECT_NEAR(Matrix4x4::Scale(Vector3(2, -3, 4)).determinant(), -24.0f, 1e-5f);
   EXPECT_TRUE(Near(Matrix4x4::Scale(Vector3(1, 0, 1)).inverse(), Matrix4x4::zero())) << "singular";
 }
+
+TEST(Vector, RotateTowardsTurnsAndStretchesByAtMostTheSteps) {
+  struct Case {
+    Vector3 from, to;
+    float radians, length;
+    Vector3 expected;
+  };
+  const float q = Mathf::PI / 4;
+  const Case cases[] = {
+      {Vector3::forward(), Vector3::right(), q, 0, Vector3(std::sqrt(0.5f), 0, std::sqrt(0.5f))},  // half way round
+      {Vector3::forward(), Vector3::right() * 3, 10, 0.5f, Vector3(1.5f, 0, 0)},  // no overshoot, length steps
+      {Vector3::forward(), Vector3::right(), -q, 0, Vector3(-std::sqrt(0.5f), 0, std::sqrt(0.5f))},  // away
+      {Vector3::forward(), Vector3::right(), -10, 0, Vector3::left()},  // away, no further than the opposite
+      {Vector3::forward(), Vector3::back(), Mathf::PI / 2, 0, Vector3::zero()},  // opposite: some perpendicular
+      {Vector3::zero(), Vector3::up() * 2, 1, 0.5f, Vector3(0, 0.5f, 0)},  // no direction: moves as a point
+  };
+  for (const Case& c : cases) {
+    Vector3 r = Vector3::RotateTowards(c.from, c.to, c.radians, c.length);
+    if (c.expected == Vector3::zero() && c.from == -c.to) {
+      EXPECT_NEAR(Vector3::Dot(r, c.from), 0.0f, 1e-5f);
+      EXPECT_NEAR(r.magnitude(), 1.0f, 1e-5f);
+    } else {
+      EXPECT_TRUE(Near(r, c.expected)) << c.radians;
+    }
+  }
+  EXPECT_FLOAT_EQ(Mathf::IEEERemainder(10, 3), 1.0f);
+  EXPECT_FLOAT_EQ(Mathf::IEEERemainder(11, 3), -1.0f);  // nearest multiple, not floored
+}

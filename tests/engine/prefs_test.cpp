@@ -427,17 +427,61 @@ TEST_F(PrefsTest, BrokenFileIsMovedAsideAndTheStoreStartsEmpty) {
   }
 }
 
-TEST_F(PrefsTest, UnreadableFileIsMovedAside) {
-  // A folder in the file's place cannot be read even by root.
-  fs::create_directory(file_);
-  WriteText(file_ + "/inside", "x");
+TEST_F(PrefsTest, WhatIsNotARegularFileIsRefusedAndLeftAlone) {
+  // Only a saved file is ever moved aside: a folder, a device or a pipe in its place is someone
+  // else's, and reading a device or a pipe would never end.
+  Seed({{"kept", 4}});
+  fs::create_directory(dir_ + "/folder");
+  WriteText(dir_ + "/folder/inside", "x");
+  ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0644), 0) << std::strerror(errno);
+  fs::create_symlink("/dev/zero", dir_ + "/zero-link");
+  for (const std::string name : {"folder", "pipe", "zero-link"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ + "/" + name;
+    try {
+      Prefs::Open(path);
+      ADD_FAILURE() << "opened";
+    } catch (const PrefsError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(path + ".broken-1"));
+    EXPECT_EQ(Prefs::path(), file_) << "the open store is kept";
+    EXPECT_EQ(Snapshot(), (Entries{{"kept", 4}}));
+  }
+  EXPECT_EQ(ReadText(dir_ + "/folder/inside"), "x");
+  EXPECT_TRUE(fs::is_fifo(dir_ + "/pipe"));
+  EXPECT_EQ(fs::read_symlink(dir_ + "/zero-link"), "/dev/zero");
+}
+
+TEST_F(PrefsTest, AHugeFileIsMovedAsideUnreadWhole) {
+  WriteText(file_, std::string(5u << 20, ' ') + "{}");
   Prefs::Open(file_);
   EXPECT_TRUE(Prefs::Keys().empty());
-  EXPECT_EQ(Warnings().size(), 1u);
-  EXPECT_EQ(ReadText(file_ + ".broken-1/inside"), "x");
-  Prefs::SetInt("a", 1);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(fs::file_size(file_ + ".broken-1"), (5u << 20) + 2);
+}
+
+TEST_F(PrefsTest, ASymlinkedFileIsWrittenThroughAndKeepsItsLink) {
+  fs::create_directory(dir_ + "/real");
+  const std::string target = dir_ + "/real/saved.json";
+  fs::create_symlink("real/saved.json", file_);  // relative, and dangling until the first save
   Prefs::Open(file_);
-  EXPECT_EQ(Prefs::GetInt("a"), 1);
+  Prefs::SetInt("coins", 12);
+  EXPECT_TRUE(fs::is_symlink(file_));
+  Prefs::Open(file_);
+  EXPECT_EQ(Prefs::GetInt("coins"), 12);
+  EXPECT_NE(ReadText(target).find("\"coins\": 12"), std::string::npos);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"prefs.json", "real"}));
+
+  // A broken target is moved aside beside itself; the link stays for the next save.
+  WriteText(target, "{ not json");
+  Prefs::Open(file_);
+  EXPECT_TRUE(Prefs::Keys().empty());
+  EXPECT_EQ(ReadText(target + ".broken-1"), "{ not json");
+  EXPECT_TRUE(fs::is_symlink(file_));
+  Prefs::SetInt("coins", 1);
+  EXPECT_EQ(fs::read_symlink(file_), "real/saved.json");
+  EXPECT_NE(ReadText(target).find("\"coins\": 1"), std::string::npos);
 }
 
 TEST_F(PrefsTest, SecondBrokenFileKeepsTheFirstCopy) {

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/value_paths.h"
 #include "support/recorder.h"
 
 using namespace engine;
@@ -102,10 +104,92 @@ TEST_F(SceneTest, ReferencesResolveAcrossTheFile) {
   EXPECT_FALSE(holder->script);
 }
 
+// Each fault here surfaces only once values, assets or references are resolved: the running scene
+// must come through the refused load untouched, and the log must say what and where.
+TEST_F(SceneTest, ABadSceneAskedForAtRunTimeLeavesTheRunningSceneAlone) {
+  ASSERT_NE(Types::Find(AudioSource::StaticType().name), nullptr);
+  struct Case {
+    const char* text;
+    const char* where;
+    const char* what;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "X"}, {"name": "Y", "children": [{"name": "Z", "components": [
+           {"type": "Recorder", "counter": 1.5}]}]}]})",
+       "/objects/1/children/0/components/0/counter", "expected a whole number"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "AudioSource", "clip": {"asset": "sound/none-such"}}]}]})",
+       "/objects/0/components/0/clip", "none-such"},
+      {R"({"objects": [{"name": "X", "children": [{"name": "Y"}]},
+                       {"name": "H", "components": [{"type": "RefHolder", "target": {"ref": "X/Z"}}]}]})",
+       "/objects/1/components/0/target", "dangling reference: no object 'X/Z'"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "RefHolder", "script": {"ref": "X"}}]}]})",
+       "/objects/0/components/0/script", "has no Recorder"},
+      {R"({"objects": [{"name": "X", "components": [{"type": "Transform"}]}]})", "/objects/0/components/0", "Transform"},
+  };
+  Write("two", kTwoObjects);
+  eng.LoadScene("two");
+  eng.RunFrame(kDt);
+  Recorder* a = GameObject::Find("A")->GetComponent<Recorder>();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    Write("bad", k.text);
+    Log::TakeFrameLines();
+    const int before = a->counter;
+    Application::LoadLevel("bad");
+    eng.RunFrame(kDt);
+    EXPECT_EQ(Application::loadedLevelName(), "two");
+    ASSERT_EQ(GameObject::Find("A"), a->gameObject());
+    EXPECT_EQ(a->counter, before + 1);  // it got this frame's Update
+    EXPECT_EQ(GameObject::Find("X"), nullptr);
+    auto lines = Log::TakeFrameLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("bad.scene.json: " + std::string(k.where) + ":"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(k.what), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("LoadLevel 'bad'"), std::string::npos) << lines[0];
+    // Asked for again: still refused, not said again.
+    Application::LoadLevel("bad");
+    eng.RunFrame(kDt);
+    EXPECT_EQ(Application::loadedLevelName(), "two");
+    EXPECT_TRUE(Log::TakeFrameLines().empty());
+  }
+  // A good scene still loads afterwards.
+  Write("empty", R"({"objects": []})");
+  Application::LoadLevel("empty");
+  eng.RunFrame(kDt);
+  EXPECT_EQ(Application::loadedLevelName(), "empty");
+}
+
+TEST_F(SceneTest, AStateFieldSetByASceneIsWarnedAboutByName) {
+  Write("state", R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": 2, "seen": 7}]}]})");
+  eng.LoadScene("state");
+  Recorder* r = GameObject::Find("A")->GetComponent<Recorder>();
+  EXPECT_EQ(r->seen, 7);  // loaded all the same
+  auto lines = Log::TakeFrameLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("state.scene.json: /objects/0/components/0/seen: 'seen' of Recorder is run-time state"),
+            std::string::npos)
+      << lines[0];
+  // Still traced and settable, without a word.
+  std::string why;
+  EXPECT_TRUE(ValuePaths::Write(eng, "A:Recorder.seen", Value(9), &why)) << why;
+  EXPECT_EQ(ValuePaths::Read(eng, "A:Recorder.seen").at(0).second, Value(9));
+  EXPECT_TRUE(Log::TakeFrameLines().empty());
+}
+
 struct BadScene {
-  const char* text;
+  std::string text;
   const char* expect;  // part of the message
 };
+
+// Objects inside objects, `depth` deep.
+std::string NestedScene(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += "{\"name\": \"N\", \"children\": [";
+    close += "]}";
+  }
+  return "{\"objects\": [" + open + "{\"name\": \"Leaf\"}" + close + "]}";
+}
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
 
@@ -134,4 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"things": []})", "unknown key 'things'"},
         BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "target": {"ref": "Gone"}}]}]})", "/objects/0/components/0/target: dangling reference"},
         BadScene{R"({"objects": [{"name": "H", "components": [{"type": "RefHolder", "script": {"ref": "H"}}]}]})", "has no Recorder"},
-        BadScene{R"([1, 2])", "a scene is an object"}));
+        BadScene{R"([1, 2])", "a scene is an object"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", ":1:41: malformed JSON: number 1e400 is beyond the range of a double"},
+        BadScene{R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "/objects/0/position: element 1 is beyond the range of a float"},
+        BadScene{NestedScene(20000), "nested more than 256 levels deep"}));

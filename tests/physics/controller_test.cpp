@@ -232,6 +232,35 @@ TEST(CharacterControllerTest, MovesOutOfGeometryThatCameIntoIt) {
   }
 }
 
+// Coming down onto box tops: the capsule settles a clearance above what it meets first, whether
+// that is the top right below its axis, a higher edge beside the axis, or a top not quite level.
+TEST(CharacterControllerTest, LandsOnWhatItMeetsFirst) {
+  struct Case {
+    const char* name;
+    void (*build)();
+    float feetLow, feetHigh;
+  } cases[] = {
+      {"inside a wide top", [] { Floor(); }, 0.0f, 0.03f},
+      {"inside a turned top", [] { Box("Floor", {0, -0.5f, 0}, {200, 1, 200}, {0, 30, 0}); }, 0.0f, 0.03f},
+      // The axis is over the floor, the rim over a plate's edge: the edge comes first.
+      {"a plate's edge beside the axis", [] {
+         Floor();
+         Box("Plate", {0.6f, 0.05f, 0}, {1, 0.1f, 2});
+       }, 0.08f, 0.13f},
+      {"a top tilted by a degree", [] { Box("Floor", {0, -0.5f, 0}, {200, 1, 200}, {1, 0, 0}); }, -0.02f, 0.03f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine eng;
+    c.build();
+    CharacterController* cc = Runner({0, 0.5f, 0});
+    for (int i = 0; i < 30; ++i) cc->Move({0, -0.1f, 0});
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_GE(Feet(cc).y, c.feetLow);
+    EXPECT_LE(Feet(cc).y, c.feetHigh);
+  }
+}
+
 TEST(CharacterControllerTest, HitsReportTheSurfaceMet) {
   engine::Engine eng;
   Floor();

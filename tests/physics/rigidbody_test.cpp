@@ -161,6 +161,61 @@ TEST(RigidbodyTest, SwitchedOffObjectsLeaveAndComeBack) {
   EXPECT_EQ(hit.rigidbody, rb);
 }
 
+// A large level: enough tiles that the broadphase is rebuilt as it grows, most of them removed
+// again, bodies landing on those left, a tile moved from under a sleeping body, and a body made over
+// a hierarchy taking in its own colliders and no others.
+TEST(RigidbodyTest, ManyTilesComeAndGoWithoutDisturbingTheRest) {
+  engine::Engine eng;
+  constexpr int kSide = 48;  // 2,304 tiles
+  std::vector<engine::GameObject*> tiles;
+  for (int i = 0; i < kSide * kSide; ++i)
+    tiles.push_back(Box("Tile", {(i % kSide) * 2.0f, -0.5f, (i / kSide) * 2.0f}, {1.8f, 1, 1.8f}));
+  RunSteps(eng, 3);
+  // Keep every seventh tile.
+  for (int i = 0; i < kSide * kSide; ++i)
+    if (i % 7 != 0) engine::Object::DestroyImmediate(tiles[i]);
+  struct Drop {
+    int tile;
+    bool lands;
+  };
+  const Drop drops[] = {{0, true}, {7, true}, {700, true}, {1, false}, {701, false}, {kSide * kSide - 2, false}};
+  std::vector<Rigidbody*> balls;
+  for (const Drop& d : drops) balls.push_back(Ball({(d.tile % kSide) * 2.0f, 2, (d.tile / kSide) * 2.0f}));
+  RunSteps(eng, 150);
+  for (size_t i = 0; i < balls.size(); ++i) {
+    SCOPED_TRACE(drops[i].tile);
+    const Vector3 at = balls[i]->transform()->position();
+    if (drops[i].lands) {
+      EXPECT_NEAR(at.y, 0.5f, 0.05f);
+      EXPECT_TRUE(balls[i]->IsSleeping());
+    } else {
+      EXPECT_LT(at.y, -5.0f);
+    }
+    const Vector3 above((drops[i].tile % kSide) * 2.0f, 3, (drops[i].tile / kSide) * 2.0f);
+    EXPECT_EQ(Physics::Raycast(above, Vector3::down(), nullptr, 4.0f), drops[i].lands);
+  }
+  // Sliding a tile from under the ball asleep on it wakes the ball, which falls off its edge.
+  tiles[700]->transform()->setPosition(tiles[700]->transform()->position() + Vector3(1.2f, 0, 0));
+  RunSteps(eng, 150);
+  EXPECT_LT(balls[2]->transform()->position().y, -5.0f);
+  EXPECT_NEAR(balls[0]->transform()->position().y, 0.5f, 0.05f);
+
+  // A cart over tile 0 with a wheel below it; a post on the tile beside it is not part of it.
+  auto* cart = Box("Cart", {0, 3, 0}, {1, 0.4f, 1});
+  auto* wheel = Box("Wheel", {0, 2.5f, 0}, {0.4f, 0.4f, 0.4f});
+  wheel->transform()->setParent(cart->transform());
+  auto* post = Box("Post", {14, 1, 0}, {0.3f, 2, 0.3f});
+  auto* rb = cart->AddComponent<Rigidbody>();
+  EXPECT_EQ(wheel->GetComponent<engine::BoxCollider>()->attachedRigidbody(), rb);
+  EXPECT_EQ(post->GetComponent<engine::BoxCollider>()->attachedRigidbody(), nullptr);
+  balls[0]->gameObject()->SetActive(false);
+  RunSteps(eng, 150);
+  // It rests on its wheel: the wheel is solid and moves with it.
+  EXPECT_NEAR(cart->transform()->position().y, 0.7f, 0.05f);
+  EXPECT_NEAR(wheel->transform()->position().y, 0.2f, 0.05f);
+  EXPECT_EQ(post->transform()->position(), Vector3(14, 1, 0));
+}
+
 TEST(RigidbodyTest, MovePositionCarriesAKinematicBody) {
   engine::Engine eng;
   eng.RunFrame(kDt);

@@ -45,7 +45,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, TallyTest,
                                            TallyCase{3456, 3, 10456},   // 500s overshoot the product
                                            TallyCase{1500, 19, 28500},  // 500s up to 19
                                            TallyCase{1500, 20, 31500},  // 10 000s from 20 up
-                                           TallyCase{0, 4, 0}, TallyCase{1234, 1, 1234}));
+                                           TallyCase{0, 4, 0}, TallyCase{1234, 1, 1234},
+                                           // The product is beyond an int: the count stops at the top.
+                                           TallyCase{2147483000, 20, 2147483647}));
+
+TEST_F(RunControllerTest, ASavedBalanceStopsAtTheTopOfItsRange) {
+  Prefs::SetInt(lit::coinsKey, 2147483000);
+  CrashAt(5000, 3);  // 15 000, worth 3000 coins
+  EXPECT_EQ(Prefs::GetInt(lit::coinsKey), 2147483647);
+  EXPECT_EQ(Prefs::GetInt(lit::bestScoreKey), 15000);
+}
 
 struct BandCase {
   int score;

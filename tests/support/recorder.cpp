@@ -5,6 +5,7 @@ namespace testing_support {
 void Recorder::Describe(engine::TypeInfo<Recorder>& t) {
   t.field("counter", &Recorder::counter);
   t.field("throwInUpdate", &Recorder::throwInUpdate);
+  t.state("seen", &Recorder::seen);
   t.global("classValue", &Recorder::classValue);
   t.method("Ping", &Recorder::Ping);
   t.method("Add", &Recorder::Add);

@@ -19,6 +19,8 @@ class Recorder : public engine::ScriptComponent {
 
   int counter = 0;
   bool throwInUpdate = false;
+  // Run-time state.
+  int seen = 0;
 
   void Note(const char* message) { log.push_back(std::to_string(engine::Time::frameCount()) + " " + gameObject()->name + " " + message); }
   void Awake() override { Note("Awake"); }

@@ -2,6 +2,7 @@
 // Component: a part of a game object. Behaviour: a component that can be switched on and off.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
@@ -28,6 +29,12 @@ class Component : public Object {
   T* GetComponent() const;
   template <class T>
   T* GetComponentInChildren() const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
   void SendMessage(std::string_view method, const Value& arg = {},
                    SendMessageOptions options = SendMessageOptions::RequireReceiver) const;

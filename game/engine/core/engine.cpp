@@ -1,12 +1,14 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/assets.h"
 #include "engine/scene/builtin_assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
@@ -110,6 +112,11 @@ void Engine::Attach(Component* c) {
   if (auto* s = dynamic_cast<ScriptComponent*>(c)) {
     s->scriptIndex_ = scripts_.size();
     scripts_.push_back(s);
+    for (size_t l = 0; l < kLists; ++l)
+      if (s->type().Handles(kListed[l])) {
+        s->handlerIndex_[l] = handlers_[l].size();
+        handlers_[l].push_back(s);
+      }
     ++unstarted_;
   }
   GameObject* go = c->gameObject();
@@ -121,15 +128,19 @@ void Engine::Attach(Component* c) {
 
 void Engine::Activate(GameObject* go) {
   if (loading_) return;
-  for (size_t i = 0; i < go->components_.size(); ++i) {
-    Component* c = go->components_[i];
-    if (!go->activeInHierarchy_) return;  // a handler switched it off again
+  AwakeAndEnable(go);
+}
+
+void Engine::AwakeAndEnable(GameObject* go) {
+  Ref<GameObject> self(go);
+  ForEachComponent(go, [&self](Component* c) {
+    if (!self || !self->activeInHierarchy_) return;  // a handler switched it off again, or destroyed it
     if (!c->awoken_) {
       c->awoken_ = true;
       c->OnComponentAwake();
     }
     if (c->isActiveAndEnabled()) c->SetLive(true);
-  }
+  });
 }
 
 std::vector<Component*> Engine::ComponentsOfType(const TypeDesc& type) const {
@@ -177,6 +188,12 @@ void Engine::StopOwned(Component* c) {
     s->started_ = true;  // never to start now
     if (s->scriptIndex_ < scripts_.size() && scripts_[s->scriptIndex_] == s) scripts_[s->scriptIndex_] = nullptr;
     else std::replace(scripts_.begin(), scripts_.end(), s, static_cast<ScriptComponent*>(nullptr));
+    for (size_t l = 0; l < kLists; ++l) {
+      if (!s->type().Handles(kListed[l])) continue;
+      auto& list = handlers_[l];
+      if (s->handlerIndex_[l] < list.size() && list[s->handlerIndex_[l]] == s) list[s->handlerIndex_[l]] = nullptr;
+      else std::replace(list.begin(), list.end(), s, static_cast<ScriptComponent*>(nullptr));
+    }
     needsCompact_ = true;
   }
 }
@@ -212,6 +229,7 @@ void Engine::DestroyNow(GameObject* go) {
 
 void Engine::DestroyComponentNow(Component* c) {
   GameObject* go = c->gameObject();
+  if (go && go->destroyed_) return;  // its object is on the way out and takes it along
   if (!go || c == go->transform_) {
     if (go) DestroyNow(go);
     return;
@@ -262,6 +280,10 @@ void Engine::Compact() {
   std::erase(objects_, nullptr);
   std::erase(scripts_, nullptr);
   for (size_t i = 0; i < scripts_.size(); ++i) scripts_[i]->scriptIndex_ = i;
+  for (size_t l = 0; l < kLists; ++l) {
+    std::erase(handlers_[l], nullptr);
+    for (size_t i = 0; i < handlers_[l].size(); ++i) handlers_[l][i]->handlerIndex_[l] = i;
+  }
   std::erase_if(coroutines_, [](const CoroutineEntry& e) { return !e.handle; });
   std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
@@ -281,11 +303,19 @@ void Engine::RequestLoad(const std::string& name) {
   hasPendingLoad_ = true;
 }
 
-void Engine::DoLoad(const std::string& name) {
+void Engine::DoLoad(const std::string& name) { BuildScene(name, Prepare(name)); }
+
+// Parsed and checked whole (values, assets, references) before the old scene is torn down.
+SceneFile Engine::Prepare(const std::string& name) {
   hasPendingLoad_ = false;
   const std::string* path = scenes_->PathOf(name);
   if (!path) throw SceneError("no scene named '" + name + "'");
-  SceneFile file = SceneFile::Read(*path);  // parse fully before tearing the old scene down
+  SceneFile file = SceneFile::Read(*path);
+  file.Check();
+  return file;
+}
+
+void Engine::BuildScene(const std::string& name, const SceneFile& file) {
   UnloadScene();
   loading_ = true;
   size_t first = objects_.size();
@@ -300,20 +330,36 @@ void Engine::DoLoad(const std::string& name) {
   Time::levelLoadTime_ = Time::time_;
   for (size_t i = first; i < objects_.size(); ++i) {
     GameObject* go = objects_[i];
-    if (!go || go->destroyed_ || !go->activeInHierarchy_) continue;
-    for (size_t k = 0; k < go->components_.size(); ++k) {
-      Component* c = go->components_[k];
-      if (!go->activeInHierarchy_) break;
-      if (c->awoken_) continue;
-      c->awoken_ = true;
-      c->OnComponentAwake();
-      if (c->isActiveAndEnabled()) c->SetLive(true);
-    }
+    if (go && !go->destroyed_ && go->activeInHierarchy_) AwakeAndEnable(go);
   }
   ForEachModule(&EngineModule::OnSceneLoaded);
 }
 
-inline bool Engine::Live(const ScriptComponent* s) { return s->enabled_ && s->gameObject_->activeInHierarchy_; }
+// A bad scene asked for at run time is refused whole: one line says what and where, and the
+// running scene carries on untouched. A script that keeps asking for it is told once, though the
+// file is read again each time, so a mended file loads.
+void Engine::LoadRequested() {
+  const std::string name = pendingLoad_;
+  std::optional<SceneFile> file;
+  std::string refusal;
+  try {
+    file.emplace(Prepare(name));
+  } catch (const SceneError& e) {
+    refusal = e.what();
+  } catch (const AssetError& e) {
+    refusal = e.what();
+  }
+  if (!file) {
+    refusal = "LoadLevel '" + name + "' refused, the running scene stays: " + refusal;
+    if (refusal != lastRefusal_) Log::Error(refusal);
+    lastRefusal_ = std::move(refusal);
+    return;
+  }
+  lastRefusal_.clear();
+  BuildScene(name, *file);
+}
+
+inline bool Engine::Live(const ScriptComponent* s) { return s->live_; }
 
 // ---- the frame -------------------------------------------------------------------------------
 
@@ -329,7 +375,7 @@ void Engine::RunFrame(float dt) {
   }
   Time::deltaTime_ = dt;
   // 1. A load asked for in the previous frame.
-  if (hasPendingLoad_) DoLoad(pendingLoad_);
+  if (hasPendingLoad_) LoadRequested();
   // 2. Input.
   if (onInputStep) onInputStep();
   // 3. (time, above) 4. Start.
@@ -337,16 +383,20 @@ void Engine::RunFrame(float dt) {
   // 5. Fixed steps.
   RunFixedSteps();
   // 6. Update.
-  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-    ScriptComponent* s = scripts_[i];
+  const auto& updates = handlers_[ListOf(Message::Update)];
+  for (size_t i = 0, n = updates.size(); i < n; ++i) {
+    ScriptComponent* s = updates[i];
     if (s && s->started_ && Live(s)) Guard(s, "Update", [s] { s->Update(); });
   }
   // 7. Coroutines and invokes that are due.
   ResumeCoroutines(false);
   RunInvokes();
+  // Animations write this frame's pose: over what Update set, under what LateUpdate sets.
+  ForEachModule(&EngineModule::Animate);
   // 8. LateUpdate.
-  for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-    ScriptComponent* s = scripts_[i];
+  const auto& lateUpdates = handlers_[ListOf(Message::LateUpdate)];
+  for (size_t i = 0, n = lateUpdates.size(); i < n; ++i) {
+    ScriptComponent* s = lateUpdates[i];
     if (s && s->started_ && Live(s)) Guard(s, "LateUpdate", [s] { s->LateUpdate(); });
   }
   // 9. Rendering, 10. the GUI.
@@ -374,8 +424,9 @@ void Engine::RunFixedSteps() {
   while (fixedTime_ <= Time::time_ + kTimeSlack) {
     Time::inFixedStep_ = true;
     Time::fixedTime_ = fixedTime_;
-    for (size_t i = 0, n = scripts_.size(); i < n; ++i) {
-      ScriptComponent* s = scripts_[i];
+    const auto& fixedUpdates = handlers_[ListOf(Message::FixedUpdate)];
+    for (size_t i = 0, n = fixedUpdates.size(); i < n; ++i) {
+      ScriptComponent* s = fixedUpdates[i];
       if (s && s->started_ && Live(s)) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
     }
     ForEachModule(&EngineModule::FixedStep);

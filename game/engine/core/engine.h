@@ -3,6 +3,7 @@
 // rendering, GUI, audio) plug in as modules; the engine never knows the game.
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace engine {
 
 class ScriptComponent;
 class SceneCatalog;
+class SceneFile;
 
 // A part of the engine with its own step in the frame. Every hook is optional.
 class EngineModule {
@@ -23,6 +25,7 @@ class EngineModule {
   virtual void OnSceneUnloading() {}
   virtual void OnSceneLoaded() {}
   virtual void FixedStep() {}    // the physics step with its trigger and collision messages
+  virtual void Animate() {}      // after Update and the coroutines, before LateUpdate
   virtual void Render() {}
   virtual void Gui() {}
   virtual void EndFrame() {}
@@ -72,12 +75,16 @@ class Engine {
   // Scripts in creation order, for modules that call a message on each (the GUI passes). Slots
   // of scripts destroyed this frame are null until the frame ends.
   const std::vector<ScriptComponent*>& scripts() const { return scripts_; }
+  // The scripts whose type handles one of the frame's messages (FixedUpdate, Update, LateUpdate,
+  // OnGui), in creation order, with the same null slots as scripts().
+  const std::vector<ScriptComponent*>& handlers(Message m) const { return handlers_[ListOf(m)]; }
 
   // Object management, through GameObject and Object.
   GameObject* CreateObject(std::string name);
   void Destroy(Object* o, float delay);
   void DestroyImmediate(Object* o);
   void DontDestroyOnLoad(GameObject* go);
+  GameObject* Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation);
   void DestroyAll();  // every object, the kept ones too (at shutdown)
 
   // Coroutines and invokes, through ScriptComponent.
@@ -124,6 +131,9 @@ class Engine {
 
   void ForEachModule(void (EngineModule::*hook)());
   void DoLoad(const std::string& name);
+  SceneFile Prepare(const std::string& name);  // read and checked, nothing touched yet
+  void BuildScene(const std::string& name, const SceneFile& file);
+  void LoadRequested();
   void UnloadScene();
   void StartPending();
   void RunFixedSteps();
@@ -132,18 +142,27 @@ class Engine {
   static bool Live(const ScriptComponent* s);
   void RunInvokes();
   void DestroyDue();
+  void AwakeAndEnable(GameObject* go);  // each component not yet awoken, then enabled if live
   void DestroyNow(GameObject* go);
   void StopOwned(Component* c);  // coroutines, invokes and the script slot of a leaving component
   void DestroyComponentNow(Component* c);
   void Compact();
 
   static Engine* current_;
+  static constexpr Message kListed[] = {Message::FixedUpdate, Message::Update, Message::LateUpdate, Message::OnGui};
+  static constexpr size_t kLists = std::size(kListed);
+  static constexpr size_t ListOf(Message m) {
+    for (size_t i = 0; i < kLists; ++i)
+      if (kListed[i] == m) return i;
+    return kLists;  // not a listed message: no such list
+  }
 
   std::unique_ptr<SceneCatalog> scenes_;
   std::vector<EngineModule*> modules_;
   std::vector<std::unique_ptr<EngineModule>> ownedModules_;
   std::vector<GameObject*> objects_;  // owned
   std::vector<ScriptComponent*> scripts_;
+  std::vector<ScriptComponent*> handlers_[kLists];
   std::vector<CoroutineEntry> coroutines_;
   std::vector<InvokeEntry> invokes_;
   struct PendingDestroy {
@@ -155,6 +174,7 @@ class Engine {
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;
   std::vector<std::string> loadsThisFrame_;
+  std::string lastRefusal_;  // the last refused run-time load, said once
   bool quit_ = false;
   bool loading_ = false;  // building a scene: awake and enable wait for the whole file
   bool needsCompact_ = false;

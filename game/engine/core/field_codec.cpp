@@ -12,8 +12,11 @@ namespace engine::codec {
 using nlohmann::json;
 
 namespace {
+bool FitsFloat(const json& j) { return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
+
 float Number(const json& j, LoadContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number, found " + std::string(j.type_name()));
+  if (!FitsFloat(j)) ctx.Fail("number " + j.dump() + " is beyond the range of a float");
   return j.get<float>();
 }
 
@@ -23,6 +26,7 @@ void Numbers(float (&out)[N], const json& j, LoadContext& ctx, size_t minCount =
     ctx.Fail("expected an array of " + (minCount == N ? std::to_string(N) : std::to_string(minCount) + " to " + std::to_string(N)) + " numbers");
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) ctx.Fail("element " + std::to_string(i) + " is not a number");
+    if (!FitsFloat(j[i])) ctx.Fail("element " + std::to_string(i) + " is beyond the range of a float");
     out[i] = j[i].get<float>();
   }
 }

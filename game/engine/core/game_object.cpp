@@ -22,6 +22,12 @@ GameObject::~GameObject() {
 
 GameObject* GameObject::Create(std::string n) { return Engine::current()->CreateObject(std::move(n)); }
 
+GameObject* GameObject::Create(std::string n, std::initializer_list<std::string_view> components) {
+  GameObject* go = Create(std::move(n));
+  for (std::string_view type : components) go->AddComponent(type);
+  return go;
+}
+
 GameObject* GameObject::Find(std::string_view n) {
   Engine* e = Engine::current();
   if (!e) return nullptr;
@@ -69,11 +75,15 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     Engine::current()->Activate(this);
   } else {
     // Children first off, then this object: the reverse of switching on.
-    for (Transform* child : transform_->children()) child->gameObject()->UpdateActiveInHierarchy(false);
-    for (Component* c : components_) {
+    // Handlers may destroy what is being walked: children and components go by checked handles.
+    std::vector<Ref<GameObject>> children;
+    for (Transform* child : transform_->children()) children.emplace_back(child->gameObject());
+    for (const Ref<GameObject>& child : children)
+      if (child) child->UpdateActiveInHierarchy(false);
+    ForEachComponent(this, [](Component* c) {
       if (auto* s = dynamic_cast<ScriptComponent*>(c)) Engine::current()->StopCoroutines(s);
       c->SetLive(false);
-    }
+    });
     return;
   }
   for (Transform* child : transform_->children()) child->gameObject()->UpdateActiveInHierarchy(true);
@@ -126,31 +136,51 @@ Component* GameObject::GetComponentInChildren(const TypeDesc& type) const {
   return nullptr;
 }
 
-void GameObject::CollectInChildren(const TypeDesc& type,
+void GameObject::CollectInChildren(const TypeDesc& type, bool includeInactive,
                                    const std::function<void(Component*)>& out) const {
+  if (!includeInactive && !activeInHierarchy_) return;  // nor any of its children
   for (Component* c : components_)
     if (IsA(c, type)) out(c);
-  for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren(type, out);
+  for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren(type, includeInactive, out);
 }
 
-int GameObject::DeliverMessage(std::string_view method, const Value& arg) {
-  if (!activeInHierarchy_) return 0;
-  int receivers = 0;
-  // Copied: a handler may add or remove components.
-  std::vector<Component*> list = components_;
-  for (Component* c : list) {
-    auto* s = dynamic_cast<ScriptComponent*>(c);
-    if (!s) continue;
-    const MethodDesc* m = s->type().FindMethod(method);
-    if (!m) continue;
-    ++receivers;
-    std::string what(method);
-    if (m->call) {
-      Engine::Guard(s, what.c_str(), [&] { m->call(s, arg); });
-    } else if (m->coroutine) {
-      Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s)); });
-    }
+std::vector<Component*> GameObject::GetComponentsInChildren(const TypeDesc& type, bool includeInactive) const {
+  std::vector<Component*> out;
+  CollectInChildren(type, includeInactive, [&out](Component* c) { out.push_back(c); });
+  return out;
+}
+
+Component* GameObject::GetComponentInParent(const TypeDesc& type) const {
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (go->activeInHierarchy_)
+      if (Component* c = go->GetComponent(type)) return c;
   }
+  return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponentsInParent(const TypeDesc& type, bool includeInactive) const {
+  std::vector<Component*> out;
+  for (const Transform* t = transform_; t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (!includeInactive && !go->activeInHierarchy_) continue;
+    for (Component* c : go->components_)
+      if (IsA(c, type)) out.push_back(c);
+  }
+  return out;
+}
+
+int GameObject::DeliverMessage(const Ref<GameObject>& go, std::string_view method, const Value& arg) {
+  if (!go || !go->activeInHierarchy_) return 0;
+  int receivers = 0;
+  const std::string what(method);
+  ForEachScript(go.get(), Message::Count, [&](ScriptComponent* s) {
+    const MethodDesc* m = s->type().FindMethod(method);
+    if (!m) return;
+    ++receivers;
+    if (m->call) Engine::Guard(s, what.c_str(), [&] { m->call(s, arg); });
+    else if (m->coroutine) Engine::Guard(s, what.c_str(), [&] { s->StartCoroutine(m->coroutine(s, arg)); });
+  });
   return receivers;
 }
 
@@ -158,28 +188,34 @@ void GameObject::SendMessage(std::string_view method) {
   SendMessage(method, Value(), SendMessageOptions::RequireReceiver);
 }
 
+// The receivers' names are taken first: a handler may destroy this object or its relatives.
 void GameObject::SendMessage(std::string_view method, const Value& arg, SendMessageOptions options) {
-  if (DeliverMessage(method, arg) == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("SendMessage " + std::string(method) + " has no receiver on '" + name + "'");
+  const std::string self = name;
+  if (DeliverMessage(Ref<GameObject>(this), method, arg) == 0 && options == SendMessageOptions::RequireReceiver)
+    Log::Error("SendMessage " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 void GameObject::BroadcastMessage(std::string_view method, const Value& arg,
                                   SendMessageOptions options) {
-  int receivers = 0;
-  std::vector<GameObject*> all{this};
+  const std::string self = name;
+  std::vector<Ref<GameObject>> all{Ref<GameObject>(this)};
   for (size_t i = 0; i < all.size(); ++i)
-    for (Transform* child : all[i]->transform_->children()) all.push_back(child->gameObject());
-  for (GameObject* go : all) receivers += go->DeliverMessage(method, arg);
+    for (Transform* child : all[i]->transform_->children()) all.emplace_back(child->gameObject());
+  int receivers = 0;
+  for (const Ref<GameObject>& go : all) receivers += DeliverMessage(go, method, arg);
   if (receivers == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("BroadcastMessage " + std::string(method) + " has no receiver on '" + name + "'");
+    Log::Error("BroadcastMessage " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 void GameObject::SendMessageUpwards(std::string_view method, const Value& arg,
                                     SendMessageOptions options) {
+  const std::string self = name;
+  std::vector<Ref<GameObject>> chain;
+  for (Transform* t = transform_; t; t = t->parent()) chain.emplace_back(t->gameObject());
   int receivers = 0;
-  for (Transform* t = transform_; t; t = t->parent()) receivers += t->gameObject()->DeliverMessage(method, arg);
+  for (const Ref<GameObject>& go : chain) receivers += DeliverMessage(go, method, arg);
   if (receivers == 0 && options == SendMessageOptions::RequireReceiver)
-    Log::Error("SendMessageUpwards " + std::string(method) + " has no receiver on '" + name + "'");
+    Log::Error("SendMessageUpwards " + std::string(method) + " has no receiver on '" + self + "'");
 }
 
 std::vector<Component*> FindComponentsOfType(const TypeDesc& type) {

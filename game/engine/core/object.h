@@ -17,6 +17,10 @@ class MissingReferenceError : public std::runtime_error {
 };
 
 class Object;
+class Component;
+class GameObject;
+struct Quaternion;
+struct Vector3;
 
 namespace detail {
 // Shared between an object and the handles that point at it; outlives the object while handles
@@ -46,6 +50,19 @@ class Object {
   static void Destroy(Object* o, float delay = 0);
   static void DestroyImmediate(Object* o);
   static void DontDestroyOnLoad(Object* o);
+  // A deep copy of the object's tree, named "<name>(Clone)" at the root, with every component and
+  // its described field values; references into the copied tree point at the copies, others are
+  // kept. The copy stands at the scene root where the original stands (or where told), and its
+  // Awake and OnEnable run, in tree order, once all of it exists.
+  static GameObject* Instantiate(const GameObject* original);
+  static GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation);
+  // Copies the component's whole object and returns the copy's counterpart of the component.
+  static Component* Instantiate(const Component* original);
+  template <class T>
+    requires std::is_base_of_v<Component, T>
+  static T* Instantiate(const T* original) {
+    return static_cast<T*>(Instantiate(static_cast<const Component*>(original)));
+  }
   // Live components of active objects, in creation order.
   template <class T>
   static std::vector<T*> FindObjectsOfType();

@@ -16,13 +16,15 @@ CoroutineHandle ScriptComponent::StartCoroutine(Coroutine routine) {
   return Engine::current()->StartCoroutine(this, std::move(routine));
 }
 
-CoroutineHandle ScriptComponent::StartCoroutine(std::string_view method) {
+CoroutineHandle ScriptComponent::StartCoroutine(std::string_view method) { return StartCoroutine(method, Value()); }
+
+CoroutineHandle ScriptComponent::StartCoroutine(std::string_view method, const Value& arg) {
   const MethodDesc* m = type().FindMethod(method);
   if (!m || !m->coroutine) {
     Log::Error("StartCoroutine: " + type().name + " has no coroutine named '" + std::string(method) + "'");
     return {};
   }
-  return StartCoroutine(m->coroutine(this));
+  return StartCoroutine(m->coroutine(this, arg));
 }
 
 void ScriptComponent::StopCoroutine(CoroutineHandle handle) { Engine::current()->StopCoroutine(this, handle); }

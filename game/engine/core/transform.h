@@ -54,6 +54,7 @@ class Transform final : public Component {
 
   void Translate(const Vector3& delta, Space space = Space::Self);
   void Rotate(const Vector3& eulers, Space space = Space::Self);
+  void Rotate(float x, float y, float z, Space space = Space::Self) { Rotate(Vector3(x, y, z), space); }
   void Rotate(const Vector3& axis, float angle, Space space = Space::Self);
   void RotateAround(const Vector3& point, const Vector3& axis, float angle);
   void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());

@@ -20,13 +20,48 @@ namespace engine {
 class Component;
 class Coroutine;
 
+// A setting is tuned in scene files; run-time state is the component's own to keep. Both are
+// traced and settable with `set`, but a scene that sets state gets a warning naming the field.
+enum class FieldRole : uint8_t { Setting, State };
+
 struct FieldDesc {
   std::string name;
+  FieldRole role = FieldRole::Setting;
   std::function<void(Component*, const nlohmann::json&, LoadContext&)> load;
+  // Loads into a scratch value, touching no component: lets a scene be checked whole before the
+  // running one is torn down.
+  std::function<void(const nlohmann::json&, LoadContext&)> check;
   std::function<Value(const Component*)> read;
   std::function<bool(Component*, const Value&)> write;
   std::function<void(Component*)> stamp;  // gives Ref fields their name, for clear errors
+  // For Object::Instantiate: copies the value from a component of the same type, then points
+  // references that the map knows at their copies (set only for fields that hold references).
+  std::function<void(Component*, const Component*)> copy;
+  std::function<void(Component*, const std::function<Object*(Object*)>&)> remap;
 };
+
+namespace detail {
+// References a field holds directly or in a list, for remapping inside a copied tree.
+template <class F>
+struct RefRemap {
+  static constexpr bool kHasRefs = false;
+  static void Apply(F&, const std::function<Object*(Object*)>&) {}
+};
+template <class U>
+struct RefRemap<Ref<U>> {
+  static constexpr bool kHasRefs = true;
+  static void Apply(Ref<U>& r, const std::function<Object*(Object*)>& map) {
+    if (Object* to = map(r.get())) r = static_cast<U*>(to);
+  }
+};
+template <class X>
+struct RefRemap<std::vector<X>> {
+  static constexpr bool kHasRefs = RefRemap<X>::kHasRefs;
+  static void Apply(std::vector<X>& list, const std::function<Object*(Object*)>& map) {
+    for (X& x : list) RefRemap<X>::Apply(x, map);
+  }
+};
+}  // namespace detail
 
 struct GlobalDesc {
   std::string name;
@@ -37,8 +72,24 @@ struct GlobalDesc {
 struct MethodDesc {
   std::string name;
   std::function<void(Component*, const Value&)> call;   // set for plain operations
-  std::function<Coroutine(Component*)> coroutine;       // set for coroutine operations
+  std::function<Coroutine(Component*, const Value&)> coroutine;  // set for coroutine operations
 };
+
+// The messages the engine delivers by virtual call. A script type records at registration which
+// of them it overrides, so the frame and the per-object deliveries skip the ones it lacks.
+enum class Message : uint8_t {
+  FixedUpdate,
+  Update,
+  LateUpdate,
+  OnGui,
+  OnTriggerEnter,
+  OnTriggerExit,
+  OnCollisionEnter,
+  OnControllerColliderHit,
+  OnWillRenderObject,
+  Count
+};
+constexpr uint32_t MessageBit(Message m) { return 1u << static_cast<unsigned>(m); }
 
 class TypeDesc {
  public:
@@ -52,6 +103,9 @@ class TypeDesc {
   std::vector<FieldDesc> fields;
   std::vector<GlobalDesc> globals;
   std::vector<MethodDesc> methods;
+  uint32_t messages = 0;  // MessageBit of each message the type (or a base below the script root) overrides
+
+  bool Handles(Message m) const { return (messages & MessageBit(m)) != 0; }
   // A script type that declares OnRenderImage (itself or through a base): an image effect for
   // the camera it sits on. No other script is put in an image chain.
   bool imageEffect = false;
@@ -92,17 +146,43 @@ class TypeInfo {
     f.load = [member](Component* c, const nlohmann::json& j, LoadContext& ctx) {
       FieldCodec<F>::Load(static_cast<T*>(c)->*member, j, ctx);
     };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      F scratch{};
+      FieldCodec<F>::Load(scratch, j, ctx);
+    };
     f.read = [member](const Component* c) {
       return FieldCodec<F>::Read(static_cast<const T*>(c)->*member);
     };
     f.write = [member](Component* c, const Value& v) {
       return FieldCodec<F>::Write(static_cast<T*>(c)->*member, v);
     };
+    f.copy = [member](Component* to, const Component* from) {
+      static_cast<T*>(to)->*member = static_cast<const T*>(from)->*member;
+    };
+    if constexpr (detail::RefRemap<F>::kHasRefs) {
+      f.remap = [member](Component* c, const std::function<Object*(Object*)>& map) {
+        detail::RefRemap<F>::Apply(static_cast<T*>(c)->*member, map);
+      };
+    }
     if constexpr (FieldCodec<F>::kIsRef) {
       const char* stored = name;
       f.stamp = [member, stored](Component* c) { (static_cast<T*>(c)->*member).setFieldName(stored); };
     }
     d_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Run-time state: traced and settable, not for scene files.
+  template <class F>
+  TypeInfo& state(const char* name, F T::*member) {
+    field(name, member);
+    d_.fields.back().role = FieldRole::State;
+    return *this;
+  }
+  template <class F, class S>
+  TypeInfo& stateProperty(const char* name, F (T::*get)() const, void (T::*set)(S)) {
+    property(name, get, set);
+    d_.fields.back().role = FieldRole::State;
     return *this;
   }
 
@@ -116,6 +196,13 @@ class TypeInfo {
       V v = (static_cast<T*>(c)->*get)();
       FieldCodec<V>::Load(v, j, ctx);
       (static_cast<T*>(c)->*set)(v);
+    };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      V scratch{};
+      FieldCodec<V>::Load(scratch, j, ctx);
+    };
+    f.copy = [get, set](Component* to, const Component* from) {
+      (static_cast<T*>(to)->*set)((static_cast<const T*>(from)->*get)());
     };
     f.read = [get](const Component* c) { return FieldCodec<V>::Read((static_cast<const T*>(c)->*get)()); };
     f.write = [get, set](Component* c, const Value& x) {
@@ -144,10 +231,24 @@ class TypeInfo {
     MethodDesc m;
     m.name = name;
     if constexpr (std::is_same_v<R, Coroutine>) {
-      m.coroutine = [fn](Component* c) { return (static_cast<T*>(c)->*fn)(); };
+      m.coroutine = [fn](Component* c, const Value&) { return (static_cast<T*>(c)->*fn)(); };
     } else {
       m.call = [fn](Component* c, const Value&) { (static_cast<T*>(c)->*fn)(); };
     }
+    d_.methods.push_back(std::move(m));
+    return *this;
+  }
+  // A coroutine that takes one plain value, started by name with an argument.
+  template <class A>
+  TypeInfo& method(const char* name, Coroutine (T::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    MethodDesc m;
+    m.name = name;
+    m.coroutine = [fn](Component* c, const Value& v) {
+      Arg a{};
+      FieldCodec<Arg>::Write(a, v);
+      return (static_cast<T*>(c)->*fn)(a);
+    };
     d_.methods.push_back(std::move(m));
     return *this;
   }
@@ -200,6 +301,7 @@ TypeDesc BuildType(const char* name) {
                 std::is_default_constructible_v<T>) {
     d.factory = [] { return std::unique_ptr<Component>(new T()); };
   }
+  if constexpr (requires { T::template MessagesOf<T>(); }) d.messages = T::template MessagesOf<T>();
   if constexpr (Describable<T>) {
     TypeInfo<T> info(d);
     T::Describe(info);

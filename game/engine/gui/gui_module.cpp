@@ -16,7 +16,7 @@ void GuiModule::RunPass(GuiEventType type, int key) {
   pass.pointer = pointer_;
   pass.pointerHeld = held_;
   GUI::BeginPass(pass);
-  const auto& scripts = e->scripts();
+  const auto& scripts = e->handlers(Message::OnGui);
   // Scripts added by an OnGui call join from the next pass.
   for (size_t i = 0, n = scripts.size(); i < n; ++i) {
     ScriptComponent* s = scripts[i];

@@ -227,7 +227,8 @@ void Input::LoadConfig(const std::string& path) {
     std::vector<int> out;
     if (!j.is_array()) fail(where + ": expected an array of key codes");
     for (auto& k : j) {
-      if (!k.is_number_integer()) fail(where + ": key codes are whole numbers");
+      if (!k.is_number_integer() || k.get<int64_t>() < 0 || k.get<int64_t>() > 1023)
+        fail(where + ": expected key codes, whole numbers from 0 to 1023");
       out.push_back(k.get<int>());
     }
     return out;
@@ -237,16 +238,29 @@ void Input::LoadConfig(const std::string& path) {
   s.buttons.clear();
   if (doc.contains("axes")) {
     if (!doc["axes"].is_object()) fail("/axes: expected an object of named axes");
-    for (auto& [name, a] : doc["axes"].items()) {
+    for (auto& item : doc["axes"].items()) {
+      const std::string& name = item.key();
+      const nlohmann::json& a = item.value();
       std::string where = "/axes/" + name;
       if (!a.is_object()) fail(where + ": expected an object");
       Axis axis;
       axis.name = name;
       if (a.contains("negative")) axis.negative = keys(a["negative"], where + "/negative");
       if (a.contains("positive")) axis.positive = keys(a["positive"], where + "/positive");
-      if (a.contains("gravity")) axis.gravity = a["gravity"].get<float>();
-      if (a.contains("sensitivity")) axis.sensitivity = a["sensitivity"].get<float>();
-      if (a.contains("snap")) axis.snap = a["snap"].get<bool>();
+      // Rates are units per second: 0 to 1000 covers every sensible feel.
+      auto rate = [&](const char* key, float& out) {
+        if (!a.contains(key)) return;
+        const nlohmann::json& v = a[key];
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1000))
+          fail(where + "/" + key + ": expected a number from 0 to 1000, found " + v.dump());
+        out = v.get<float>();
+      };
+      rate("gravity", axis.gravity);
+      rate("sensitivity", axis.sensitivity);
+      if (a.contains("snap")) {
+        if (!a["snap"].is_boolean()) fail(where + "/snap: expected true or false, found " + a["snap"].dump());
+        axis.snap = a["snap"].get<bool>();
+      }
       s.axes.push_back(std::move(axis));
     }
   }

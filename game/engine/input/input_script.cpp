@@ -1,6 +1,7 @@
 #include "engine/input/input_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -43,21 +44,21 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
   auto fail = [&](const std::string& what) -> void { throw JsonFileError(where + ": " + what); };
   if (line.find_first_not_of(" \t\r") == std::string::npos) return out;
   json j;
-  try {
-    j = json::parse(line);
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    fail("malformed JSON: " + what);
-  }
+  JsonProblem problem;
+  if (!TryParseJson(line, j, problem))
+    fail(problem.what + " (column " + std::to_string(problem.offset + 1) + ")");
   if (!j.is_object()) fail("expected an object with a \"frame\"");
   if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 0 ||
       j["frame"].get<int64_t>() > std::numeric_limits<int>::max())
     fail("\"frame\" must be a whole number, 0 or more");
   int frame = j["frame"].get<int>();
 
+  // Numbers land in floats: anything beyond their range is refused rather than made infinite.
+  auto isFloat = [](const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+  };
   auto number = [&](const char* key) {
-    if (!j.contains(key) || !j[key].is_number()) fail(std::string("\"") + key + "\" must be a number");
+    if (!j.contains(key) || !isFloat(j[key])) fail(std::string("\"") + key + "\" must be a number");
     return j[key].get<float>();
   };
   auto boolean = [&](const char* key) {
@@ -66,14 +67,16 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
   };
   auto point = [&](const char* key) {
     const json& p = j[key];
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+    if (!p.is_array() || p.size() != 2 || !isFloat(p[0]) || !isFloat(p[1]))
       fail(std::string("\"") + key + "\" must be [x, y]");
     return Vector2(p[0].get<float>(), p[1].get<float>());
   };
   auto allow = [&](std::initializer_list<const char*> keys) {
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+      const std::string& k = item.key();
       if (k != "frame" && std::none_of(keys.begin(), keys.end(), [&](const char* a) { return k == a; }))
         fail("unknown key '" + k + "'");
+    }
   };
 
   ScriptEvent e;
@@ -103,7 +106,7 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
   } else if (j.contains("acceleration")) {
     allow({"acceleration"});
     const json& a = j["acceleration"];
-    if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number())
+    if (!a.is_array() || a.size() != 3 || !isFloat(a[0]) || !isFloat(a[1]) || !isFloat(a[2]))
       fail("\"acceleration\" must be [x, y, z]");
     in.kind = InputEvent::Kind::Acceleration;
     in.acceleration = Vector3(a[0].get<float>(), a[1].get<float>(), a[2].get<float>());

@@ -78,6 +78,8 @@ struct Mathf {
   static float Log(float f) { return std::log(f); }
   static float Log(float f, float base) { return std::log(f) / std::log(base); }
   static float Log10(float f) { return std::log10(f); }
+  // x − n·y with n the whole number nearest x / y (ties to even): the remainder centred on zero.
+  static float IEEERemainder(float x, float y) { return std::remainder(x, y); }
   static float Sin(float r) { return std::sin(r); }
   static float Cos(float r) { return std::cos(r); }
   static float Tan(float r) { return std::tan(r); }

@@ -34,4 +34,25 @@ Vector3 Vector3::Slerp(const Vector3& a, const Vector3& b, float t) {
   return SlerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 
+Vector3 Vector3::RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
+                               float maxMagnitudeDelta) {
+  float lc = current.magnitude();
+  float lt = target.magnitude();
+  if (lc < 1e-6f || lt < 1e-6f) return MoveTowards(current, target, maxMagnitudeDelta);
+  Vector3 from = current / lc;
+  Vector3 to = target / lt;
+  float theta = std::acos(Mathf::Clamp(Dot(from, to), -1.0f, 1.0f));
+  // Toward the target no further than it; away from it no further than its opposite.
+  float turn = maxRadiansDelta >= 0 ? std::min(maxRadiansDelta, theta) : std::max(maxRadiansDelta, theta - Mathf::PI);
+  float length = Mathf::MoveTowards(lc, lt, maxMagnitudeDelta);
+  Vector3 axis = Cross(from, to);
+  if (axis.sqrMagnitude() < 1e-12f) {
+    if (theta < 1e-4f && turn >= 0) return from * length;  // already there
+    axis = Cross(from, std::fabs(from.x) < 0.9f ? right() : up());
+  }
+  axis.Normalize();
+  Vector3 dir = from * std::cos(turn) + Cross(axis, from) * std::sin(turn);
+  return dir.normalized() * length;
+}
+
 }  // namespace engine

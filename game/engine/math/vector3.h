@@ -110,6 +110,11 @@ struct Vector3 {
                             float smoothTime, float deltaTime, float maxSpeed = Mathf::Infinity);
   // Turns a toward b along the arc while their lengths blend linearly; t is clamped.
   static Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
+  // Turns current toward target's direction by at most maxRadiansDelta (away from it when
+  // negative, up to the opposite direction) and moves its length toward target's by at most
+  // maxMagnitudeDelta.
+  static Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
+                               float maxMagnitudeDelta);
   static Vector3 SlerpUnclamped(const Vector3& a, const Vector3& b, float t);
 };
 

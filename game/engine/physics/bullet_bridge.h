@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/raycast_hit.h"
 
 namespace engine {
 
@@ -48,7 +50,9 @@ enum UserKind : int { kColliderObject = 1, kBodyObject = 2 };
 
 struct ColliderState {
   PhysicsWorld* world = nullptr;
-  Transform* transform = nullptr;  // cached while live
+  int slot = -1;           // place in the world's list of colliders
+  int freshSlot = -1;      // place in its list of colliders added since the last step
+  uint64_t arrival = 0;    // when it joined: the world's lists keep this order
   Transform* parent = nullptr;     // the transform's parent when placed: a new one may mean a new body
   std::unique_ptr<btCollisionShape> shape;
   // Data the shape points into.
@@ -62,12 +66,12 @@ struct ColliderState {
   // Set when the collider is a part of a body's compound shape.
   Rigidbody* body = nullptr;
   btTransform offset = btTransform::getIdentity();  // in the body's frame
-  ShapeKey key;
   Vector3 scale = Vector3::one();
 };
 
 struct BodyState {
   PhysicsWorld* world = nullptr;
+  int slot = -1;  // place in the world's list of bodies
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
@@ -84,6 +88,56 @@ struct BodyState {
   Quaternion rotationTarget;
 };
 
+// Bullet's world, with removal of a body that does not search the list of moving bodies: each
+// body keeps its place in that list in its third user index. The list changes exactly as under
+// Bullet's own removal (the last entry takes the removed one's place).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+};
+
+// Pointers in the order they came, with removal in constant time: a removed entry leaves a hole
+// that walks skip, and the holes are squeezed out once they make up half the list. Each entry's
+// place is kept in the int `slotOf` returns.
+template <class T>
+class Roster {
+ public:
+  template <class SlotOf>
+  void Add(T* item, SlotOf slotOf) {
+    slotOf(item) = static_cast<int>(items_.size());
+    items_.push_back(item);
+  }
+  template <class SlotOf>
+  void Remove(T* item, SlotOf slotOf) {
+    int& slot = slotOf(item);
+    if (slot < 0) return;
+    items_[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    if (++holes_ * 2 < items_.size()) return;
+    size_t kept = 0;
+    for (T* t : items_)
+      if (t) {
+        slotOf(t) = static_cast<int>(kept);
+        items_[kept++] = t;
+      }
+    items_.resize(kept);
+    holes_ = 0;
+  }
+  void Clear() {
+    items_.clear();
+    holes_ = 0;
+  }
+  // Entries may be null (holes); a walk that may add entries goes by index.
+  const std::vector<T*>& items() const { return items_; }
+  size_t size() const { return items_.size() - holes_; }
+
+ private:
+  std::vector<T*> items_;
+  size_t holes_ = 0;
+};
+
 }  // namespace detail
 
 struct PhysicsWorld::Impl {
@@ -96,10 +150,11 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  std::vector<Collider*> colliders;  // live, in the order they came
-  std::vector<Rigidbody*> bodies;
+  detail::Roster<Collider> colliders;  // live, in the order they came
+  detail::Roster<Rigidbody> bodies;
+  uint64_t arrivals = 0;
   std::vector<CharacterController*> controllers;
   std::vector<SpringJoint*> joints;
   int triggerCount = 0;
@@ -111,7 +166,8 @@ struct PhysicsWorld::Impl {
   bool structureChanged = true;    // a body's parts changed since then
   // Colliders added since the last step: their size fields are usually set just after adding,
   // so queries look at those too.
-  std::vector<Collider*> fresh;
+  detail::Roster<Collider> fresh;
+  std::vector<Transform*> moved;  // scratch for a sync: transforms whose change it has taken in
 
   // Components joining and leaving.
   void AddCollider(Collider* c);
@@ -122,6 +178,16 @@ struct PhysicsWorld::Impl {
   void Place(Collider* c);
   void Unplace(Collider* c);
   void RebindAround(Rigidbody* rb);
+  // Static geometry and static triggers live in the broadphase alone, outside Bullet's list of
+  // objects, so the step's walks over that list do not visit them.
+  void AddFixed(btCollisionObject* obj, int group);
+  void RemoveFixed(btCollisionObject* obj);
+  void WakeBodiesIn(const btVector3& mn, const btVector3& mx);
+  // The broadphase trees grow one leaf at a time, and leaves added in a regular order (a scene's
+  // geometry, row by row) make them deep and every insert and step slow. Each tree is rebuilt
+  // balanced whenever it has doubled since it last was, so a load costs n log n in all.
+  void KeepBalanced();
+  int balancedLeaves[2] = {0, 0};
 
   void Sync();
   void SyncAll(bool checkShapes);
@@ -131,6 +197,8 @@ struct PhysicsWorld::Impl {
   void ApplyBodySettings(Rigidbody* rb);
   void Step();
   void WriteBack();
+  // Whether a body's object holds nothing the physics must follow but the body's own parts.
+  bool OnlyParts(const Rigidbody* rb) const;
   void ReportPairs();
 
   // World pose of a collider's shape from its transform.
@@ -145,9 +213,19 @@ btTransform BodyPose(const Rigidbody* rb);
 }
 
 // Enter and exit messages for what a controller's capsule overlaps now, counting `swept` (the
-// triggers its last motion passed through) as entered even if it has left them again.
+// triggers its last motion passed through) as entered even if it has left them again. `among`,
+// when given, holds every trigger proxy whose leaf meets the capsule, in broadphase order.
 void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc,
-                              const std::vector<Collider*>* swept);
+                              const std::vector<Collider*>* swept,
+                              const std::vector<btBroadphaseProxy*>* among = nullptr);
+
+// Rays against solid colliders, without bringing the world up to date first: the nearest hit, or
+// every hit nearest first. `among`, when given, holds every broadphase proxy the ray can reach,
+// in broadphase order; only those are tested.
+bool CastNearest(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction, float maxDistance,
+                 int layerMask, RaycastHit* hit, const std::vector<btBroadphaseProxy*>* among);
+std::vector<RaycastHit> CastAll(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, int layerMask);
 
 // A character controller takes no part with the bodies it carries: rigid bodies on its own object
 // or below it (a model that falls off at a crash, a prop in hand) neither block it, nor are pushed

@@ -1,6 +1,7 @@
 #include "engine/physics/character_controller.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -40,6 +41,76 @@ namespace {
 constexpr int kMaxSlides = 5;
 constexpr int kDepenetrationPasses = 6;
 
+// The broadphase leaf box a proxy is filed under.
+const btDbvtVolume& LeafBox(const btBroadphaseProxy* p) { return static_cast<const btDbvtProxy*>(p)->leaf->volume; }
+
+// What a move can meet. The broadphase is asked once, over bounds the whole move stays inside;
+// the move's sweeps, rays and contact tests then look at these alone, with the broadphase's own
+// test on each leaf and in the order it visits them, so they find exactly what it would.
+struct Nearby {
+  btVector3 lo, hi;
+  std::vector<btBroadphaseProxy*> proxies;
+
+  void Gather(PhysicsWorld::Impl& w, const btVector3& mn, const btVector3& mx, int groups) {
+    lo = mn;
+    hi = mx;
+    proxies.clear();
+    struct Collect final : btBroadphaseAabbCallback {
+      Collect(std::vector<btBroadphaseProxy*>& out, int groups) : out_(out), groups_(groups) {}
+      bool process(const btBroadphaseProxy* p) override {
+        if (p->m_collisionFilterGroup & groups_) out_.push_back(const_cast<btBroadphaseProxy*>(p));
+        return true;
+      }
+      std::vector<btBroadphaseProxy*>& out_;
+      int groups_;
+    } cb(proxies, groups);
+    w.broadphase.aabbTest(mn, mx, cb);
+  }
+  bool Covers(const btVector3& mn, const btVector3& mx) const {
+    return mn.x() >= lo.x() && mn.y() >= lo.y() && mn.z() >= lo.z() && mx.x() <= hi.x() && mx.y() <= hi.y() &&
+           mx.z() <= hi.z();
+  }
+};
+
+// Whether an object's shape lies clear of a box by more than a contact test's error: then such a
+// test cannot find the two overlapping, and need not be run. (Leaves are larger than their
+// shapes, by Bullet's contact threshold once an object has moved.)
+bool Apart(const btDbvtVolume& box, const btCollisionObject* obj) {
+  constexpr float kClear = 2e-3f;
+  btVector3 mn, mx;
+  obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+  for (int i = 0; i < 3; ++i)
+    if (mn[i] > box.Maxs()[i] + kClear || mx[i] < box.Mins()[i] - kClear) return true;
+  return false;
+}
+
+// The broadphase's test of a leaf against a shape (of local box `shapeLo..shapeHi`) swept from
+// `from` to `to`.
+class SweptBox {
+ public:
+  SweptBox(const btVector3& from, const btVector3& to, const btVector3& shapeLo, const btVector3& shapeHi)
+      : from_(from), shapeLo_(shapeLo), shapeHi_(shapeHi) {
+    btVector3 d = to - from;
+    btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+    for (int i = 0; i < 3; ++i) {
+      inverse_[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      signs_[i] = inverse_[i] < 0;
+    }
+    lambdaMax_ = dir.dot(d);
+  }
+  bool Reaches(const btBroadphaseProxy* p) const {
+    const btDbvtVolume& v = LeafBox(p);
+    btVector3 bounds[2] = {v.Mins() - shapeHi_, v.Maxs() - shapeLo_};
+    btScalar tmin = 1;
+    return btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0, lambdaMax_);
+  }
+
+ private:
+  btVector3 from_, shapeLo_, shapeHi_, inverse_;
+  unsigned signs_[3];
+  btScalar lambdaMax_;
+};
+
 struct SweepHit {
   bool hit = false;
   float fraction = 1;
@@ -69,6 +140,12 @@ class SolidSweep final : public btCollisionWorld::ConvexResultCallback {
     hit.point = FromBt(r.m_hitPointLocal);
     hit.collider = w_.ColliderOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
     return r.m_hitFraction;
+  }
+  // A hit known exactly without Bullet's sweep, taken as a swept one would be.
+  void Offer(const SweepHit& h) {
+    if (h.fraction >= m_closestHitFraction) return;
+    m_closestHitFraction = h.fraction;
+    hit = h;
   }
   SweepHit hit;
 
@@ -134,6 +211,25 @@ class Overlap final : public btCollisionWorld::ContactResultCallback {
 
 enum class Pass { Up, Side, Down };
 
+// A short list kept in place: a move meets at most a handful of surfaces and has at most a
+// handful of legs, and allocating for them costs more than the rest of a clear move.
+template <class T, int N>
+class Few {
+ public:
+  void push_back(const T& v) {
+    if (size_ < N) items_[size_++] = v;
+  }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return static_cast<size_t>(size_); }
+  const T& operator[](size_t i) const { return items_[i]; }
+  const T* begin() const { return items_.data(); }
+  const T* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<T, N> items_{};
+  int size_ = 0;
+};
+
 struct Solver {
   PhysicsWorld::Impl& w;
   CharacterController& cc;
@@ -142,6 +238,8 @@ struct Solver {
   float gap;
   float cosLimit;
   float feetStart = 0;  // bottom of the capsule where the move began
+  const Nearby& near;     // every solid the move can meet
+  btVector3 shapeLo, shapeHi;  // the capsule's box about its centre
 
   struct Hit {
     SweepHit sweep;
@@ -150,28 +248,69 @@ struct Solver {
   struct Result {
     Vector3 pos;
     CollisionFlags flags = CollisionFlags::None;
-    std::vector<Hit> hits;
-    std::vector<Vector3> waypoints;
+    Few<Hit, 1 + 2 * kMaxSlides> hits;          // up, side and down passes
+    Few<Vector3, 5> waypoints;                  // start, after each pass, after depenetration
     bool steepBelow = false;
     float travelled = 0;
   };
 
-  SweepHit Sweep(const Vector3& from, const Vector3& to) const {
+  bool Within(const Vector3& a, const Vector3& b) const {
+    return near.Covers(ToBt(Vector3::Min(a, b)) + shapeLo, ToBt(Vector3::Max(a, b)) + shapeHi);
+  }
+
+  // `known`, when set, is the exact meeting with `knownObject`, which is not swept.
+  SweepHit Sweep(const Vector3& from, const Vector3& to, const btCollisionObject* knownObject = nullptr,
+                 const SweepHit* known = nullptr) const {
     SolidSweep cb(w, self, ToBt(to - from));
     btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(to));
-    w.world.convexSweepTest(shape, a, b, cb);
+    if (!Within(from, to)) {
+      w.world.convexSweepTest(shape, a, b, cb);
+      return cb.hit;
+    }
+    SweptBox box(a.getOrigin(), b.getOrigin(), shapeLo, shapeHi);
+    for (btBroadphaseProxy* p : near.proxies) {
+      if (cb.m_closestHitFraction == 0) break;
+      auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (obj == knownObject) {
+        cb.Offer(*known);
+        continue;
+      }
+      if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
+      btCollisionWorld::objectQuerySingle(shape, a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb, 0);
+    }
     return cb.hit;
+  }
+
+  // The box whose level top the ground ray met, when the capsule comes straight down onto the
+  // inside of that face: the capsule then first meets it right where the ray did, and Bullet's
+  // sweep (slow against large boxes, and no more exact) need not be asked about it.
+  const btCollisionObject* FlatTopBelow(const SweepHit& g, const Vector3& centre) const {
+    if (!g.hit || !g.collider || g.normal.y < 1 - 1e-6f) return nullptr;
+    const btCollisionObject* obj = g.collider->state()->object.get();
+    if (!obj || obj->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return nullptr;
+    const btTransform& pose = obj->getWorldTransform();
+    if (pose.getBasis().getColumn(1).y() < 1 - 1e-6f) return nullptr;  // not upright
+    const auto* boxShape = static_cast<const btBoxShape*>(obj->getCollisionShape());
+    const btVector3 half = boxShape->getHalfExtentsWithMargin();
+    // Clear of the rounded edges by a little more than their margin.
+    const float inset = boxShape->getMargin() + 1e-3f;
+    const btVector3 local = pose.invXform(ToBt(centre));
+    if (std::fabs(local.x()) > half.x() - inset || std::fabs(local.z()) > half.z() - inset) return nullptr;
+    return obj;
   }
 
   // Bullet's capsule sweep is imprecise against large boxes: it now and then misses the floor
   // right below, or meets it early. A ray down the capsule's axis is exact there.
   SweepHit GroundRay(const Vector3& from, float reach) const {
     const float toBottomCentre = std::max(cc.height * 0.5f - cc.radius, 0.0f);
-    RaycastHit rh;
     SweepHit h;
     // The ray starts inside our own capsule, which rays do not hit from within.
-    if (!Physics::Raycast(from - Vector3(0, toBottomCentre, 0), Vector3::down(), &rh, cc.radius + reach,
-                          Physics::kAllLayers) ||
+    const Vector3 origin = from - Vector3(0, toBottomCentre, 0);
+    const float length = cc.radius + reach;
+    const Vector3 end = origin + Vector3::down() * length;
+    const bool within = near.Covers(ToBt(Vector3::Min(origin, end)), ToBt(Vector3::Max(origin, end)));
+    RaycastHit rh;
+    if (!CastNearest(w, origin, Vector3::down(), length, Physics::kAllLayers, &rh, within ? &near.proxies : nullptr) ||
         CarriedBy(rh.collider, self))
       return h;
     const float below = rh.distance - cc.radius;
@@ -211,16 +350,19 @@ struct Solver {
       Vector3 dir = remaining / len;
       // Looking `gap` further than the move finds surfaces already within touching distance.
       const float reach = len + gap;
-      SweepHit h = Sweep(r.pos, r.pos + dir * reach);
+      SweepHit h;
       if (pass == Pass::Down) {
         // On the face right below, the ray's distance is exact where the sweep's may be off.
         SweepHit g = GroundRay(r.pos, reach);
+        h = Sweep(r.pos, r.pos + dir * reach, FlatTopBelow(g, r.pos), &g);
         if (!h.hit) {
           h = g;
         } else if (g.hit && g.collider == h.collider && Vector3::Dot(g.normal, h.normal) > 0.999f) {
           h.fraction = g.fraction;
           h.point = g.point;
         }
+      } else {
+        h = Sweep(r.pos, r.pos + dir * reach);
       }
       float dist = h.fraction * reach;
       float into = -Vector3::Dot(dir, h.normal);
@@ -303,12 +445,24 @@ struct Solver {
 
   // Pushes the capsule out of any solid it is inside.
   Vector3 Depenetrate(Vector3 pos) const {
+    btCollisionObject probe;
+    probe.setCollisionShape(shape);
     for (int pass = 0; pass < kDepenetrationPasses; ++pass) {
-      btCollisionObject probe;
-      probe.setCollisionShape(shape);
       probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
       Overlap cb(w, &probe, self, kStatic | kKinematic | kController);
-      w.world.contactTest(&probe, cb);
+      btVector3 mn, mx;
+      shape->getAabb(probe.getWorldTransform(), mn, mx);
+      if (near.Covers(mn, mx)) {
+        // Nothing near the capsule's box: nothing to push out of, and no contact test at all.
+        const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+        for (btBroadphaseProxy* p : near.proxies) {
+          auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+          if (Intersect(LeafBox(p), box) && cb.needsCollision(p) && !Apart(box, obj))
+            w.world.contactPairTest(&probe, obj, cb);
+        }
+      } else {
+        w.world.contactTest(&probe, cb);
+      }
       if (cb.deepest > -1e-4f) break;
       pos += cb.push * (-cb.deepest + gap * 0.5f);
     }
@@ -324,11 +478,23 @@ int ColliderCount(const GameObject* go) {
 
 }  // namespace
 
-void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, const std::vector<Collider*>* swept) {
+void UpdateControllerTriggers(PhysicsWorld::Impl& w, CharacterController* cc, const std::vector<Collider*>* swept,
+                              const std::vector<btBroadphaseProxy*>* among) {
   ColliderState& st = *cc->state();
   if (!st.object) return;
   Overlap cb(w, st.object.get(), st.object.get(), kAnyTrigger);
-  if (w.triggerCount > 0) w.world.contactTest(st.object.get(), cb);
+  if (w.triggerCount > 0 && among) {
+    btVector3 mn, mx;
+    st.object->getCollisionShape()->getAabb(st.object->getWorldTransform(), mn, mx);
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    for (btBroadphaseProxy* p : *among) {
+      auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (Intersect(LeafBox(p), box) && cb.needsCollision(p) && !Apart(box, obj))
+        w.world.contactPairTest(st.object.get(), obj, cb);
+    }
+  } else if (w.triggerCount > 0) {
+    w.world.contactTest(st.object.get(), cb);
+  }
   std::vector<Collider*>& inside = cc->insideTriggers();
   std::vector<Collider*> entered, exited;
   auto has = [](const std::vector<Collider*>& v, Collider* c) { return std::find(v.begin(), v.end(), c) != v.end(); };
@@ -377,9 +543,18 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     return flags_;
   }
 
-  Solver solver{w, *this, static_cast<btConvexShape*>(st.shape.get()), st.object.get(),
-                std::clamp(skinWidth * 0.25f, 0.001f, 0.02f),
-                std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad)};
+  auto* shape = static_cast<btConvexShape*>(st.shape.get());
+  btVector3 shapeLo, shapeHi;
+  shape->getAabb(btTransform::getIdentity(), shapeLo, shapeHi);
+  const float gap = std::clamp(skinWidth * 0.25f, 0.001f, 0.02f);
+  // The move cannot leave these bounds (a sweep or push that would is tested against the whole
+  // world instead).
+  Nearby near;
+  const float reach = motion.magnitude() + std::max(stepOffset, 0.0f) + 8 * gap + 0.1f;
+  near.Gather(w, ToBt(start) + shapeLo - btVector3(reach, reach, reach), ToBt(start) + shapeHi + btVector3(reach, reach, reach),
+              kSolid);
+  Solver solver{w, *this, shape, st.object.get(), gap, std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * Mathf::Deg2Rad),
+                0, near, shapeLo, shapeHi};
   Vector3 from = teleported ? solver.Depenetrate(start) : start;
   const bool step = isGrounded() && stepOffset > 0 && (motion.x != 0 || motion.z != 0);
   Solver::Result r = solver.Solve(from, motion, step);
@@ -409,19 +584,40 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   Ref<Collider> alive(this);
   if (w.triggerCount > 0 || !inside_.empty()) {
     std::vector<Collider*> swept;
+    Nearby triggers;
     if (w.triggerCount > 0) {
+      // One broadphase look over the whole path; each leg is swept against the triggers it
+      // reaches. Triggers we are inside already gain nothing from being swept.
+      btVector3 mn = ToBt(r.waypoints[0]), mx = mn;
+      for (const Vector3& p : r.waypoints) {
+        mn.setMin(ToBt(p));
+        mx.setMax(ToBt(p));
+      }
+      triggers.Gather(w, mn + shapeLo, mx + shapeHi, kAnyTrigger);
       TriggerSweep cb(w, st.object.get(), swept);
-      for (size_t i = 1; i < r.waypoints.size(); ++i) {
+      for (size_t i = 1; i < r.waypoints.size() && !triggers.proxies.empty(); ++i) {
         if ((r.waypoints[i] - r.waypoints[i - 1]).sqrMagnitude() < 1e-12f) continue;
-        w.world.convexSweepTest(solver.shape, btTransform(btQuaternion::getIdentity(), ToBt(r.waypoints[i - 1])),
-                                btTransform(btQuaternion::getIdentity(), ToBt(r.waypoints[i])), cb);
+        btTransform a(btQuaternion::getIdentity(), ToBt(r.waypoints[i - 1]));
+        btTransform b(btQuaternion::getIdentity(), ToBt(r.waypoints[i]));
+        SweptBox box(a.getOrigin(), b.getOrigin(), shapeLo, shapeHi);
+        for (btBroadphaseProxy* p : triggers.proxies) {
+          if (!box.Reaches(p) || !cb.needsCollision(p)) continue;
+          auto* obj = static_cast<btCollisionObject*>(p->m_clientObject);
+          Collider* c = w.ColliderOf(obj, -1);
+          if (std::find(inside_.begin(), inside_.end(), c) != inside_.end()) continue;
+          btCollisionWorld::objectQuerySingle(shape, a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb, 0);
+        }
       }
     }
-    UpdateControllerTriggers(w, this, &swept);
+    UpdateControllerTriggers(w, this, &swept, w.triggerCount > 0 ? &triggers.proxies : nullptr);
     if (!alive) return result;
   }
 
-  if (!r.hits.empty()) {
+  const auto& own = gameObject()->components();
+  const bool scripted = std::any_of(own.begin(), own.end(), [](const Component* c) {
+    return c->type().IsA(ScriptComponent::StaticType());
+  });
+  if (!r.hits.empty() && scripted) {
     std::vector<Ref<Collider>> reported;
     std::vector<ControllerColliderHit> hits;
     for (const Solver::Hit& h : r.hits) {
@@ -439,11 +635,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       info.transform = c->transform();
       hits.push_back(info);
     }
-    std::vector<Ref<Component>> list(gameObject()->components().begin(), gameObject()->components().end());
-    for (size_t i = 0; i < hits.size(); ++i)
-      for (Ref<Component>& comp : list)
-        if (auto* s = dynamic_cast<ScriptComponent*>(comp.get()); s && alive && reported[i])
+    // The object goes with this controller, so `alive` guards both.
+    GameObject* go = gameObject();
+    for (size_t i = 0; i < hits.size() && alive; ++i)
+      ForEachScript(go, Message::OnControllerColliderHit, [&](ScriptComponent* s) {
+        if (alive && reported[i])
           Engine::Guard(s, "OnControllerColliderHit", [s, &hits, i] { s->OnControllerColliderHit(hits[i]); });
+      });
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Collider: a shape an object takes part in physics with. Without a Rigidbody up the parent chain
 // it is static geometry; with one it moves with that body. Triggers only report overlaps.
+#include <cstring>
 #include <memory>
 
 #include "engine/core/behaviour.h"
@@ -13,12 +14,15 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+class Transform;
 namespace detail {
 struct ColliderState;
+// Compared bit for bit: every step compares every collider's, and a changed bit (even 0 to -0)
+// rebuilds the shape.
 struct ShapeKey {
   float v[8] = {};
   unsigned version = 0;
-  bool operator==(const ShapeKey&) const = default;
+  bool operator==(const ShapeKey& o) const { return std::memcmp(this, &o, sizeof(ShapeKey)) == 0; }
 };
 }  // namespace detail
 
@@ -53,6 +57,9 @@ class Collider : public Behaviour {
  private:
   friend class PhysicsWorld;
   bool isTrigger_ = false;
+  // What every step reads of every collider, kept beside the collider's own fields.
+  Transform* syncedTransform_ = nullptr;  // cached while live
+  detail::ShapeKey builtKey_;             // what the shape was last built from
   std::unique_ptr<detail::ColliderState> state_;
 };
 

@@ -44,10 +44,11 @@ class RayQuery final : public btCollisionWorld::RayResultCallback {
       return m_closestHitFraction;
     }
     m_closestHitFraction = r.m_hitFraction;
-    hits.assign(1, h);
+    nearest = h;
     return r.m_hitFraction;
   }
-  std::vector<RaycastHit> hits;
+  std::vector<RaycastHit> hits;  // every hit, when asked for all
+  RaycastHit nearest;            // otherwise the nearest so far
 
  private:
   const PhysicsWorld::Impl& w_;
@@ -146,27 +147,6 @@ PhysicsWorld::Impl* ReadyWorld() {
   return &w->impl();
 }
 
-std::vector<RaycastHit> Cast(const Vector3& origin, const Vector3& direction, float maxDistance, int mask, bool all) {
-  PhysicsWorld::Impl* w = ReadyWorld();
-  Vector3 dir = direction.normalized();
-  if (!w || dir == Vector3::zero() || !(maxDistance > 0)) return {};
-  float len = std::min(maxDistance, kMaxRayLength);
-  btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-  RayQuery q(*w, from, to, mask, all);
-  RayWalker walker(from, to, q);
-  w->broadphase.rayTest(from, to, walker);
-  if (all) {
-    std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-    // A compound body can answer once per part; keep one hit per collider.
-    std::vector<RaycastHit> unique;
-    for (const RaycastHit& h : q.hits)
-      if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; }))
-        unique.push_back(h);
-    return unique;
-  }
-  return std::move(q.hits);
-}
-
 class SphereOverlap final : public btCollisionWorld::ContactResultCallback {
  public:
   SphereOverlap(const PhysicsWorld::Impl& w, const btCollisionObject* probe, int mask) : w_(w), probe_(probe), mask_(mask) {}
@@ -192,11 +172,64 @@ class SphereOverlap final : public btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask) {
-  std::vector<RaycastHit> hits = Cast(origin, direction, maxDistance, layerMask, false);
-  if (hits.empty()) return false;
-  if (hit) *hit = hits.front();
+namespace {
+// Walks the ray through the broadphase, or through `among` alone with the broadphase's own test
+// on each leaf and in its order.
+void Walk(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, RayQuery& q,
+          const std::vector<btBroadphaseProxy*>* among) {
+  RayWalker walker(from, to, q);
+  if (!among) {
+    w.broadphase.rayTest(from, to, walker);
+    return;
+  }
+  for (btBroadphaseProxy* p : *among) {
+    const btDbvtVolume& v = static_cast<const btDbvtProxy*>(p)->leaf->volume;
+    btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+    btScalar tmin = 1;
+    if (btRayAabb2(from, walker.m_rayDirectionInverse, walker.m_signs, bounds, tmin, 0, walker.m_lambda_max))
+      walker.process(p);
+  }
+}
+
+bool RayEnds(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to) {
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || !(maxDistance > 0)) return false;
+  float len = std::min(maxDistance, kMaxRayLength);
+  from = ToBt(origin);
+  to = ToBt(origin + dir * len);
   return true;
+}
+}  // namespace
+
+bool CastNearest(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction, float maxDistance,
+                 int mask, RaycastHit* hit, const std::vector<btBroadphaseProxy*>* among) {
+  btVector3 from, to;
+  if (!RayEnds(origin, direction, maxDistance, from, to)) return false;
+  RayQuery q(w, from, to, mask, false);
+  Walk(w, from, to, q, among);
+  if (!q.hasHit()) return false;
+  if (hit) *hit = q.nearest;
+  return true;
+}
+
+std::vector<RaycastHit> CastAll(PhysicsWorld::Impl& w, const Vector3& origin, const Vector3& direction,
+                                float maxDistance, int mask) {
+  btVector3 from, to;
+  if (!RayEnds(origin, direction, maxDistance, from, to)) return {};
+  RayQuery q(w, from, to, mask, true);
+  Walk(w, from, to, q, nullptr);
+  std::sort(q.hits.begin(), q.hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // A compound body can answer once per part; keep one hit per collider.
+  std::vector<RaycastHit> unique;
+  for (const RaycastHit& h : q.hits)
+    if (std::none_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; }))
+      unique.push_back(h);
+  return unique;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask) {
+  PhysicsWorld::Impl* w = ReadyWorld();
+  return w && CastNearest(*w, origin, direction, maxDistance, layerMask, hit, nullptr);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
@@ -211,7 +244,9 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit* hit
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask) {
-  return Cast(origin, direction, maxDistance, layerMask, true);
+  PhysicsWorld::Impl* w = ReadyWorld();
+  if (!w) return {};
+  return CastAll(*w, origin, direction, maxDistance, layerMask);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {

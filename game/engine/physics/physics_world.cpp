@@ -66,6 +66,13 @@ bool CarriedBy(const btBroadphaseProxy* other, const btCollisionObject* controll
 }
 
 namespace {
+// Static geometry and static triggers: never moved by the step.
+bool Fixed(int group) { return group == kStatic || group == kTrigger; }
+
+int& SlotOf(Collider* c) { return c->state()->slot; }
+int& FreshSlotOf(Collider* c) { return c->state()->freshSlot; }
+int& SlotOf(Rigidbody* rb) { return rb->state()->slot; }
+
 // Manifold points closer than this count as touching for OnCollisionEnter.
 constexpr float kContactSlop = 0.005f;
 
@@ -90,18 +97,11 @@ Vector3 VelocityOf(Collider* c) {
   return rb ? rb->state()->stepVelocity : Vector3::zero();
 }
 
-template <class F>
-void ForEachScript(GameObject* go, F&& fn) {
-  // Handlers may add or destroy components: walk handles to a copy of the list.
-  std::vector<Ref<Component>> list(go->components().begin(), go->components().end());
-  for (Ref<Component>& c : list)
-    if (auto* s = dynamic_cast<ScriptComponent*>(c.get())) fn(s);
-}
 }  // namespace
 
 void SendTriggerMessage(Collider* receiver, Collider* other, bool enter) {
   Ref<Collider> self(receiver), them(other);
-  ForEachScript(receiver->gameObject(), [&](ScriptComponent* s) {
+  ForEachScript(receiver->gameObject(), enter ? Message::OnTriggerEnter : Message::OnTriggerExit, [&](ScriptComponent* s) {
     if (!self || !them) return;
     Collider* o = them.get();
     if (enter) Engine::Guard(s, "OnTriggerEnter", [s, o] { s->OnTriggerEnter(o); });
@@ -133,16 +133,94 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(btVector3(0, 0, 0));
   // Static pieces sleep and are re-boxed when they move; only awake objects need it each step.
   world.setForceUpdateAllAabbs(false);
+  // Bullet re-files a hundredth of the resting tree's leaves every step to keep it in shape,
+  // which for a large level is most of the step. Resting pieces do not move, and the trees are
+  // rebuilt whole as they grow (KeepBalanced), so one leaf a step is enough. Below a hundred
+  // leaves Bullet re-files one anyway.
+  broadphase.m_fupdates = 0;
   static CarriedBodyFilter carried;  // holds no state: one serves every world
   world.getPairCache()->setOverlapFilterCallback(&carried);
 }
 
 PhysicsWorld::Impl::~Impl() {
   // Components leave before the engine drops its modules; anything left is only detached.
-  for (Rigidbody* rb : bodies)
-    if (rb->state_->inWorld) world.removeRigidBody(rb->state_->body.get());
-  for (Collider* c : colliders)
-    if (c->state_->object) world.removeCollisionObject(c->state_->object.get());
+  for (Rigidbody* rb : bodies.items())
+    if (rb && rb->state_->inWorld) world.removeRigidBody(rb->state_->body.get());
+  for (Collider* c : colliders.items()) {
+    if (!c || !c->state_->object) continue;
+    if (Fixed(c->state_->group)) RemoveFixed(c->state_->object.get());
+    else world.removeCollisionObject(c->state_->object.get());
+  }
+}
+
+// ---- Bullet's world and broadphase ------------------------------------------------------------
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  const int before = m_nonStaticRigidBodies.size();
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  body->setUserIndex3(m_nonStaticRigidBodies.size() > before ? before : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+  const int i = body->getUserIndex3();
+  if (i < 0 || i >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[i] != body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    return;
+  }
+  const int last = m_nonStaticRigidBodies.size() - 1;
+  m_nonStaticRigidBodies.swap(i, last);
+  m_nonStaticRigidBodies.pop_back();
+  if (i < last) m_nonStaticRigidBodies[i]->setUserIndex3(i);
+  body->setUserIndex3(-1);
+  btCollisionWorld::removeCollisionObject(body);
+}
+
+void PhysicsWorld::Impl::AddFixed(btCollisionObject* obj, int group) {
+  // As the world would add it, less the entry in its list.
+  btVector3 mn, mx;
+  obj->getCollisionShape()->getAabb(obj->getWorldTransform(), mn, mx);
+  obj->setBroadphaseHandle(broadphase.createProxy(mn, mx, obj->getCollisionShape()->getShapeType(), obj, group,
+                                                  MaskOf(group), &dispatcher));
+  KeepBalanced();
+}
+
+void PhysicsWorld::Impl::KeepBalanced() {
+  // Small trees stay as they grew: scenes of a few hundred pieces are laid out as before.
+  constexpr int kLeast = 1024;
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    balancedLeaves[i] = std::min(balancedLeaves[i], tree.m_leaves);
+    if (tree.m_leaves < kLeast || tree.m_leaves < 2 * balancedLeaves[i]) continue;
+    // Split top-down to the last few leaves: Bullet's default pairs up the last 128 bottom-up,
+    // at a cost that grows with the cube of that number.
+    tree.optimizeTopDown(8);
+    balancedLeaves[i] = tree.m_leaves;
+  }
+}
+
+void PhysicsWorld::Impl::RemoveFixed(btCollisionObject* obj) {
+  if (btBroadphaseProxy* p = obj->getBroadphaseHandle()) {
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(p, &dispatcher);
+    broadphase.destroyProxy(p, &dispatcher);
+    obj->setBroadphaseHandle(nullptr);
+  }
+}
+
+void PhysicsWorld::Impl::WakeBodiesIn(const btVector3& mn, const btVector3& mx) {
+  struct Wake final : btBroadphaseAabbCallback {
+    Wake(const btVector3& lo, const btVector3& hi) : lo_(lo), hi_(hi) {}
+    bool process(const btBroadphaseProxy* p) override {
+      if (!(p->m_collisionFilterGroup & kDynamic)) return true;
+      btRigidBody* b = btRigidBody::upcast(static_cast<btCollisionObject*>(p->m_clientObject));
+      if (!b || b->isActive()) return true;
+      btVector3 bmn, bmx;
+      b->getAabb(bmn, bmx);
+      if (TestAabbAgainstAabb2(lo_, hi_, bmn, bmx)) b->activate(true);
+      return true;
+    }
+    btVector3 lo_, hi_;
+  } wake(mn, mx);
+  broadphase.aabbTest(mn, mx, wake);
 }
 
 // ---- components joining and leaving -----------------------------------------------------------
@@ -158,14 +236,14 @@ btTransform PhysicsWorld::Impl::ShapePose(const Collider* c) {
 void PhysicsWorld::Impl::BuildShape(Collider* c) {
   ColliderState& st = *c->state_;
   st.scale = c->transform()->lossyScale();
-  st.key = c->shapeKey();
+  c->builtKey_ = c->shapeKey();
   st.shape = c->BuildShape(st, st.scale);
   st.shape->setUserPointer(c);
 }
 
 bool PhysicsWorld::Impl::ShapeOutOfDate(const Collider* c) const {
   const ColliderState& st = *c->state_;
-  return !st.shape || !(st.key == c->shapeKey()) || !(st.scale == c->transform()->lossyScale());
+  return !st.shape || !(c->builtKey_ == c->shapeKey()) || !(st.scale == c->transform()->lossyScale());
 }
 
 void PhysicsWorld::Impl::Place(Collider* c) {
@@ -202,7 +280,9 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   // Static pieces sleep, so resting bodies cost nothing; moving ones never do.
   obj->forceActivationState(fixed ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   obj->setWorldTransform(ShapePose(c));
-  world.addCollisionObject(obj.get(), group, MaskOf(group));
+  if (fixed) AddFixed(obj.get(), group);
+  else world.addCollisionObject(obj.get(), group, MaskOf(group));
+  if (!fixed) KeepBalanced();
   st.group = group;
   st.object = std::move(obj);
   if (c->isTrigger()) ++triggerCount;
@@ -211,7 +291,8 @@ void PhysicsWorld::Impl::Place(Collider* c) {
 void PhysicsWorld::Impl::Unplace(Collider* c) {
   ColliderState& st = *c->state_;
   if (st.object) {
-    world.removeCollisionObject(st.object.get());
+    if (Fixed(st.group)) RemoveFixed(st.object.get());
+    else world.removeCollisionObject(st.object.get());
     st.object.reset();
     if (st.group & kAnyTrigger) --triggerCount;
     st.group = 0;
@@ -228,9 +309,10 @@ void PhysicsWorld::Impl::Unplace(Collider* c) {
 
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   c->state_->world = owner;
-  c->state_->transform = c->transform();
-  colliders.push_back(c);
-  fresh.push_back(c);
+  c->syncedTransform_ = c->transform();
+  c->state_->arrival = ++arrivals;
+  colliders.Add(c, [](Collider* x) -> int& { return SlotOf(x); });
+  fresh.Add(c, [](Collider* x) -> int& { return FreshSlotOf(x); });
   structureChanged = true;
   if (auto* cc = dynamic_cast<CharacterController*>(c)) controllers.push_back(cc);
   Place(c);
@@ -239,8 +321,8 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
 void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   Unplace(c);
   c->state_->world = nullptr;
-  colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
-  std::erase(fresh, c);
+  colliders.Remove(c, [](Collider* x) -> int& { return SlotOf(x); });
+  fresh.Remove(c, [](Collider* x) -> int& { return FreshSlotOf(x); });
   if (auto* cc = dynamic_cast<CharacterController*>(c)) {
     controllers.erase(std::remove(controllers.begin(), controllers.end(), cc), controllers.end());
     cc->insideTriggers().clear();
@@ -266,7 +348,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   st.body->setAngularVelocity(ToBt(rb->angularVelocity_));
   st.inWorld = false;
   st.massInWorld = -1;
-  bodies.push_back(rb);
+  bodies.Add(rb, [](Rigidbody* x) -> int& { return SlotOf(x); });
   RebindAround(rb);
   RebuildParts(rb);
 }
@@ -284,17 +366,27 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   st.body->setCollisionShape(&st.empty);
   st.body.reset();
   st.compound.reset();
-  bodies.erase(std::remove(bodies.begin(), bodies.end(), rb), bodies.end());
+  bodies.Remove(rb, [](Rigidbody* x) -> int& { return SlotOf(x); });
   for (Collider* c : parts) Place(c);
   RebindAround(rb);
   st.world = nullptr;
 }
 
 void PhysicsWorld::Impl::RebindAround(Rigidbody* rb) {
-  Transform* root = rb->transform();
+  // The live colliders on the body's object and below it, in the order they came.
   std::vector<Collider*> moved;
-  for (Collider* c : colliders)
-    if (!dynamic_cast<CharacterController*>(c) && c->transform()->IsChildOf(root)) moved.push_back(c);
+  std::vector<Transform*> open{rb->transform()};
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    for (Component* comp : t->gameObject()->components()) {
+      auto* c = dynamic_cast<Collider*>(comp);
+      if (c && c->state_->world == owner && !dynamic_cast<CharacterController*>(c)) moved.push_back(c);
+    }
+    open.insert(open.end(), t->children().begin(), t->children().end());
+  }
+  std::sort(moved.begin(), moved.end(),
+            [](const Collider* a, const Collider* b) { return a->state_->arrival < b->state_->arrival; });
   for (Collider* c : moved) {
     Unplace(c);
     Place(c);
@@ -388,6 +480,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
   body->setInterpolationWorldTransform(body->getWorldTransform());
   int group = kinematic ? kKinematic : kDynamic;
   world.addRigidBody(body, group, MaskOf(group));
+  KeepBalanced();
   st.inWorld = true;
   st.kinematicInWorld = kinematic;
   st.massInWorld = mass;
@@ -420,8 +513,8 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody* rb) {
 
 void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
   ColliderState& st = *c->state_;
-  Transform* t = st.transform;
-  if ((checkShape && !(st.key == c->shapeKey())) || t->hasChanged) {
+  Transform* t = c->syncedTransform_;
+  if ((checkShape && !(c->builtKey_ == c->shapeKey())) || t->hasChanged) {
     if (ShapeOutOfDate(c)) {
       Unplace(c);
       BuildShape(c);
@@ -445,14 +538,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
       // Moved static geometry: bodies resting on it must notice.
       btVector3 mn, mx;
       st.object->getCollisionShape()->getAabb(pose, mn, mx);
-      for (Rigidbody* rb : bodies) {
-        btRigidBody* b = rb->state_->body.get();
-        if (!b->isActive() && rb->state_->inWorld) {
-          btVector3 bmn, bmx;
-          b->getAabb(bmn, bmx);
-          if (TestAabbAgainstAabb2(mn, mx, bmn, bmx)) b->activate(true);
-        }
-      }
+      WakeBodiesIn(mn, mx);
     }
   } else if (st.body) {
     BodyState& bs = *st.body->state_;
@@ -472,12 +558,36 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
 }
 
 void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
-  for (Rigidbody* rb : bodies) SyncBody(rb);
-  for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(colliders[i], checkShapes);
-  for (Rigidbody* rb : bodies)
-    if (rb->state_->partsDirty) RebuildParts(rb);
-  for (Collider* c : colliders) c->state_->transform->hasChanged = false;
-  for (Rigidbody* rb : bodies) rb->transform()->hasChanged = false;
+  const std::vector<Rigidbody*>& bs = bodies.items();
+  const std::vector<Collider*>& cs = colliders.items();
+  for (size_t i = 0; i < bs.size(); ++i)
+    if (bs[i]) SyncBody(bs[i]);
+  // Most colliders neither moved nor changed size: this walk is the whole of their cost, so it
+  // reaches ahead for the memory it will read.
+  // With no transform changed since the last sync every collider is where its transform says,
+  // and only the size fields need a look.
+  const bool anyMoved = syncedChanges != Transform::changeCount() || structureChanged;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(cs.size(), kAhead); ++i) __builtin_prefetch(cs[i]);
+  for (size_t i = 0; i < cs.size(); ++i) {
+    if (i + kAhead < cs.size()) {
+      __builtin_prefetch(cs[i + kAhead]);
+      Collider* soon = cs[i + kAhead / 2];
+      if (anyMoved && soon) __builtin_prefetch(soon->syncedTransform_);
+    }
+    Collider* c = cs[i];
+    if (!c) continue;
+    Transform* t = c->syncedTransform_;
+    if (anyMoved && t->hasChanged) moved.push_back(t);
+    else if (!checkShapes || c->builtKey_ == c->shapeKey()) continue;
+    SyncCollider(c, checkShapes);
+  }
+  for (Rigidbody* rb : bs)
+    if (rb && rb->state_->partsDirty) RebuildParts(rb);
+  for (Transform* t : moved) t->hasChanged = false;
+  moved.clear();
+  for (Rigidbody* rb : bs)
+    if (rb) rb->transform()->hasChanged = false;
   syncedChanges = Transform::changeCount();
   structureChanged = false;
 }
@@ -485,7 +595,9 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
 void PhysicsWorld::Impl::Sync() {
   // Queries come often and mostly between changes: skip the walk when nothing moved.
   if (syncedChanges == Transform::changeCount() && !structureChanged) return;
-  for (size_t i = 0; i < fresh.size(); ++i) SyncCollider(fresh[i], true);
+  const std::vector<Collider*>& fs = fresh.items();
+  for (size_t i = 0; i < fs.size(); ++i)
+    if (fs[i]) SyncCollider(fs[i], true);
   SyncAll(false);
 }
 
@@ -493,11 +605,14 @@ void PhysicsWorld::Impl::Step() {
   const float dt = Time::fixedDeltaTime();
   // Size and shape fields are plain values: look at them once a step.
   SyncAll(true);
-  fresh.clear();
+  for (Collider* c : fresh.items())
+    if (c) c->state_->freshSlot = -1;
+  fresh.Clear();
 
   for (SpringJoint* j : joints) j->ApplyForces();
   const btVector3 g = ToBt(Physics::gravity);
-  for (Rigidbody* rb : bodies) {
+  for (Rigidbody* rb : bodies.items()) {
+    if (!rb) continue;
     btRigidBody* b = rb->state_->body.get();
     if (rb->isKinematic_ || !rb->state_->inWorld) continue;
     b->setGravity(rb->useGravity ? g : btVector3(0, 0, 0));
@@ -506,9 +621,11 @@ void PhysicsWorld::Impl::Step() {
     if (rb->angularDrag > 0)
       b->setAngularVelocity(b->getAngularVelocity() * (1.0f / (1.0f + rb->angularDrag * dt)));
   }
-  for (Rigidbody* rb : bodies) rb->state_->stepVelocity = FromBt(rb->state_->body->getLinearVelocity());
+  for (Rigidbody* rb : bodies.items())
+    if (rb) rb->state_->stepVelocity = FromBt(rb->state_->body->getLinearVelocity());
   // No sub-steps: exactly one step of the fixed time.
   world.stepSimulation(dt, 0, dt);
+  KeepBalanced();  // the step files resting pieces in the other tree
   WriteBack();
   ReportPairs();
   // Messages may destroy controllers: hold them by handle.
@@ -518,7 +635,12 @@ void PhysicsWorld::Impl::Step() {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  for (Rigidbody* rb : bodies) {
+  // A body alone on its object, with no parent and nothing below, is fully in step once written
+  // back; if all the moves since the last sync are such, the next query need not walk.
+  const bool wasSynced = syncedChanges == Transform::changeCount() && !structureChanged;
+  bool selfContained = true;
+  for (Rigidbody* rb : bodies.items()) {
+    if (!rb) continue;
     BodyState& st = *rb->state_;
     if (rb->isKinematic_ || !st.inWorld || !st.body->isActive()) continue;
     const btTransform& tr = st.body->getWorldTransform();
@@ -527,7 +649,17 @@ void PhysicsWorld::Impl::WriteBack() {
     t->setRotation(r);
     t->setPosition(FromBt(tr.getOrigin()) - r * Vector3::Scale(rb->centerOfMassInUse(), t->lossyScale()));
     // hasChanged stays set: triggers riding on the body follow it at the next sync.
+    if (wasSynced && selfContained) selfContained = OnlyParts(rb);
   }
+  if (wasSynced && selfContained) syncedChanges = Transform::changeCount();
+}
+
+bool PhysicsWorld::Impl::OnlyParts(const Rigidbody* rb) const {
+  const Transform* t = rb->transform();
+  if (t->parent() || t->childCount() > 0) return false;
+  for (Component* comp : rb->gameObject()->components())
+    if (auto* c = dynamic_cast<Collider*>(comp); c && c->state_->world && c->state_->body != rb) return false;
+  return true;
 }
 
 Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int part) const {
@@ -628,7 +760,7 @@ void PhysicsWorld::Impl::ReportPairs() {
       Ref<Collider>& other = side == 0 ? nc.b : nc.a;
       if (!self || !other) continue;
       const Collision& info = side == 0 ? nc.forA : nc.forB;
-      ForEachScript(self->gameObject(), [&](ScriptComponent* s) {
+      ForEachScript(self->gameObject(), Message::OnCollisionEnter, [&](ScriptComponent* s) {
         if (self && other) Engine::Guard(s, "OnCollisionEnter", [s, &info] { s->OnCollisionEnter(info); });
       });
     }

@@ -15,6 +15,10 @@ namespace engine {
 
 namespace {
 constexpr float kMinSize = 1e-4f;
+// Beyond this (100 km) Bullet's float arithmetic on a shape's bounds breaks down; sizes stop there.
+constexpr float kMaxSize = 1e5f;
+float Bounded(float v) { return std::isnan(v) ? kMinSize : std::clamp(v, kMinSize, kMaxSize); }
+Vector3 Bounded(const Vector3& v) { return {Bounded(v.x), Bounded(v.y), Bounded(v.z)}; }
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 float MaxOf(const Vector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 }  // namespace
@@ -26,7 +30,7 @@ void BoxCollider::Describe(TypeInfo<BoxCollider>& t) {
 ENGINE_REGISTER_TYPE(BoxCollider)
 
 std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(detail::ColliderState&, const Vector3& scale) const {
-  Vector3 half = Vector3::Max(Abs(Vector3::Scale(size, scale)) * 0.5f, Vector3(kMinSize, kMinSize, kMinSize));
+  Vector3 half = Bounded(Abs(Vector3::Scale(size, scale)) * 0.5f);
   return std::make_unique<btBoxShape>(ToBt(half));  // the world sets its margin as it places it
 }
 detail::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.z, center.x, center.y, center.z}}; }
@@ -38,7 +42,7 @@ void SphereCollider::Describe(TypeInfo<SphereCollider>& t) {
 ENGINE_REGISTER_TYPE(SphereCollider)
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(detail::ColliderState&, const Vector3& scale) const {
-  return std::make_unique<btSphereShape>(std::max(kMinSize, std::fabs(radius) * MaxOf(Abs(scale))));
+  return std::make_unique<btSphereShape>(Bounded(std::fabs(radius) * MaxOf(Abs(scale))));
 }
 detail::ShapeKey SphereCollider::shapeKey() const { return {{radius, center.x, center.y, center.z}}; }
 
@@ -56,8 +60,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(detail::ColliderSt
   float across = 0;
   for (int i = 0; i < 3; ++i)
     if (i != axis) across = std::max(across, s[i]);
-  float r = std::max(kMinSize, std::fabs(radius) * across);
-  float h = std::max(0.0f, std::fabs(height) * s[axis] - 2 * r);
+  float r = Bounded(std::fabs(radius) * across);
+  float h = std::clamp(std::fabs(height) * s[axis] - 2 * r, 0.0f, kMaxSize);
+  if (std::isnan(h)) h = 0;
   if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
   if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
   return std::make_unique<btCapsuleShape>(r, h);

@@ -1,5 +1,7 @@
 #include "engine/platform/window.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -159,7 +161,17 @@ bool Window::WritePng(const std::string& path, int width, int height, const std:
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+  // Encoded in memory and written here, where every failure is seen: the encoder's own file
+  // writing ignores a full disk.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  return (std::fclose(f) == 0) && written;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/render/material.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include <epoxy/gl.h>
@@ -68,13 +70,17 @@ std::shared_ptr<Material> Material::FromJson(const json& doc) {
         m->EnableKeyword(k.get<std::string>());
       }
     } else if (key == "renderQueue") {
-      if (!v.is_number_integer()) throw AssetError("/renderQueue: expected an integer");
+      if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 100000)
+        throw AssetError("/renderQueue: expected a whole number from 0 to 100000");
       m->renderQueueOverride = v.get<int>();
     } else if (key == "properties") {
       if (!v.is_object()) throw AssetError("/properties: expected an object");
       for (auto& [pname, pv] : v.items()) {
         std::string at = "/properties/" + pname;
-        if (pv.is_number()) {
+        auto isFloat = [](const json& x) {
+          return x.is_number() && std::fabs(x.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (pv.is_number() && isFloat(pv)) {
           m->SetFloat(pname, pv.get<float>());
         } else if (pv.is_object() && pv.contains("asset") && pv["asset"].is_string()) {
           std::shared_ptr<Asset> a;
@@ -87,7 +93,7 @@ std::shared_ptr<Material> Material::FromJson(const json& doc) {
           if (!t) throw AssetError(at + ": '" + pv["asset"].get<std::string>() + "' is not a texture");
           m->SetTexture(pname, t);
         } else if (pv.is_array() && (pv.size() == 3 || pv.size() == 4 || pv.size() == 16) &&
-                   std::all_of(pv.begin(), pv.end(), [](const json& x) { return x.is_number(); })) {
+                   std::all_of(pv.begin(), pv.end(), isFloat)) {
           if (pv.size() == 16) {
             Matrix4x4 mm;
             for (int i = 0; i < 16; ++i) mm.e[i] = pv[static_cast<size_t>(i)].get<float>();
@@ -97,7 +103,7 @@ std::shared_ptr<Material> Material::FromJson(const json& doc) {
                                         pv.size() == 4 ? pv[3].get<float>() : 1.0f));
           }
         } else {
-          throw AssetError(at + ": expected a number, 3, 4 or 16 numbers, or {\"asset\": \"texture/...\"}");
+          throw AssetError(at + ": expected a number, 3, 4 or 16 numbers (each within the range of a float), or {\"asset\": \"texture/...\"}");
         }
       }
     } else {

@@ -49,8 +49,8 @@ void MeshRenderer::OnComponentDisable() {
 
 const std::vector<ScriptComponent*>& MeshRenderer::Scripts() {
   const auto& comps = gameObject()->components();
-  if (comps.size() != seenComponents_) {
-    seenComponents_ = comps.size();
+  if (gameObject()->componentsVersion() != seenComponents_) {
+    seenComponents_ = gameObject()->componentsVersion();
     scripts_.clear();
     filter_ = nullptr;
     for (Component* c : comps) {

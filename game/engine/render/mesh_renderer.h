@@ -47,7 +47,7 @@ class MeshRenderer : public Behaviour {
   MeshFilter* filter_ = nullptr;
   size_t slot_ = 0;
   bool visible_ = false;
-  size_t seenComponents_ = 0;
+  uint32_t seenComponents_ = ~0u;  // the object's components version the lists were made at
   std::vector<ScriptComponent*> scripts_;
   static inline std::vector<MeshRenderer*> all_;
   static inline uint64_t removals_ = 0;  // counts renderers leaving all(), so a walk can tell

@@ -48,7 +48,7 @@ static void ForTree(ParticleSystem* root, bool withChildren, F&& f) {
     f(root);
     return;
   }
-  for (ParticleSystem* p : root->gameObject()->GetComponentsInChildren<ParticleSystem>()) f(p);
+  for (ParticleSystem* p : root->gameObject()->GetComponentsInChildren<ParticleSystem>(true)) f(p);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -96,7 +96,8 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
 }
 
 [[maybe_unused]] const bool registered = [] {
-  Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json*) -> std::shared_ptr<Asset> {
+  Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
+    if (recipe) throw AssetError("shaders are read from shaders/<name>.glsl; a manifest cannot make one");
     std::string path = Assets::folder() + "/shaders/" + name + ".glsl";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw AssetError(path + ": cannot be read");

@@ -76,6 +76,8 @@ class GridNoise {
  private:
   static void Axis(const std::vector<float>& at, std::vector<int>& cells, std::vector<float>& ts) {
     for (float v : at) {
+      // Any float the fields can give (a tiny hillScale, an infinite size) stays a valid cell.
+      if (!(std::fabs(v) < 1e9f)) v = std::isnan(v) ? 0.0f : std::copysign(1e9f, v);
       const int cell = static_cast<int>(std::floor(v));
       const float t = v - static_cast<float>(cell);
       cells.push_back(cell);
@@ -148,7 +150,8 @@ bool Parse(std::string_view name, Fields& f) {
   };
   take(f.sizeX), take(f.sizeY), take(f.sizeZ), take(f.rx), take(f.rz), take(f.seed);
   take(f.valleyCenter), take(f.valleyHalfWidth), take(f.slopeWidth), take(f.hillScale);
-  return ok && p == end && f.rx >= 2 && f.rz >= 2;
+  return ok && p == end && f.rx >= 2 && f.rz >= 2 && f.rx <= Terrain::kMaxResolution &&
+         f.rz <= Terrain::kMaxResolution && int64_t{f.rx} * f.rz <= Terrain::kMaxSamples;
 }
 
 std::vector<float> Heights(const Fields& f) {
@@ -170,13 +173,15 @@ std::vector<float> Heights(const Fields& f) {
     hillZ.push_back(lz / f.hillScale);
     bumpZ.push_back(lz / fine);
   }
-  const GridNoise hills(f.seed, hillX, hillZ), bumps(f.seed + 7, bumpX, bumpZ);
-  std::vector<float> heights(static_cast<size_t>(rx * rz), 0);
+  // The seed's neighbour, wrapping as the hash does.
+  const int bumpSeed = static_cast<int>(static_cast<uint32_t>(f.seed) + 7u);
+  const GridNoise hills(f.seed, hillX, hillZ), bumps(bumpSeed, bumpX, bumpZ);
+  std::vector<float> heights(static_cast<size_t>(rx) * static_cast<size_t>(rz), 0);
   for (int z = 0; z < rz; ++z) {
     for (int x = 0; x < rx; ++x) {
       const size_t i = static_cast<size_t>(x), j = static_cast<size_t>(z);
       const float n = 0.65f * hills(i, j) + 0.35f * bumps(i, j);
-      heights[static_cast<size_t>(z * rx + x)] = Mathf::Clamp01(rise[i] * (0.35f + 0.65f * n));
+      heights[j * static_cast<size_t>(rx) + i] = Mathf::Clamp01(rise[i] * (0.35f + 0.65f * n));
     }
   }
   return heights;
@@ -227,6 +232,12 @@ std::shared_ptr<Mesh> MakeMesh(const detail::TerrainShape& shape) {
 }  // namespace
 
 void Terrain::Build() {
+  const int64_t samples = int64_t{std::max(2, resolutionX)} * std::max(2, resolutionZ);
+  if (resolutionX > kMaxResolution || resolutionZ > kMaxResolution || samples > kMaxSamples)
+    throw AssetError("Terrain of '" + gameObject()->name + "': resolutionX " + std::to_string(resolutionX) +
+                     " by resolutionZ " + std::to_string(resolutionZ) + " is too fine: each may be at most " +
+                     std::to_string(kMaxResolution) + " and together at most " + std::to_string(kMaxSamples) +
+                     " samples");
   const Fields f{size.x,       size.y,          size.z,     std::max(2, resolutionX), std::max(2, resolutionZ), seed,
                  valleyCenter, valleyHalfWidth, slopeWidth, hillScale};
   shape_ = Assets::Get<detail::TerrainShape>(NameOf(f));
@@ -247,14 +258,15 @@ const std::shared_ptr<Mesh>& Terrain::mesh() const {
 
 float Terrain::SampleHeight(const Vector3& p) const {
   const Vector3 corner = transform()->position();
-  const int rx = std::max(2, resolutionX), rz = std::max(2, resolutionZ);
-  if (heights().empty()) return corner.y;
+  if (!shape_ || heights().empty()) return corner.y;
+  // The grid the heights were made on, which the fields may since have left.
+  const int rx = shape_->rx, rz = shape_->rz;
   float fx = (p.x - corner.x) / size.x * static_cast<float>(rx - 1);
   float fz = (p.z - corner.z) / size.z * static_cast<float>(rz - 1);
-  if (fx < 0 || fz < 0 || fx > static_cast<float>(rx - 1) || fz > static_cast<float>(rz - 1)) return corner.y;
+  if (!(fx >= 0 && fz >= 0 && fx <= static_cast<float>(rx - 1) && fz <= static_cast<float>(rz - 1))) return corner.y;
   int ix = std::min(static_cast<int>(fx), rx - 2), iz = std::min(static_cast<int>(fz), rz - 2);
   float tx = fx - static_cast<float>(ix), tz = fz - static_cast<float>(iz);
-  auto h = [&](int x, int z) { return heights()[static_cast<size_t>(z * rx + x)]; };
+  auto h = [&](int x, int z) { return heights()[static_cast<size_t>(z) * static_cast<size_t>(rx) + static_cast<size_t>(x)]; };
   float v = Mathf::Lerp(Mathf::Lerp(h(ix, iz), h(ix + 1, iz), tx), Mathf::Lerp(h(ix, iz + 1), h(ix + 1, iz + 1), tx), tz);
   return corner.y + v * size.y;
 }

@@ -2,6 +2,7 @@
 // Terrain: a drawn height field of hills around a flat valley, made from a seed. Its corner is the
 // object's position; it spans size.x along x and size.z along z, with heights up to size.y. A
 // TerrainCollider on the same object gets the same heights.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,13 +14,17 @@
 namespace engine {
 
 namespace detail {
-struct TerrainShape;
+class TerrainShape;
 }
 
 class Terrain : public Behaviour {
   ENGINE_TYPE(Terrain, Behaviour)
  public:
   static void Describe(TypeInfo<Terrain>& t);
+
+  // Finer grids are refused when the terrain is built: an error, not an exhausted memory.
+  static constexpr int kMaxResolution = 4097;
+  static constexpr int64_t kMaxSamples = int64_t{1} << 22;
 
   Vector3 size{400, 60, 2000};
   int resolutionX = 33;  // samples across

@@ -1,11 +1,13 @@
 #include "engine/scene/assets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/builtin_assets.h"
 #include "engine/scene/json_file.h"
 
 namespace engine {
@@ -19,6 +21,7 @@ struct Registry {
   std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
   std::vector<std::string> folders;
+  std::vector<std::string> making;  // assets being made, outermost first: a chain of references
 };
 Registry& registry() {
   static Registry r;
@@ -31,6 +34,9 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
   RegisterKind(kind, [subfolder, read](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) return read(*recipe);
     std::string path = Assets::folder() + "/" + subfolder + "/" + name + ".json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+      throw AssetError("no manifest (" + Assets::folder() + "/*.assets.json) has a recipe for it, and there is no file " + path);
     nlohmann::json doc;
     try {
       doc = ReadJsonFile(path);
@@ -64,14 +70,26 @@ void Assets::AddFolder(const std::string& dir) {
     } catch (const JsonFileError& e) {
       throw AssetError(e.what());
     }
-    if (!doc.is_object()) throw AssetError(path.string() + ": expected an object of kinds");
-    for (auto& [kind, entries] : doc.items()) {
-      if (!entries.is_object())
-        throw AssetError(path.string() + ": /" + kind + ": expected an object of named recipes");
-      for (auto& [name, recipe] : entries.items()) {
-        r.recipes[kind + "/" + name] = recipe;
-        r.recipeFiles[kind + "/" + name] = path.string();
-      }
+    AddManifest(doc, path.string());
+  }
+}
+
+void Assets::AddManifest(const nlohmann::json& doc, const std::string& path) {
+  auto& r = registry();
+  if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
+  RegisterBuiltinAssetKinds();
+  for (auto& [kind, entries] : doc.items()) {
+    // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
+    if (!HasKind(kind)) {
+      std::string kinds;
+      for (auto& [known, maker] : r.makers)
+        if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
+      throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
+    }
+    if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
+    for (auto& [name, recipe] : entries.items()) {
+      r.recipes[kind + "/" + name] = recipe;
+      r.recipeFiles[kind + "/" + name] = path;
     }
   }
 }
@@ -98,11 +116,30 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
     recipe = &it->second;
     from = " in " + r.recipeFiles.find(path)->second;
   }
+  // An asset whose recipe reaches back to itself would be made forever.
+  const auto loop = std::find(r.making.begin(), r.making.end(), path);
+  if (loop != r.making.end() || r.making.size() >= kMaxReferenceDepth) {
+    std::string chain;
+    for (auto it = loop == r.making.end() ? r.making.begin() : loop; it != r.making.end(); ++it) chain += *it + " -> ";
+    chain += std::string(path);
+    throw AssetError(loop != r.making.end() ? "reference cycle: " + chain
+                                            : "references nested more than " + std::to_string(kMaxReferenceDepth) +
+                                                  " deep: " + chain);
+  }
+  r.making.emplace_back(path);
+  struct Pop {
+    std::vector<std::string>& making;
+    ~Pop() { making.pop_back(); }
+  } pop{r.making};
   std::shared_ptr<Asset> made;
   try {
     made = maker->second(name, recipe);
   } catch (const AssetError& e) {
-    throw AssetError("asset '" + std::string(path) + "'" + from + ": " + e.what());
+    // A chain names every asset in it already: the outer assets add only themselves.
+    std::string what = e.what();
+    for (const char* chain : {"reference cycle: ", "references nested more than "})
+      if (size_t at = what.find(chain); at != std::string::npos) what = what.substr(at);
+    throw AssetError("asset '" + std::string(path) + "'" + from + ": " + what);
   }
   if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
   made->name = name;

@@ -35,6 +35,10 @@ class Assets {
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
   static void AddFolder(const std::string& dir);
+  // Adds the recipes of one manifest already read from `path`.
+  static void AddManifest(const nlohmann::json& doc, const std::string& path);
+  // Assets made while making another (a material's textures) may nest this deep.
+  static constexpr size_t kMaxReferenceDepth = 32;
   static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
 
   // "kind/name" -> the asset, made once. Throws AssetError.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/json_file.h"
@@ -30,11 +31,8 @@ class Context final : public LoadContext {
  public:
   explicit Context(const std::string& file) : file_(file) {}
 
-  [[noreturn]] void Fail(const std::string& what) override {
-    std::string where;
-    for (auto& seg : path_) where += "/" + seg;
-    throw SceneError(file_ + ": " + (where.empty() ? "/" : where) + ": " + what);
-  }
+  [[noreturn]] void Fail(const std::string& what) override { throw SceneError(file_ + ": " + Where() + ": " + what); }
+  void Warn(const std::string& what) const { Log::Warning(file_ + ": " + Where() + ": " + what); }
   void PushPath(const std::string& segment) override { path_.push_back(segment); }
   void PopPath() override { path_.pop_back(); }
 
@@ -86,6 +84,23 @@ class Context final : public LoadContext {
     }
   }
 
+  // The same resolution against the file itself, before anything is built: the first root of the
+  // name, then children by name, and for a component field a component of the wanted type.
+  void CheckRefs(const json& roots) {
+    for (auto& p : pending_) {
+      path_ = p.where;
+      const json* target = FindInFile(roots, p.ref);
+      if (!target) Fail("dangling reference: no object '" + p.ref + "' in this scene");
+      if (!p.type) continue;
+      const TypeDesc* want = p.component.empty() ? p.type : Types::Find(p.component);
+      bool found = Transform::StaticType().IsA(*want);
+      if (target->contains("components"))
+        for (const json& c : (*target)["components"]) found = found || Types::Find(c["type"].get<std::string>())->IsA(*want);
+      if (!found) Fail("dangling reference: '" + p.ref + "' has no " + want->name);
+    }
+    pending_.clear();
+  }
+
  private:
   struct Pending {
     std::vector<std::string> where;
@@ -94,6 +109,34 @@ class Context final : public LoadContext {
     const TypeDesc* type;
     std::function<void(Object*)> assign;
   };
+
+  std::string Where() const {
+    std::string where;
+    for (auto& seg : path_) where += "/" + seg;
+    return where.empty() ? "/" : where;
+  }
+
+  static const json* FindInFile(const json& roots, const std::string& path) {
+    size_t slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (const json& root : roots) {
+      if (root["name"].get<std::string>() != rootName) continue;
+      const json* at = &root;
+      std::string_view rest = slash == std::string::npos ? std::string_view{} : std::string_view(path).substr(slash + 1);
+      while (at && !rest.empty()) {
+        size_t cut = rest.find('/');
+        std::string_view part = rest.substr(0, cut);
+        const json* next = nullptr;
+        if (at->contains("children"))
+          for (const json& child : (*at)["children"])
+            if (child["name"].get<std::string>() == part) { next = &child; break; }
+        at = next;
+        rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+      }
+      if (at) return at;
+    }
+    return nullptr;
+  }
 
   static GameObject* FindByPath(Engine& engine, size_t first, const std::string& path) {
     size_t slash = path.find('/');
@@ -167,6 +210,42 @@ void CheckObject(const json& o, Context& ctx) {
   }
 }
 
+// Every value, asset and reference of an object and its children, loaded into scratch values.
+void CheckValues(const json& o, Context& ctx) {
+  Vector3 v;
+  for (const char* key : {"position", "rotation", "scale"})
+    if (o.contains(key)) { ctx.PushPath(key); codec::Load(v, o[key], ctx); ctx.PopPath(); }
+  if (o.contains("components")) {
+    ctx.PushPath("components");
+    const json& list = o["components"];
+    for (size_t i = 0; i < list.size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      const TypeDesc* type = Types::Find(list[i]["type"].get<std::string>());
+      for (auto& [key, value] : list[i].items()) {
+        if (key == "type") continue;
+        ctx.PushPath(key);
+        if (key == "enabled") {
+          if (!type->IsA(Behaviour::StaticType())) ctx.Fail(type->name + " cannot be disabled");
+        } else {
+          type->FindField(key)->check(value, ctx);
+        }
+        ctx.PopPath();
+      }
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+  if (o.contains("children")) {
+    ctx.PushPath("children");
+    for (size_t i = 0; i < o["children"].size(); ++i) {
+      ctx.PushPath(std::to_string(i));
+      CheckValues(o["children"][i], ctx);
+      ctx.PopPath();
+    }
+    ctx.PopPath();
+  }
+}
+
 void BuildObject(const json& o, Transform* parent, Engine& engine, Context& ctx) {
   GameObject* go = engine.CreateObject(o["name"].get<std::string>());
   if (o.contains("tag")) go->tag = o["tag"].get<std::string>();
@@ -193,7 +272,10 @@ void BuildObject(const json& o, Transform* parent, Engine& engine, Context& ctx)
           if (auto* b = dynamic_cast<Behaviour*>(comp)) b->setEnabled(value.get<bool>());
           else ctx.Fail(type->name + " cannot be disabled");
         } else {
-          type->FindField(key)->load(comp, value, ctx);
+          const FieldDesc* field = type->FindField(key);
+          if (field->role == FieldRole::State)
+            ctx.Warn("'" + key + "' of " + type->name + " is run-time state, not a setting; the scene sets it all the same");
+          field->load(comp, value, ctx);
         }
         ctx.PopPath();
       }
@@ -249,6 +331,19 @@ SceneFile SceneFile::Read(const std::string& path) {
     text = buf.str();
   }
   return Parse(text, path);
+}
+
+void SceneFile::Check() const {
+  Context ctx(doc_->path);
+  const json& objects = doc_->root["objects"];
+  ctx.PushPath("objects");
+  for (size_t i = 0; i < objects.size(); ++i) {
+    ctx.PushPath(std::to_string(i));
+    CheckValues(objects[i], ctx);
+    ctx.PopPath();
+  }
+  ctx.PopPath();
+  ctx.CheckRefs(objects);
 }
 
 void SceneFile::Build(Engine& engine) const {

@@ -30,6 +30,9 @@ class SceneFile {
   SceneFile(SceneFile&&) noexcept;
   ~SceneFile();
 
+  // Loads every value, asset and reference into scratch values, building nothing; throws
+  // SceneError for the first bad one. A scene that passes builds without error.
+  void Check() const;
   // Creates the objects in the engine, in file order; throws SceneError for a bad value.
   void Build(Engine& engine) const;
 

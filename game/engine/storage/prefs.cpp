@@ -17,20 +17,19 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/storage/prefs_format.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Entries = std::map<std::string, int, std::less<>>;
-
-constexpr std::string_view kFormat = "tiltway-prefs";
-constexpr int kVersion = 1;
+using Entries = PrefsEntries;
 
 struct State {
   std::mutex mutex;
   Entries entries;
-  std::string path;
+  std::string path;    // as given
+  std::string target;  // where it is written: the file a symlinked path ends at
   std::function<bool(std::string_view)> faultHook;
 };
 
@@ -72,42 +71,6 @@ bool IsValidUtf8(std::string_view s) {
 
 void RequireUtf8(std::string_view key) {
   if (!IsValidUtf8(key)) throw std::invalid_argument("Prefs key is not valid UTF-8");
-}
-
-std::string Serialize(const Entries& entries) {
-  nlohmann::ordered_json doc;
-  doc["format"] = kFormat;
-  doc["version"] = kVersion;
-  auto& out = doc["entries"] = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : entries) out[key] = value;  // the map is sorted already
-  return doc.dump(2) + "\n";
-}
-
-// Empty on success, else why the text is not a prefs file.
-std::string Parse(const std::string& text, Entries& entries) {
-  const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return "not valid JSON";
-  if (!doc.is_object()) return "not a JSON object";
-  const auto format = doc.find("format");
-  if (format == doc.end() || *format != kFormat) return "not a tiltway-prefs file";
-  const auto version = doc.find("version");
-  if (version == doc.end() || !version->is_number_integer() || *version != kVersion) {
-    return "unsupported version";
-  }
-  const auto list = doc.find("entries");
-  if (list == doc.end() || !list->is_object()) return "no entries";
-  for (const auto& [key, value] : list->items()) {
-    bool fits = false;
-    if (value.is_number_unsigned()) {
-      fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-    } else if (value.is_number_integer()) {
-      const auto v = value.get<std::int64_t>();
-      fits = v >= INT_MIN && v <= INT_MAX;
-    }
-    if (!fits) return "entry \"" + key + "\" is not a 32-bit integer";
-    entries.emplace(key, value.get<int>());
-  }
-  return {};
 }
 
 [[noreturn]] void Fail(const std::string& path, std::string_view stage, int err) {
@@ -206,18 +169,55 @@ void WriteDurably(const std::string& path, const std::string& text,
 }
 
 void Persist(State& s, const Entries& next) {
-  if (!s.path.empty()) WriteDurably(s.path, Serialize(next), s.faultHook);
+  if (!s.target.empty()) WriteDurably(s.target, SerializePrefs(next), s.faultHook);
 }
 
-// Empty on success (or when the file does not exist), else why it could not be read.
-std::string ReadFile(const std::string& path, std::string& text, bool& missing) {
+// A saved file is a few hundred bytes; anything this large is not one, and is not read whole.
+constexpr size_t kMaxFileBytes = 4u << 20;
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+// The file a path names once its symlinks are followed, so that saving replaces the target and
+// keeps the link. A link that dangles names the file to create.
+std::string FollowLinks(const std::string& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
+    const fs::path next = fs::read_symlink(p, ec);
+    if (ec) return p.string();
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p.string();
+}
+
+// Empty on success (or when the file does not exist), else why it could not be read. Only a
+// regular file is opened; anything else is `refused` and left alone.
+std::string ReadFile(const std::string& path, std::string& text, bool& missing, std::string& refused) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    refused = KindOf(st.st_mode);
+    return refused;
+  }
   int fd;
+  // Non-blocking, so that a pipe swapped in after the check cannot stall the start.
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     missing = errno == ENOENT;
     return std::strerror(errno);
+  }
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused = KindOf(st.st_mode);
+    return refused;
   }
   char buffer[16384];
   std::string error;
@@ -230,6 +230,10 @@ std::string ReadFile(const std::string& path, std::string& text, bool& missing) 
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxFileBytes) {
+      error = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+      break;
+    }
   }
   ::close(fd);
   return error;
@@ -317,24 +321,27 @@ void Prefs::Open(const std::string& path) {
   if (path.empty()) throw std::invalid_argument("Prefs::Open needs a file path");
   auto& s = state();
   std::lock_guard lock(s.mutex);
+  const std::string target = FollowLinks(path);
+  std::string text, refused;
+  bool missing = false;
+  std::string problem = ReadFile(target, text, missing, refused);
+  if (!refused.empty())
+    throw PrefsError("'" + path + "' is " + refused + ", not a regular file; it is left as it is", path, EINVAL);
   s.path = path;
+  s.target = target;
   s.entries.clear();
   // Left behind by a crash before the rename: never part of the saved state.
-  ::unlink(TempPath(path).c_str());
-
-  std::string text;
-  bool missing = false;
-  std::string problem = ReadFile(path, text, missing);
+  ::unlink(TempPath(target).c_str());
   if (missing) return;
   Entries loaded;
-  if (problem.empty()) problem = Parse(text, loaded);
+  if (problem.empty()) problem = ParsePrefs(text, loaded);
   if (problem.empty()) {
     s.entries = std::move(loaded);
     return;
   }
 
   int err = 0;
-  const std::string aside = MoveAside(path, err);
+  const std::string aside = MoveAside(target, err);
   std::string line = "prefs: '" + path + "' could not be loaded (" + problem + "); ";
   if (aside.empty()) {
     line += "it could not be moved aside (" + std::string(std::strerror(err)) +
@@ -368,6 +375,7 @@ void Prefs::Close() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.path.clear();
+  s.target.clear();
   s.entries.clear();
 }
 

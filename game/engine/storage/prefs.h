@@ -58,7 +58,9 @@ class Prefs {
 
   // Loads the file and writes every later change to it. A missing file is an empty store; a
   // file that cannot be read or understood is moved aside to "<path>.broken-<N>" with a warning
-  // in the log, and the store starts empty. Until the first Open the store lives in memory only.
+  // in the log, and the store starts empty. A path that is not a regular file (a folder, a
+  // device, a pipe) throws PrefsError and nothing changes. A symlink is followed: saves replace
+  // the file it points to and the link stays. Until the first Open the store lives in memory only.
   static void Open(const std::string& path);
   static std::string path();
   // $XDG_DATA_HOME/tiltway/prefs.json, else $HOME/.local/share/tiltway/prefs.json.

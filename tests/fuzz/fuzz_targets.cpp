@@ -1,0 +1,194 @@
+#include "fuzz/fuzz_targets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/frame_record.h"
+#include "engine/gui/gui_module.h"
+#include "engine/core/log.h"
+#include "engine/gui/gui_skin.h"
+#include "engine/input/input_script.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/json_file.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/storage/prefs.h"
+#include "engine/storage/prefs_format.h"
+#include "flow/saved_progress.h"
+#include "literals.h"
+
+namespace fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+[[noreturn]] void Fault(const std::string& what) {
+  std::fprintf(stderr, "fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+// A folder of this process for the files the readers want on disk.
+const fs::path& WorkDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("tiltway-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    // The asset folder's shaders and skins, without its manifests.
+    const fs::path assets = fs::path(TILTWAY_SOURCE_DIR) / "assets";
+    fs::create_directories(d / "assets");
+    std::error_code ec;
+    fs::create_directory_symlink(assets / "shaders", d / "assets" / "shaders", ec);
+    fs::create_directory_symlink(assets / "skins", d / "assets" / "skins", ec);
+    engine::Log::SetEcho(false);
+    return d;
+  }();
+  return dir;
+}
+
+// A scene file read, built, woken and run for a few frames, as the runner would.
+void Scene(const uint8_t* data, size_t size) {
+  static engine::Engine* eng = [] {
+    // Modules outlive the engine; all of them are kept for the life of the process.
+    static engine::GuiModule gui;
+    static engine::AudioModule audio(/*headless=*/true);
+    auto* e = new engine::Engine;
+    e->AddModule(&gui);
+    e->AddModule(&audio);
+    const fs::path assets = fs::path(TILTWAY_SOURCE_DIR) / "assets";
+    engine::Assets::AddFolder(assets.string());
+    e->scenes().Add("fuzz", (WorkDir() / "fuzz.scene.json").string());
+    return e;
+  }();
+  {
+    std::ofstream out(WorkDir() / "fuzz.scene.json", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  try {
+    eng->LoadScene("fuzz");
+    for (int i = 0; i < 3; ++i) eng->RunFrame(1.0f / 60.0f);
+    engine::FrameRecord::Clear();
+  } catch (const engine::SceneError&) {
+  } catch (const engine::AssetError&) {
+  }
+  engine::Log::TakeFrameLines();
+}
+
+// A manifest of recipes, every one of them made.
+void Recipes(const uint8_t* data, size_t size) {
+  engine::Assets::Clear();
+  engine::Assets::AddFolder((WorkDir() / "assets").string());
+  try {
+    nlohmann::json doc = engine::ParseJsonText(Text(data, size), "fuzz.assets.json");
+    engine::Assets::AddManifest(doc, "fuzz.assets.json");
+    for (auto& [kind, entries] : doc.items()) {
+      for (auto& [name, recipe] : entries.items()) {
+        try {
+          engine::Assets::Get(kind + "/" + name);
+        } catch (const engine::AssetError&) {
+        }
+      }
+    }
+  } catch (const engine::JsonFileError&) {
+  } catch (const engine::AssetError&) {
+  }
+  engine::Assets::Clear();
+  engine::Log::TakeFrameLines();
+}
+
+// Scripted input, line by line; every event read must be written back as a line that reads the same.
+void InputScript(const uint8_t* data, size_t size) {
+  const std::string text = Text(data, size);
+  size_t start = 0;
+  int number = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    std::vector<engine::ScriptEvent> events;
+    try {
+      events = engine::InputScript::ParseLine(line, number, "fuzz.jsonl");
+    } catch (const engine::JsonFileError&) {
+      continue;
+    }
+    for (const engine::ScriptEvent& e : events) {
+      const std::string written = engine::InputScript::Format(e);
+      std::vector<engine::ScriptEvent> again;
+      try {
+        again = engine::InputScript::ParseLine(written, 1, "written");
+      } catch (const engine::JsonFileError& err) {
+        Fault("a written event does not read back: " + written + ": " + err.what());
+      }
+      if (again.size() != 1 || engine::InputScript::Format(again[0]) != written)
+        Fault("a written event reads back differently: " + written);
+    }
+  }
+}
+
+// The saved-progress file: read, written back unchanged, and run through the game's settlements
+// and purchases, whatever counts it holds.
+void SavedProgress(const uint8_t* data, size_t size) {
+  engine::PrefsEntries entries;
+  if (!engine::ParsePrefs(Text(data, size), entries).empty()) return;
+  const std::string written = engine::SerializePrefs(entries);
+  engine::PrefsEntries again;
+  if (!engine::ParsePrefs(written, again).empty() || again != entries) Fault("saved entries do not read back");
+  if (engine::SerializePrefs(again) != written) Fault("saved entries are written differently");
+
+  engine::Prefs::Close();  // in memory only
+  for (const auto& [key, value] : entries) engine::Prefs::SetInt(key, value);
+  const int coins = engine::Prefs::GetInt(game::literals::coinsKey);
+  for (int score : {0, 7000, coins, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+    game::SavedProgress::Settle(score, false);
+  game::SavedProgress::BuySecondRunner();
+  game::SavedProgress::BuyAbility();
+  game::SavedProgress::BuyUpgradeLevel();
+  game::SavedProgress::BuyUpgradeLevel();
+  engine::Prefs::Close();
+}
+
+// A skin file, with every background of every style baked.
+void Skin(const uint8_t* data, size_t size) {
+  std::shared_ptr<engine::GuiSkin> skin;
+  try {
+    skin = engine::GuiSkin::FromJson(engine::ParseJsonText(Text(data, size), "fuzz.json"));
+  } catch (const engine::JsonFileError&) {
+    return;
+  } catch (const engine::AssetError&) {
+    return;
+  }
+  for (const engine::GuiStyle* style : {&skin->box, &skin->button, &skin->label})
+    for (engine::GuiLook look : {engine::GuiLook::Normal, engine::GuiLook::Hover, engine::GuiLook::Active}) {
+      int side = 0;
+      const auto pixels = style->BakeBackground(look, side);
+      if (pixels.size() != static_cast<size_t>(side) * static_cast<size_t>(side)) Fault("a baked background has the wrong size");
+    }
+}
+
+}  // namespace
+
+const std::vector<Target>& Targets() {
+  static const std::vector<Target> targets = {
+      {"scene", Scene}, {"recipes", Recipes}, {"input_script", InputScript}, {"saved_progress", SavedProgress},
+      {"skin", Skin}};
+  return targets;
+}
+
+TargetFn Find(std::string_view name) {
+  for (const Target& t : Targets())
+    if (t.name == name) return t.run;
+  return nullptr;
+}
+
+}  // namespace fuzz
