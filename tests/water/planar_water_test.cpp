@@ -34,6 +34,7 @@ struct PlanarTest : testing_render::GlTest {
     material->SetColor("_Color", Color(0.1f, 0.2f, 0.3f, 1));
     for (const char* p : {"_WaveStrength", "_ReflDistort", "_WaveScale"}) material->SetFloat(p, 0);
     material->SetFloat("_Shininess", 100);
+    material->SetFloat("_InvFade", 1);
     pool = GameObject::Create("Pool");
     pool->layer = literals::waterLayer;
     surface = pool->AddComponent<WaterSurface>();
@@ -139,6 +140,25 @@ TEST_F(PlanarTest, QualitySetsTheLevelOfDetailAndTogglesSetTheirKeywords) {
   pool->AddComponent<WaterLightDirection>()->lightSource = sun->transform();
   Frame();
   EXPECT_NEAR(material->GetVector(literals::lightDirectionProperty).y, -1, 1e-5f);
+}
+
+TEST_F(PlanarTest, EdgeBlendingOutlivesTheCamerasDepthBeingRemadeOrGone) {
+  Pool(2);
+  surface->edgeBlend = true;  // the tiles sample the camera's depth
+  Frame();
+  Frame();
+  cam->rect = Rect(0, 0, 0.5f, 1);  // a new depth target of another size
+  Frame();
+  Object::DestroyImmediate(cam->gameObject());
+  GameObject* c = AddCamera({0, 2.5f, -6}, Color::black());
+  c->transform()->LookAt(Vector3(0, 0, 2));
+  const int before = PlanarReflector::reflectionRenders;
+  Frame();
+  Frame();
+  // Drawing goes on for the new camera, without reading the old camera's freed depth (the
+  // sanitizer build tells).
+  EXPECT_EQ(PlanarReflector::reflectionRenders - before, 2);
+  EXPECT_EQ(c->GetComponent<Camera>()->depthTextureMode, DepthTextureMode::Depth);
 }
 
 TEST(MeshVertexCacheTest, EditedVerticesGoBackToTheMesh) {
