@@ -1,8 +1,24 @@
 #pragma once
-// Every literal role of the game: one text per role, shared by every component that uses it.
+// Every literal role of the game: one text per role, shared by every component that uses it,
+// and the game's numbers, from which every text that names one is made.
+#include <string>
+
 namespace game::literals {
 
-// Scenes, loaded by name. The menu scene's name is also the pause button's label.
+// Prices, levels and goals.
+inline constexpr int secondRunnerPrice = 5000;
+inline constexpr int abilityPrice = 2000;
+inline constexpr int firstUpgradePrice = 10000;  // buys level 1
+inline constexpr int upgradeLevelPrice = 100;    // each level after the first
+inline constexpr int upgradeTopLevel = 200;      // levels above it are not sold
+inline constexpr int challengeGoal = 7500;       // distance of a won challenge run
+inline constexpr int themeTier1Score = 7000;     // final scores that unlock the themes
+inline constexpr int themeTier2Score = 14000;
+inline constexpr int themeTier3Score = 21000;
+
+inline std::string CoinsText(int n) { return std::to_string(n) + " coins"; }
+
+// Scenes, loaded by name.
 inline constexpr const char* launchSceneName = "launch";
 inline constexpr const char* menuSceneName = "menu";
 inline constexpr const char* gameSceneName = "game";
@@ -55,8 +71,10 @@ inline constexpr const char* healthLabelPrefix = "Health: ";
 inline constexpr const char* shieldsLabelPrefix = "Shields: ";
 inline constexpr const char* blastsLabelPrefix = "Blasts: ";
 inline constexpr const char* throwsLabelPrefix = "Throw: ";
-inline constexpr const char* distanceLabelPrefix = "Distance: ";
-inline constexpr const char* multiplierLabelSeparator = "  x";
+// The distance is the score so far; the results count it up to the final score.
+inline constexpr const char* distanceLabelPrefix = "Score: ";
+inline constexpr const char* multiplierLabelSeparator = "   x";
+inline constexpr const char* pauseLabel = "Pause";
 inline constexpr const char* quitRunLabel = "Quit run";
 inline constexpr const char* resumeLabel = "Resume";
 
@@ -100,27 +118,31 @@ inline constexpr const char* upgradeLabel = "Shields";
 inline constexpr const char* abilityLabel = "Blast";
 inline constexpr const char* rewardLabel = "Throw";
 inline constexpr const char* ownedText = ": owned";
-inline constexpr const char* secondRunnerPriceText = ": 5000 coins";
-inline constexpr const char* abilityPriceText = ": 2000 coins";
-inline constexpr const char* upgradePriceText = ": 10000 coins";
-inline constexpr const char* upgradeLevelPrefix = ": level ";
+inline const std::string secondRunnerPriceText = ": " + CoinsText(secondRunnerPrice);
+inline const std::string abilityPriceText = ": " + CoinsText(abilityPrice);
+inline const std::string upgradePriceText = ": " + CoinsText(firstUpgradePrice);
+inline const std::string upgradeLevelPrefix = ": " + CoinsText(upgradeLevelPrice) + " a level, now ";
 inline constexpr const char* upgradeMaxText = ": top level";
 inline constexpr const char* rewardUnlockedText = ": earned";
 inline constexpr const char* rewardLockedText = ": take the challenge";
 inline constexpr const char* notEnoughCoinsText = "Not enough coins";
 inline constexpr const char* upgradeMaxedText = "Shields are at the top level";
 inline constexpr const char* needSecondRunnerText = "Buy the Guardian first";
-inline constexpr const char* buySecondRunnerText = "Buy the Guardian for 5000 coins?";
-inline constexpr const char* buyAbilityText = "Buy the Sprinter's blast for 2000 coins?";
-inline constexpr const char* buyUpgradeTextPrefix = "Shields are at level ";
-inline constexpr const char* buyUpgradeTextSuffix = ". Raise them?";
-inline constexpr const char* challengeInfoText = "Reach 7500 with the Sprinter to earn the throw";
+inline const std::string buySecondRunnerText = "Buy the Guardian for " + CoinsText(secondRunnerPrice) + "?";
+inline const std::string buyAbilityText = "Buy the Sprinter's blast for " + CoinsText(abilityPrice) + "?";
+inline constexpr const char* buyUpgradeTextPrefix = "Shields at level ";
+inline const std::string buyUpgradeTextSuffix = ". One more? The first costs " + CoinsText(firstUpgradePrice) +
+                                                ", each after it " + CoinsText(upgradeLevelPrice) + ".";
+inline const std::string challengeInfoText =
+    "Reach " + std::to_string(challengeGoal) + " with the Sprinter to earn the throw";
 
 // Themes.
-inline constexpr const char* defaultThemeLabel = "Day";
+// Named after their skies (ThemeSkyColour): orange, lilac, pale blue and lime. The identifiers
+// above are saved keys and stay as the first release named them.
+inline constexpr const char* defaultThemeLabel = "Sunset";
 inline constexpr const char* themeTier1Label = "Dusk";
-inline constexpr const char* themeTier2Label = "Night";
+inline constexpr const char* themeTier2Label = "Glacier";
 inline constexpr const char* themeTier3Label = "Neon";
-inline constexpr const char* themeHintText = "Score 7000 for a new theme";
+inline const std::string themeHintText = "Score " + std::to_string(themeTier1Score) + " for a new theme";
 
 }  // namespace game::literals

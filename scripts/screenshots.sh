@@ -34,7 +34,7 @@ shot() {
 # The title card, in the middle of its hold.
 shot splash launch 240 < /dev/null
 
-# The main menu after some good runs, with three themes to choose from and Night chosen.
+# The main menu after some good runs, with three themes to choose from and Glacier chosen.
 shot menu menu 70 <<'IN'
 {"frame": 0, "set": {"Prefs.coins": 12450, "Prefs.bestScore": 14280, "Prefs.themeDusk": 1, "Prefs.themeNight": 1}}
 {"frame": 30, "pointer": "down", "gui": [572, 259]}

@@ -37,7 +37,7 @@ bool ParseTime(const std::string& s, float& out) {
 
 const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
-         "[--seed N] [--screen WxH] [--device-generation N] [--prefs FILE] [--input FILE] [--record FILE] "
+         "[--seed N] [--screen WxH] [--device-generation N] [--msaa N] [--anisotropy N] [--prefs FILE] [--input FILE] [--record FILE] "
          "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
          "[--fps N] [--verbose] [--help]";
 }
@@ -54,6 +54,10 @@ const char* HelpText() {
          "  --seed N                seed of the random generator (default 1)\n"
          "  --screen WxH            screen size in pixels (default 1024x768)\n"
          "  --device-generation N   the device generation the game sees (default 10)\n"
+         "  --msaa N                antialiasing samples per pixel, 0 (off) or 2 to 16 (default 4;\n"
+         "                          off in a window that the CPU draws, where it is slow)\n"
+         "  --anisotropy N          anisotropic texture filtering, 1 (off) to 16 (default 8 in a\n"
+         "                          window; off offscreen or where the CPU draws, as it is slow)\n"
          "  --prefs FILE            saved progress file (default: the user's data directory)\n"
          "  --input FILE            scripted input, JSON lines\n"
          "  --record FILE           write the input of this run as a script\n"
@@ -144,6 +148,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--device-generation takes a whole number, 0 or more: '" + v + "'";
         return false;
       }
+    } else if (arg == "--msaa") {
+      if (!next(v)) return false;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 0 || n == 1 || n > 16) {
+        error = "--msaa takes 0 (off) or 2 to 16 samples: '" + v + "'";
+        return false;
+      }
+      o.msaa = n;
+    } else if (arg == "--anisotropy") {
+      int n = 0;
+      if (!next(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 16) { error = "--anisotropy takes 1 (off) to 16: '" + v + "'"; return false; }
+      o.anisotropy = n;
     } else if (arg == "--prefs" || arg == "--input" || arg == "--record" || arg == "--trace") {
       if (!next(v)) return false;
       if (v.empty()) { error = arg + " needs a file"; return false; }

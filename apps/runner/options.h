@@ -19,6 +19,8 @@ struct Options {
   unsigned seed = 1;
   int screenWidth = 1024, screenHeight = 768;
   int deviceGeneration = 10;
+  std::optional<int> msaa;           // samples per pixel; unset: 4, but none in a window drawn in software
+  std::optional<int> anisotropy;     // unset: 8 in a window, off offscreen
   std::string prefs;                 // empty: the default location
   std::string input, record, trace;
   std::vector<std::string> watches;

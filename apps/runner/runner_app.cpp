@@ -200,10 +200,17 @@ int RunApp(const Options& options) {
     wc.width = options.screenWidth;
     wc.height = options.screenHeight;
     wc.offscreen = options.headless;
+    wc.samples = options.msaa.value_or(4);
     std::string why;
     window = engine::Window::Open(wc, why);
     if (!window) return Fail(kExitBadFile, "cannot render: " + why);
     if (!engine::GlDevice::Create()) return Fail(kExitBadFile, "cannot render: OpenGL 3.3 is not available");
+    // Mesa's software rasteriser takes several times the frame for anisotropic filtering, and
+    // about ten times for resolving a multisampled picture into a window (offscreen it does not);
+    // a GPU does both for next to nothing.
+    const bool software = engine::GlDevice::current()->software();
+    engine::GlDevice::maxAnisotropy = options.anisotropy.value_or(options.headless || software ? 1 : 8);
+    if (!options.headless && !options.msaa && software) window->SetSamples(0);
   }
   // GPU objects go before the context that holds them.
   struct DeviceRelease {

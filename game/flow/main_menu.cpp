@@ -118,7 +118,7 @@ void MainMenu::UpdateStatusTexts() {
   secondRunnerStatus = Prefs::HasKey(lit::secondRunnerOwnedKey) ? lit::ownedText : lit::secondRunnerPriceText;
   abilityStatus = Prefs::HasKey(lit::abilityOwnedKey) ? lit::ownedText : lit::abilityPriceText;
   rewardStatus = Prefs::HasKey(lit::rewardUnlockedKey) ? lit::rewardUnlockedText : lit::rewardLockedText;
-  if (Prefs::HasKey(lit::upgradeLevelKey) && Level() <= 200)
+  if (Prefs::HasKey(lit::upgradeLevelKey) && Level() <= lit::upgradeTopLevel)
     upgradeStatus = lit::upgradeLevelPrefix + std::to_string(Level());
   else if (Prefs::HasKey(lit::upgradeLevelKey))
     upgradeStatus = lit::upgradeMaxText;
@@ -284,6 +284,14 @@ void MainMenu::ThemeRowGui() {
       pendingTheme = theme;
       themeFadeState = 1;
     }
+    // The tint blackens the active button's label with it: the label is drawn again, untinted,
+    // so the dark button still says which theme it is.
+    if (currentTheme == theme) {
+      GuiStyle text = (GUI::skin ? *GUI::skin : GuiSkin::Default()).button;
+      text.hasBackground = false;
+      GUI::color.r = GUI::color.g = GUI::color.b = 1.0f;
+      GUI::Label(r, label, text);
+    }
   };
   if (Prefs::HasKey(lit::themeTier3)) button(lit::themeTier3, Rect(12 * k + 470, 10, 4 * k + 100, u), lit::themeTier3Label);
   if (Prefs::HasKey(lit::themeTier2)) button(lit::themeTier2, Rect(8 * k + 330, 10, 4 * k + 140, u), lit::themeTier2Label);
@@ -345,22 +353,22 @@ void MainMenu::ShopGui() {
   }
   if (GUI::Button(Rect(4 * k + 200, 10, 4 * k + 160, u), lit::secondRunnerLabel + secondRunnerStatus) &&
       !Prefs::HasKey(lit::secondRunnerOwnedKey)) {
-    targetScreen = Balance() < 5000 ? lit::notEnoughCoinsScreen : lit::buySecondRunnerScreen;
+    targetScreen = Balance() < lit::secondRunnerPrice ? lit::notEnoughCoinsScreen : lit::buySecondRunnerScreen;
     goForward();
   }
   if (GUI::Button(Rect(8 * k + 360, 10, 4 * k + 260, u), lit::upgradeLabel + upgradeStatus)) {
     if (!Prefs::HasKey(lit::secondRunnerOwnedKey)) targetScreen = lit::needSecondRunnerScreen;
     else if (Prefs::HasKey(lit::upgradeLevelKey))
       // The balance is tested before the level, so a poor player never hears of the top level.
-      targetScreen = Balance() < 100 ? lit::notEnoughCoinsScreen
-                     : Level() > 200 ? lit::upgradeMaxedScreen
+      targetScreen = Balance() < lit::upgradeLevelPrice    ? lit::notEnoughCoinsScreen
+                     : Level() > lit::upgradeTopLevel ? lit::upgradeMaxedScreen
                                      : lit::buyUpgradeScreen;
-    else targetScreen = Balance() < 10000 ? lit::notEnoughCoinsScreen : lit::buyUpgradeScreen;
+    else targetScreen = Balance() < lit::firstUpgradePrice ? lit::notEnoughCoinsScreen : lit::buyUpgradeScreen;
     goForward();
   }
   if (GUI::Button(Rect(50, 110, 4 * k + 180, u), lit::abilityLabel + abilityStatus) &&
       !Prefs::HasKey(lit::abilityOwnedKey)) {
-    targetScreen = Balance() < 2000 ? lit::notEnoughCoinsScreen : lit::buyAbilityScreen;
+    targetScreen = Balance() < lit::abilityPrice ? lit::notEnoughCoinsScreen : lit::buyAbilityScreen;
     goForward();
   }
   if (GUI::Button(Rect(4 * k + 230, 110, 4 * k + 220, u), lit::rewardLabel + rewardStatus) &&
@@ -403,12 +411,12 @@ void MainMenu::BuyAbility() {
 
 void MainMenu::BuyUpgrade() {
   if (Prefs::HasKey(lit::upgradeLevelKey)) {
-    if (Balance() < 100) {
+    if (Balance() < lit::upgradeLevelPrice) {
       targetScreen = lit::notEnoughCoinsScreen;
       goForward();
       return;
     }
-    if (Level() > 200) {
+    if (Level() > lit::upgradeTopLevel) {
       targetScreen = lit::upgradeMaxedScreen;
       goForward();
       return;

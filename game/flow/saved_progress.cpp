@@ -29,14 +29,14 @@ bool SavedProgress::Settle(int s, bool challengeRun) {
     auto setIfMissing = [&tx](const char* key) {
       if (!tx.HasKey(key)) tx.SetInt(key, 1);
     };
-    if (s >= 7000 && s < 14000 && !tx.HasKey(lit::themeTier1)) {
+    if (s >= lit::themeTier1Score && s < lit::themeTier2Score && !tx.HasKey(lit::themeTier1)) {
       unlocked = true;
       tx.SetInt(lit::themeTier1, 1);
-    } else if (s >= 14000 && s < 21000 && !tx.HasKey(lit::themeTier2)) {
+    } else if (s >= lit::themeTier2Score && s < lit::themeTier3Score && !tx.HasKey(lit::themeTier2)) {
       unlocked = true;
       setIfMissing(lit::themeTier1);
       tx.SetInt(lit::themeTier2, 1);
-    } else if (s >= 21000 && !tx.HasKey(lit::themeTier3)) {
+    } else if (s >= lit::themeTier3Score && !tx.HasKey(lit::themeTier3)) {
       unlocked = true;
       setIfMissing(lit::themeTier1);
       setIfMissing(lit::themeTier2);
@@ -58,13 +58,14 @@ bool BuyFlag(const char* key, int price) {
 }
 }  // namespace
 
-bool SavedProgress::BuySecondRunner() { return BuyFlag(lit::secondRunnerOwnedKey, 5000); }
-bool SavedProgress::BuyAbility() { return BuyFlag(lit::abilityOwnedKey, 2000); }
+bool SavedProgress::BuySecondRunner() { return BuyFlag(lit::secondRunnerOwnedKey, lit::secondRunnerPrice); }
+bool SavedProgress::BuyAbility() { return BuyFlag(lit::abilityOwnedKey, lit::abilityPrice); }
 
 void SavedProgress::BuyUpgradeLevel() {
   Prefs::Transaction tx;
   const bool bought = tx.HasKey(lit::upgradeLevelKey);
-  tx.SetInt(lit::coinsKey, Saturated(int64_t{tx.GetInt(lit::coinsKey)} - (bought ? 100 : 10000)));
+  tx.SetInt(lit::coinsKey,
+            Saturated(int64_t{tx.GetInt(lit::coinsKey)} - (bought ? lit::upgradeLevelPrice : lit::firstUpgradePrice)));
   tx.SetInt(lit::upgradeLevelKey, bought ? Saturated(int64_t{tx.GetInt(lit::upgradeLevelKey)} + 1) : 1);
   tx.Commit();
 }

@@ -196,7 +196,7 @@ void RunController::Update() {
                                                                                    : nextMultiplierStep + 1000;
   }
   // 4.
-  if (MainMenu::challengeRun && runDistance >= 7500 && !runOver) {
+  if (MainMenu::challengeRun && runDistance >= lit::challengeGoal && !runOver) {
     endSoundSource->clip = endSoundClip;
     endSoundSource->Play();
     rewardPending = !TryStore([] { Prefs::SetInt(lit::rewardUnlockedKey, 1); });
@@ -377,12 +377,15 @@ void RunController::OnGui() {
   GUI::skin = k == 1 ? standardSkin : largeSkin;
   // 2.
   GUI::BeginGroup(Rect(10, 10, 120, u));
+  // The bar is a strip along the foot of the health box, drawn over the box it shares the place with.
+  GUI::depth = -1;
   if (!runOver && healthBarTexture) {
     GUI::Label(Rect(static_cast<float>(healthBarX), 0, static_cast<float>(healthBarTexture->width()),
                     static_cast<float>(healthBarTexture->height())),
                GUI::ImageOf(healthBarTexture.get()));
   }
   GUI::EndGroup();
+  GUI::depth = 0;
   // 3.
   if (!runOver) {
     if (Prefs::HasKey(lit::upgradeLevelKey) && second && shields >= 1 && MainMenu::useUpgrade)
@@ -422,7 +425,7 @@ void RunController::OnGui() {
     GUI::Box(Rect(static_cast<float>(panelX), 45.0f * k + 80, 285, u), lit::resultsNotSavedText);
   // 6.
   if (!runOver) {
-    if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::menuSceneName)) {
+    if (!gamePaused && !speedHeld && GUI::Button(Rect(300, 10, 100, u), lit::pauseLabel)) {
       OwnAudio(this).PlayOneShot(clickSound, 1.0f);
       gamePaused = true;
     }

@@ -168,7 +168,7 @@ TEST(FlowEndToEnd, AHighScoreUnlocksTheFirstThemeWhichIsChosenBehindTheCover) {
   EXPECT_EQ(p.Value(back, "Prefs.themeDusk"), 1);
   EXPECT_GE(p.Value(back, "Prefs.bestScore").get<int>(), 7000);
   EXPECT_TRUE(p.Shows(599, "Button", "Dusk"));
-  EXPECT_TRUE(p.Shows(599, "Button", "Day"));
+  EXPECT_TRUE(p.Shows(599, "Button", "Sunset"));
   EXPECT_FALSE(p.Shows(599, "Box", "Score 7000 for a new theme"));
   // Pressed in frame 601: six updates cover, the seventh switches.
   for (int f = 601; f <= 607; ++f) EXPECT_EQ(p.Value(f, "MainMenu.currentTheme"), "themeDay") << f;

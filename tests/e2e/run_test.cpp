@@ -273,3 +273,37 @@ TEST(RunEndToEnd, EachThemeRunsWithItsOwnSkyMusicAndHills) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// The runner's shadow through the real physics of the shipped course: it lies on the floor right
+// under the chosen runner's model all the way, stays there while it jumps, and knows how high it
+// is; the other model is gone and so is its shadow.
+TEST(RunEndToEnd, TheShadowStaysOnTheFloorUnderTheRunnerThroughTheJumps) {
+  std::string dir = testing_support::MakeTempDir("shadow-e2e");
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--scene", "game", "--seed", "3", "--frames", "1200", "--prefs", dir + "/prefs.json",
+                       "--input", kFixtures + "/run_20s.jsonl", "--trace", dir + "/trace.jsonl", "--watch",
+                       "Runner/Models/SecondModel:Transform.position", "--watch", "SecondModelShadow:Transform.position",
+                       "--watch", "SecondModelShadow:GroundShadow.height", "--watch", "FirstModelShadow:GroundShadow.height"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<nlohmann::json> frames;
+  std::ifstream in(dir + "/trace.jsonl");
+  for (std::string line; std::getline(in, line);) frames.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(frames.size(), 1200u);
+  double highest = 0;
+  for (size_t f = 1; f < frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    const auto& v = frames[f]["values"];
+    const auto& runner = v["Runner/Models/SecondModel:Transform.position"];
+    const auto& shadow = v["SecondModelShadow:Transform.position"];
+    const double height = v["SecondModelShadow:GroundShadow.height"];
+    EXPECT_EQ(v["FirstModelShadow:GroundShadow.height"], 16) << "no model, no shadow";
+    if (height >= 16) continue;  // out of reach: no shadow is drawn
+    EXPECT_NEAR(shadow[0].get<double>(), runner[0].get<double>(), 1e-3);
+    EXPECT_NEAR(shadow[2].get<double>(), runner[2].get<double>(), 1e-3);
+    EXPECT_NEAR(shadow[1].get<double>(), 0.04, 1e-3) << "on the floor's top";
+    EXPECT_NEAR(height, runner[1].get<double>(), 0.01);
+    highest = std::max(highest, height);
+  }
+  EXPECT_GT(highest, 5) << "the jumps were seen from the ground";
+  std::filesystem::remove_all(dir);
+}

@@ -56,6 +56,22 @@ TEST(TextureRecipes, PixelsAtChosenPlaces) {
       {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 1, 1, {255, 255, 255, 255}},
       {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 2, 0, {0, 0, 0, 255}},
       {R"({"recipe": "checker", "a": [1, 1, 1], "b": [0, 0, 0], "cells": 2, "size": [4, 4]})", 3, 3, {255, 255, 255, 255}},
+      // Bands two pixels wide, b first; chevrons mirror them about the middle.
+      {R"({"recipe": "stripes", "a": [0, 0, 0], "b": [1, 1, 1], "count": 2, "size": [8, 1]})", 1, 0, {255, 255, 255, 255}},
+      {R"({"recipe": "stripes", "a": [0, 0, 0], "b": [1, 1, 1], "count": 2, "size": [8, 1]})", 2, 0, {0, 0, 0, 255}},
+      {R"({"recipe": "stripes", "a": [0, 0, 0], "b": [1, 1, 1], "count": 2, "pattern": "chevron", "size": [8, 1]})", 4, 0,
+       {255, 255, 255, 255}},
+      {R"({"recipe": "stripes", "a": [0, 0, 0], "b": [1, 1, 1], "count": 2, "pattern": "chevron", "size": [8, 1]})", 3, 0,
+       {255, 255, 255, 255}},
+      // Panels with grout along their edges; staggered rows move their joints half a panel.
+      {R"({"recipe": "tiles", "a": [1, 1, 1], "grout": [0, 0, 0], "cells": [2, 2], "gap": 2, "size": [16, 16]})", 4, 4,
+       {255, 255, 255, 255}},
+      {R"({"recipe": "tiles", "a": [1, 1, 1], "grout": [0, 0, 0], "cells": [2, 2], "gap": 2, "size": [16, 16]})", 8, 4,
+       {0, 0, 0, 255}},
+      {R"({"recipe": "tiles", "a": [1, 1, 1], "grout": [0, 0, 0], "cells": [2, 2], "gap": 2, "size": [16, 16]})", 4, 12,
+       {255, 255, 255, 255}},
+      {R"({"recipe": "tiles", "a": [1, 1, 1], "grout": [0, 0, 0], "cells": [2, 2], "gap": 2, "stagger": true, "size": [16, 16]})",
+       4, 12, {0, 0, 0, 255}},
       {R"({"recipe": "shape", "shape": "circle", "size": [16, 16]})", 8, 8, {255, 255, 255, 255}},
       {R"({"recipe": "shape", "shape": "circle", "size": [16, 16]})", 0, 0, {255, 255, 255, 0}},
       // On the rim: part covered, and the colour stays white over a transparent background.
@@ -117,11 +133,45 @@ TEST(TextureRecipes, LayersStackPicturesAndText) {
   EXPECT_THROW(MakeTextureAsset("t", &noRect), AssetError);
 }
 
+// Noise that tiles: the same seed gives the same picture, another seed another one, every value
+// lies between the two colours, and across each edge it runs on as smoothly as inside.
+TEST(TextureRecipes, NoiseRepeatsSeamlesslyAndFollowsItsSeed) {
+  auto make = [](int seed) {
+    json recipe = {{"recipe", "noise"}, {"a", {0, 0, 0}}, {"b", {1, 1, 1}}, {"cells", 4}, {"octaves", 3},
+                   {"seed", seed}, {"size", {64, 64}}};
+    return MakeTextureAsset("n", &recipe);
+  };
+  auto t = make(3);
+  EXPECT_EQ(t->wrapMode, TextureWrapMode::Repeat);
+  EXPECT_EQ(t->GetPixels32(), make(3)->GetPixels32());
+  EXPECT_NE(t->GetPixels32(), make(4)->GetPixels32());
+  float lo = 1, hi = 0, inside = 0, across = 0;
+  for (int i = 0; i < 64; ++i) {
+    for (int j = 0; j < 64; ++j) {
+      float v = t->GetPixel(i, j).r;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    inside = std::max({inside, std::fabs(t->GetPixel(31, i).r - t->GetPixel(32, i).r),
+                       std::fabs(t->GetPixel(i, 31).r - t->GetPixel(i, 32).r)});
+    across = std::max({across, std::fabs(t->GetPixel(63, i).r - t->GetPixel(0, i).r),
+                       std::fabs(t->GetPixel(i, 63).r - t->GetPixel(i, 0).r)});
+  }
+  EXPECT_GT(hi - lo, 0.3f) << "a pattern, not a flat colour";
+  EXPECT_LT(across, 0.1f);
+  EXPECT_LT(across, inside * 2 + 0.02f);
+}
+
 TEST(TextureRecipes, SamplingSettingsAndBuiltins) {
   json pixelArt = json::parse(R"({"recipe": "checker", "cells": 4, "size": [4, 4], "filter": "point", "wrap": "clamp"})");
   auto t = MakeTextureAsset("t", &pixelArt);
   EXPECT_EQ(t->filterMode, FilterMode::Point);
   EXPECT_EQ(t->wrapMode, TextureWrapMode::Clamp);
+  EXPECT_EQ(t->anisoLevel, 1);
+  json floor = json::parse(R"({"recipe": "tiles", "filter": "trilinear", "anisotropy": 8})");
+  EXPECT_EQ(MakeTextureAsset("t", &floor)->anisoLevel, 8);
+  json tooSharp = json::parse(R"({"recipe": "tiles", "anisotropy": 32})");
+  EXPECT_THROW(MakeTextureAsset("t", &tooSharp), AssetError);
   // A lone shape clamps unless told otherwise; tiling patterns repeat.
   json circle = json::parse(R"({"recipe": "shape", "shape": "circle"})");
   EXPECT_EQ(MakeTextureAsset("t", &circle)->wrapMode, TextureWrapMode::Clamp);

@@ -38,6 +38,16 @@ struct ThemeTest : testing_support::MenuFixture {
         return c.color.r == c.color.g && c.color.g == c.color.b ? c.color.r : -1;
     return -1;
   }
+  // The grey of the text drawn last over the button, which is what the player reads.
+  float TextGrey(const char* label) {
+    auto g = Shown(label, "Button");
+    if (!g) return -1;
+    float grey = -1;
+    for (const GuiDrawCommand& c : painter.painted)
+      if (c.kind == GuiDrawCommand::Kind::Text && c.screen == g->screen)
+        grey = c.color.r == c.color.g && c.color.g == c.color.b ? c.color.r : -1;
+    return grey;
+  }
   // The cover's alpha after each of the next n updates.
   std::vector<float> Fade(int n) {
     std::vector<float> a;
@@ -130,6 +140,8 @@ TEST_F(ThemeTest, TheRowShowsTheUnlockedThemesWithTheActiveOneInBlack) {
       EXPECT_TRUE(Shown(c.buttons[i].first)->rect == c.buttons[i].second) << c.buttons[i].first;
       EXPECT_FLOAT_EQ(Tint(c.buttons[i].first), c.buttons[i].first == std::string(c.black) ? 0.0f : 1.0f)
           << c.buttons[i].first;
+      // Black or not, every button's label reads in the skin's white.
+      EXPECT_FLOAT_EQ(TextGrey(c.buttons[i].first), 1.0f) << c.buttons[i].first;
     }
     // The tint stops at the row: what came before it is white.
     EXPECT_FLOAT_EQ(Tint(lit::shopLabel), 1.0f);

@@ -279,6 +279,48 @@ TEST_F(GuiTest, RepaintQueuesDrawingSortedByDepthAndTinted) {
   EXPECT_FALSE(painter.painted[1].glyphs.empty());
 }
 
+// A label too wide for its box: a shrinking style draws it smaller, inside the padded rect and
+// never below half its size; a plain style keeps the size and lets it run over.
+TEST_F(GuiTest, ShrinkToFitDrawsALongLineInsideItsRect) {
+  FakePainter painter;
+  GUI::painter = &painter;
+  GuiStyle box;
+  box.fontSize = 20;
+  box.padding = {4, 4, 2, 2};
+  const char* text = "A label far too long for its box";
+  struct Case {
+    bool shrink;
+    float width;
+    bool fits;
+  };
+  for (const Case& c : {Case{true, 200, true}, Case{false, 200, false}, Case{true, 40, false}}) {
+    SCOPED_TRACE(std::to_string(c.shrink) + " " + std::to_string(c.width));
+    box.shrinkToFit = c.shrink;
+    auto held = std::make_shared<GuiSkin>();
+    held->box = box;
+    GameObject* go = GameObject::Create("probe");
+    go->AddComponent<GuiProbe>()->body = [&] {
+      GUI::skin = held;
+      GUI::Box(Rect(10, 10, c.width, 30), text);
+    };
+    Frame();
+    Object::DestroyImmediate(go);
+    const GuiDrawCommand* t = nullptr;
+    for (const GuiDrawCommand& d : painter.painted)
+      if (d.kind == GuiDrawCommand::Kind::Text) t = &d;
+    ASSERT_NE(t, nullptr);
+    float left = 1e9f, right = -1e9f;
+    for (const GlyphQuad& g : t->glyphs) {
+      left = std::min(left, g.screen.x);
+      right = std::max(right, g.screen.xMax());
+    }
+    EXPECT_EQ(left >= 14 && right <= 10 + c.width - 4, c.fits) << left << " " << right;
+    EXPECT_GE(t->font->pixelSize(), 10);
+    EXPECT_EQ(t->font->pixelSize() < 20, c.shrink);
+  }
+  GUI::painter = nullptr;
+}
+
 TEST_F(GuiTest, AnExceptionSkipsOnlyThatCall) {
   bool later = false;
   AddProbe([] { throw std::runtime_error("boom"); });

@@ -2,10 +2,13 @@
 // the temporary pool and the depth texture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
 #include "engine/core/script_component.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_primitives.h"
@@ -274,6 +277,57 @@ TEST_F(RenderTest, ScreenImagesAndGuiDrawOverTheCameras) {
   auto px = Frame();
   EXPECT_TRUE(Near(At(px, 16, 16), Color32(255, 0, 0)));
   EXPECT_TRUE(Near(At(px, 40, 40), Color32(0, 0, 0)));
+}
+
+// Images that hang over the screen's edge keep their picture where it shows; images that cannot
+// be seen (no opacity, off the screen, disabled) are not drawn at all; higher z draws on top.
+TEST_F(RenderTest, ScreenImagesClipToTheScreenAndOnlyVisibleOnesDraw) {
+  auto tex = std::make_shared<Texture2D>(2, 1);
+  tex->SetPixels32({Color32(255, 0, 0), Color32(0, 255, 0)});
+  tex->filterMode = FilterMode::Point;
+  tex->wrapMode = TextureWrapMode::Clamp;
+  tex->Apply();
+  AddCamera({0, 0, -5}, Color::black());
+  auto image = [&](const Rect& inset, float z) {
+    GameObject* go = GameObject::Create("Image");
+    go->transform()->setPosition(Vector3(0, 0, z));
+    auto* img = go->AddComponent<ScreenImage>();
+    img->texture = tex;
+    img->pixelInset = inset;
+    return img;
+  };
+  // Red and green halves; the red one is off the left edge.
+  ScreenImage* half = image(Rect(-32, 0, 64, 32), 0);
+  auto px = Frame();
+  EXPECT_TRUE(Near(At(px, 2, 16), Color32(0, 255, 0)));
+  EXPECT_TRUE(Near(At(px, 30, 16), Color32(0, 255, 0)));
+  EXPECT_TRUE(Near(At(px, 40, 16), Color32(0, 0, 0)));
+  const int oneImage = GlDevice::current()->drawCalls;
+
+  // Above it, a white one that is then made invisible in each way in turn.
+  ScreenImage* top = image(Rect(0, 0, 16, 16), 1);
+  top->texture = nullptr;
+  EXPECT_TRUE(Near(At(Frame(), 4, 4), Color32(255, 255, 255)));
+  EXPECT_EQ(GlDevice::current()->drawCalls, oneImage + 1);
+  const struct {
+    const char* name;
+    std::function<void()> hide, show;
+  } ways[] = {
+      {"alpha 0", [&] { top->color.a = 0; }, [&] { top->color.a = 1; }},
+      {"alpha below 0", [&] { top->color.a = -0.2f; }, [&] { top->color.a = 1; }},
+      {"off the screen", [&] { top->pixelInset = Rect(64, 64, 16, 16); }, [&] { top->pixelInset = Rect(0, 0, 16, 16); }},
+      {"disabled", [&] { top->setEnabled(false); }, [&] { top->setEnabled(true); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    w.hide();
+    EXPECT_TRUE(Near(At(Frame(), 4, 4), Color32(0, 255, 0)));
+    EXPECT_EQ(GlDevice::current()->drawCalls, oneImage);
+    w.show();
+  }
+  // Below it again: the half image now draws over the white one.
+  half->transform()->setPosition(Vector3(0, 0, 2));
+  EXPECT_TRUE(Near(At(Frame(), 4, 4), Color32(0, 255, 0)));
 }
 
 TEST_F(RenderTest, AFilteredTextureDrawnSmallReadsItsSmallestLevel) {

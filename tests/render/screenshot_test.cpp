@@ -46,6 +46,41 @@ TEST(Screenshot, PngsOfChosenFramesLoadBackWithTheirPixels) {
   std::filesystem::remove_all(dir);
 }
 
+// A square turned 30 degrees: with multisampling its slanted edges blend into the background;
+// with it turned off every pixel is one colour or the other.
+TEST(Screenshot, MultisamplingSoftensSlantedEdgesUnlessTurnedOff) {
+  struct Case {
+    std::vector<std::string> flags;
+    bool blended;
+  };
+  const Case cases[] = {{{}, true}, {{"--msaa", "8"}, true}, {{"--msaa", "0"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags.empty() ? "default" : c.flags[1]);
+    const std::string dir = testing_support::MakeTempDir("tiltway-msaa");
+    std::vector<std::string> args = {"--headless", "--render", "--scene-dir", std::string(TILTWAY_TEST_DIR) + "/render/fixtures",
+                                     "--scene", "tilted", "--frames", "2", "--prefs", dir + "/prefs.json",
+                                     "--screenshot", dir + "/t.png@1"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = testing_support::RunProgram(TILTWAY_RUNNER, args);
+    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + "/t.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    int lit = 0, partly = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+      const int red = px[i * 4];
+      lit += red > 245;
+      partly += red > 10 && red <= 245;
+    }
+    stbi_image_free(px);
+    EXPECT_GT(lit, 10000) << "the square is drawn";
+    if (c.blended) EXPECT_GT(partly, 500);
+    else EXPECT_EQ(partly, 0);
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(Showcase, RunsHeadlessAndItsButtonClicksWithATouch) {
   const std::string dir = testing_support::MakeTempDir("tiltway-showcase");
   {

@@ -57,7 +57,7 @@ TEST_F(RunInterfaceTest, EveryElementOfARunningRunStandsAtItsRectangleForBothSca
         {"Box", lit::healthLabelPrefix + std::string("100"), Rect(10, 10, 120, 30), Rect(10, 10, 120, 90)},
         {"Box", lit::distanceLabelPrefix + std::string("0") + lit::multiplierLabelSeparator + "1", Rect(10, 85, 285, 30),
          Rect(10, 115, 285, 90)},
-        {"Button", lit::menuSceneName, Rect(300, 10, 100, 30), Rect(300, 10, 100, 90)},
+        {"Button", lit::pauseLabel, Rect(300, 10, 100, 30), Rect(300, 10, 100, 90)},
     };
     ASSERT_EQ(shown.size(), expected.size()) << "k " << k;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -97,13 +97,13 @@ TEST_F(RunInterfaceTest, PauseResumeAndQuit) {
     Build();
     drive.Frame();
     auto shown = Controls();
-    const Shown* pause = Find(shown, lit::menuSceneName);
+    const Shown* pause = Find(shown, lit::pauseLabel);
     ASSERT_NE(pause, nullptr);
     Rect pauseRect = pause->rect;
     Press(pauseRect);
     EXPECT_TRUE(RunController::gamePaused);
     shown = Controls();
-    EXPECT_EQ(Find(shown, lit::menuSceneName), nullptr);
+    EXPECT_EQ(Find(shown, lit::pauseLabel), nullptr);
     const Shown* resume = Find(shown, lit::resumeLabel);
     const Shown* quit = Find(shown, lit::quitRunLabel);
     ASSERT_NE(resume, nullptr);
@@ -127,7 +127,7 @@ TEST_F(RunInterfaceTest, DuringABoostThereIsNoPauseButton) {
   Build();
   drive.Frame();
   RunController::speedHeld = true;
-  EXPECT_EQ(Find(Controls(), lit::menuSceneName), nullptr);
+  EXPECT_EQ(Find(Controls(), lit::pauseLabel), nullptr);
 }
 
 TEST_F(RunInterfaceTest, AfterTheRunOnlyTheDistanceShowsUntilTheResultsAreSaved) {

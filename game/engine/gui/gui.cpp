@@ -114,6 +114,17 @@ void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_vie
   float singleWidth = -1;
   if (text.find('\n') == std::string_view::npos) {
     singleWidth = f->LineWidth(text);
+    if (st.shrinkToFit && singleWidth > inner.width && inner.width > 0) {
+      // Even sizes only, so a few atlases serve every label.
+      const int floorSize = std::max(4, st.fontSize / 2);
+      int size = std::max(floorSize, static_cast<int>(st.fontSize * inner.width / singleWidth) & ~1);
+      while (const Font* g = Font::Get(size)) {
+        f = g;
+        singleWidth = f->LineWidth(text);
+        if (singleWidth <= inner.width || size - 2 < floorSize) break;
+        size -= 2;
+      }
+    }
     if (!st.wordWrap || singleWidth <= inner.width) lines.emplace_back(text);
     else singleWidth = -1;
   }
@@ -217,6 +228,15 @@ void GUI::Label(const Rect& r, std::string_view text) {
   Placed p = Place(r);
   Record("Label", text, r, p);
   const GuiStyle& st = Skin().label;
+  DrawBackground(st, p, GuiLook::Normal);
+  DrawText(st, p, GuiLook::Normal, text);
+}
+
+void GUI::Label(const Rect& r, std::string_view text, const GuiStyle& st) {
+  NextId();
+  if (Type() != GuiEventType::Repaint) return;
+  Placed p = Place(r);
+  Record("Label", text, r, p);
   DrawBackground(st, p, GuiLook::Normal);
   DrawText(st, p, GuiLook::Normal, text);
 }

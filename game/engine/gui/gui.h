@@ -49,6 +49,8 @@ class GUI {
   static void Box(const Rect& r, std::string_view text = {});
   static void Label(const Rect& r, std::string_view text);
   static void Label(const Rect& r, const GuiImage& image);
+  // Text in a style of the caller's choice, such as the button style without its background.
+  static void Label(const Rect& r, std::string_view text, const GuiStyle& style);
   static bool Button(const Rect& r, std::string_view text);
   static bool RepeatButton(const Rect& r, std::string_view text);
   static void DrawTexture(const Rect& r, const GuiImage& image);

@@ -75,6 +75,9 @@ void ReadStyle(GuiStyle& s, const json& j, const std::string& where) {
     else if (key == "wordWrap") {
       if (!v.is_boolean()) Bad(at, "expected true or false");
       s.wordWrap = v.get<bool>();
+    } else if (key == "shrinkToFit") {
+      if (!v.is_boolean()) Bad(at, "expected true or false");
+      s.shrinkToFit = v.get<bool>();
     } else if (key == "padding") {
       if (!v.is_array() || v.size() != 4) Bad(at, "expected [left, right, top, bottom]");
       s.padding = {ReadInt(v[0], at + "/0", 0, 512), ReadInt(v[1], at + "/1", 0, 512),

@@ -40,6 +40,9 @@ struct GuiStyle {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   RectOffset padding;
   bool wordWrap = false;
+  // A single line wider than the padded rect is drawn smaller, down to half the font size,
+  // instead of being cut at the rect's edges.
+  bool shrinkToFit = false;
 
   const GuiStateLook& look(GuiLook l) const { return looks[static_cast<int>(l)]; }
   // The nine-slice border in pixels of the baked background (corners stay unscaled).

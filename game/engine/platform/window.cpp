@@ -1,7 +1,7 @@
 #include "engine/platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +14,8 @@
 
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/render_texture.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
@@ -82,11 +84,78 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i))
         if (SDL_GameController* c = SDL_GameControllerOpen(i)) w->controllers_.push_back(c);
+  // The picture is drawn into a multisampled framebuffer of the window's own and resolved into
+  // the surface when shown or read: offscreen surfaces read back unresolved, and multisampled
+  // visuals cost a software display many times a frame.
+  w->samples_ = config.samples > 1 ? config.samples : 0;
   w->UpdateSize();
   return w;
 }
 
+void Window::MakeMultisampledBuffer(int samples) {
+  if (msaaFbo_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    msaaFbo_ = 0;
+  }
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  samples = std::min(samples, static_cast<int>(most));
+  if (samples < 2) return;
+  GLuint fbo = 0, rb[2] = {0, 0};
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(2, rb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+  glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    // Hard edges rather than no picture.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, rb);
+    glDeleteFramebuffers(1, &fbo);
+    return;
+  }
+  msaaFbo_ = fbo;
+  msaaBuffers_[0] = rb[0];
+  msaaBuffers_[1] = rb[1];
+  GlDevice::backBuffer = fbo;
+}
+
+void Window::Resolve() const {
+  if (!msaaFbo_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  GlDevice* d = GlDevice::current();
+  glBindFramebuffer(GL_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : msaaFbo_);
+}
+
+void Window::SetSamples(int samples) {
+  samples_ = samples > 1 ? samples : 0;
+  msaaWidth_ = msaaHeight_ = 0;
+  if (samples_) {
+    UpdateSize();
+  } else if (msaaFbo_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+    msaaFbo_ = 0;
+  }
+}
+
 Window::~Window() {
+  if (msaaFbo_ && context_) {
+    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    glDeleteRenderbuffers(2, msaaBuffers_);
+    glDeleteFramebuffers(1, &msaaFbo_);
+  }
   for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
@@ -102,6 +171,11 @@ void Window::UpdateSize() {
     height_ = wh;
   }
   Screen::SetResolution(width_, height_);
+  if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
+    msaaWidth_ = width_;
+    msaaHeight_ = height_;
+    MakeMultisampledBuffer(samples_);
+  }
   input_.SetScreen(width_, height_, ww > 0 ? static_cast<float>(width_) / ww : 1.0f);
 }
 
@@ -136,6 +210,7 @@ void Window::Poll(std::vector<InputEvent>& out) {
 }
 
 void Window::Present() {
+  Resolve();
   SDL_GL_SwapWindow(window_);
   // An offscreen swap does not end the driver's frame; without a flush Mesa keeps every
   // streamed buffer of every frame alive.
@@ -144,10 +219,12 @@ void Window::Present() {
 
 std::vector<uint8_t> Window::ReadPixels() const {
   std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  Resolve();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (msaaFbo_) glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
   // The picture is opaque whatever the alpha the drawing left.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   // GL rows start at the bottom.

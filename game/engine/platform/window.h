@@ -18,6 +18,7 @@ struct WindowConfig {
   int width = 1024, height = 768;
   bool offscreen = false;
   bool fullscreen = false;
+  int samples = 0;  // multisampling of the back buffer: 0 or 1 off, else 2 to 16
 };
 
 class Window : public InputSource {
@@ -34,6 +35,8 @@ class Window : public InputSource {
   void Poll(std::vector<InputEvent>& out) override;
   void Present();
   void ToggleFullscreen();
+  // Multisampling from now on: 0 or 1 off, else 2 to 16 samples per pixel.
+  void SetSamples(int samples);
 
   int width() const { return width_; }   // drawable pixels
   int height() const { return height_; }
@@ -46,12 +49,18 @@ class Window : public InputSource {
  private:
   Window() = default;
   void UpdateSize();
+  void MakeMultisampledBuffer(int samples);
+  // Copies the multisampled picture, if there is one, into the surface's back buffer.
+  void Resolve() const;
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool offscreen_ = false;
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
+  int samples_ = 0;  // of the window's own framebuffer; 0 when it draws straight to the surface
+  int msaaWidth_ = 0, msaaHeight_ = 0;
+  unsigned msaaFbo_ = 0, msaaBuffers_[2] = {0, 0};
   DesktopInput input_;
   std::vector<InputEvent> pending_;
   std::vector<void*> controllers_;

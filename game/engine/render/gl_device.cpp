@@ -1,5 +1,7 @@
 #include "engine/render/gl_device.h"
 
+#include <algorithm>
+
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
@@ -202,10 +204,17 @@ void GlDevice::SetScissor(bool on, int x, int y, int w, int h) {
   glScissor(x, y, std::max(0, w), std::max(0, h));
 }
 
+bool GlDevice::software() const {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = r ? r : "";
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("swrast") != std::string::npos;
+}
+
 void GlDevice::BindTarget(RenderTexture* t) {
   if (t && !t->IsCreated()) t->Create();
   target_ = t;
-  glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer() : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer() : backBuffer);
   SetViewport(0, 0, targetWidth(), targetHeight());
 }
 
@@ -272,8 +281,9 @@ unsigned GlDevice::TextureOf(const Texture* t) {
   GLint min = t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
               : mip                                   ? GL_LINEAR_MIPMAP_NEAREST
                                                       : GL_NEAREST;
-  if (t2->anisoLevel > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(t2->anisoLevel));
+  const int aniso = std::min(t2->anisoLevel, maxAnisotropy);
+  if (aniso > 1 && mip && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
   GLint wrap = t2->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

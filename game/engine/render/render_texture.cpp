@@ -76,7 +76,7 @@ bool RenderTexture::Create() {
   }
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : GlDevice::backBuffer);
   if (!ok) {
     Log::Error("RenderTexture " + std::to_string(width_) + "x" + std::to_string(height_) + ": framebuffer incomplete");
     Release();
@@ -127,7 +127,7 @@ std::vector<Color32> RenderTexture::ReadPixels() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
   return px;
 }
 
@@ -138,7 +138,7 @@ std::vector<float> RenderTexture::ReadDepth() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
   return depth;
 }
 

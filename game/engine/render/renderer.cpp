@@ -519,18 +519,27 @@ void Renderer::DrawParticles(View& v, Camera& cam) {
 
 void Renderer::DrawScreenImages() {
   GlDevice* d = GlDevice::current();
-  std::vector<ScreenImage*> images = Object::FindObjectsOfType<ScreenImage>();
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  // Only what can be seen: an image with no opacity or wholly off the screen costs nothing.
+  std::vector<ScreenImage*>& images = screenImages_;
+  images.clear();
+  for (ScreenImage* img : ScreenImage::all()) {
+    if (!(img->color.a > 0)) continue;
+    const Rect r = img->GetScreenRect();
+    if (r.xMax() <= 0 || r.yMax() <= 0 || r.x >= w || r.y >= h || r.width <= 0 || r.height <= 0) continue;
+    images.push_back(img);
+  }
   if (images.empty()) return;
   Material* m = Builtin("screen_image");
   if (!m) return;
-  std::stable_sort(images.begin(), images.end(), [](ScreenImage* a, ScreenImage* b) {
-    return a->transform()->position().z < b->transform()->position().z;
+  // Higher z on top; images at the same z in the order they were made.
+  std::sort(images.begin(), images.end(), [](ScreenImage* a, ScreenImage* b) {
+    const float za = a->transform()->position().z, zb = b->transform()->position().z;
+    return za != zb ? za < zb : a->GetInstanceID() < b->GetInstanceID();
   });
   RenderTexture::setActive(nullptr);
   d->SetScissor(false);
-  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   for (ScreenImage* img : images) {
-    if (!img->enabled()) continue;
     m->SetTexture("_MainTex", img->texture);
     m->SetColor("_Color", img->color);
     if (!m->SetPass(0)) continue;
@@ -538,9 +547,13 @@ void Renderer::DrawScreenImages() {
     GlProgram* prog = sh->Program(0, 0);
     SetMatrix(prog->uProjection, Matrix4x4::Ortho(0, w, 0, h, -1, 1));
     prog->stamp = 0;
-    Rect r = img->GetScreenRect();
+    // Clipped to the screen, the texture coordinates cut with it.
+    const Rect r = img->GetScreenRect();
+    const float x0 = std::max(0.0f, r.x), y0 = std::max(0.0f, r.y);
+    const float x1 = std::min(w, r.xMax()), y1 = std::min(h, r.yMax());
     scratch_.clear();
-    Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1, Color::white());
+    Quad(scratch_, x0, y0, x1, y1, (x0 - r.x) / r.width, (y0 - r.y) / r.height, (x1 - r.x) / r.width,
+         (y1 - r.y) / r.height, Color::white());
     d->DrawImmediate(scratch_);
   }
   m->SetTexture("_MainTex", static_cast<Texture*>(nullptr));

@@ -21,6 +21,7 @@ namespace engine {
 class Camera;
 class Material;
 class MeshRenderer;
+class ScreenImage;
 class GlDevice;
 struct GlProgram;
 struct GpuMesh;
@@ -104,6 +105,7 @@ class Renderer : public EngineModule, public GuiPainter {
   View* active_ = nullptr;  // whose uniforms programs get; the last one drawn between renders
   bool warnedDepth_ = false;
   std::vector<float> scratch_;
+  std::vector<ScreenImage*> screenImages_;  // this frame's, reused
   std::vector<Matrix4x4> instanceModels_;
   uint64_t frameStamp_ = 0;
   std::vector<std::pair<std::string, std::shared_ptr<Material>>> builtins_;

@@ -11,6 +11,9 @@ void ScreenImage::Describe(TypeInfo<ScreenImage>& t) {
   t.field("texture", &ScreenImage::texture).field("color", &ScreenImage::color).field("pixelInset", &ScreenImage::pixelInset);
 }
 
+void ScreenImage::OnComponentEnable() { all_.push_back(this); }
+void ScreenImage::OnComponentDisable() { std::erase(all_, this); }
+
 Rect ScreenImage::GetScreenRect() const {
   Vector3 p = transform()->position();
   return Rect(p.x * Screen::width() + pixelInset.x, p.y * Screen::height() + pixelInset.y, pixelInset.width,

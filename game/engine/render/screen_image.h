@@ -2,6 +2,7 @@
 // ScreenImage: a picture drawn flat over every camera. It sits at its transform's x and y as a
 // fraction of the screen, moved and sized by pixelInset; a higher z draws on top.
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/math/color.h"
@@ -22,6 +23,16 @@ class ScreenImage : public Behaviour {
   // Pixels from the bottom-left corner of the screen.
   Rect GetScreenRect() const;
   bool HitTest(const Vector3& screenPoint) const;
+
+  // The images that are active and enabled, in no particular order.
+  static const std::vector<ScreenImage*>& all() { return all_; }
+
+ protected:
+  void OnComponentEnable() override;
+  void OnComponentDisable() override;
+
+ private:
+  static inline std::vector<ScreenImage*> all_;
 };
 
 }  // namespace engine
