@@ -2,11 +2,12 @@
 # Frames per second of a scene run headless (logic and physics, no rendering) on one core, over
 # a scripted 3,600-frame run, and the peak memory of the process. Start-up is measured apart by
 # a one-frame run and taken off.
-#   bench/game_fps.sh [SCENE] [FRAMES]
+#   bench/game_fps.sh [SCENE] [FRAMES] [INPUT]   (INPUT: a scripted-input file instead of the run's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scene=${1:-game}
 frames=${2:-3600}
+input=${3:-}
 runner=build/runner
 script=$(mktemp)
 prefs=$(mktemp -d)
@@ -18,6 +19,7 @@ cat > "$script" <<'IN'
 {"frame": 900, "touch": 0, "phase": "began", "pos": [512, 384]}
 {"frame": 960, "touch": 0, "phase": "ended"}
 IN
+if [ -n "$input" ]; then cp "$input" "$script"; fi
 run() {
   local n=$1 best=""
   for _ in 1 2 3; do

@@ -145,4 +145,32 @@ inline constexpr const char* themeTier2Label = "Glacier";
 inline constexpr const char* themeTier3Label = "Neon";
 inline const std::string themeHintText = "Score " + std::to_string(themeTier1Score) + " for a new theme";
 
+// Character motor and third-person controls.
+inline constexpr const char* horizontalAxisName = "Horizontal";
+inline constexpr const char* verticalAxisName = "Vertical";
+inline constexpr const char* jumpButtonName = "Jump";
+inline constexpr const char* snapButtonName = "Snap";
+inline constexpr const char* switchViewButtonName = "Switch view";
+inline constexpr const char* mouseXAxisName = "Mouse X";
+inline constexpr const char* mouseYAxisName = "Mouse Y";
+// Messages: each text is the name of the operation its receivers implement.
+inline constexpr const char* jumpMessage = "OnJump";
+inline constexpr const char* landMessage = "OnLand";
+inline constexpr const char* fallMessage = "OnFall";
+inline constexpr const char* externalVelocityMessage = "OnExternalVelocity";
+inline constexpr const char* jumpStartMessage = "StartJump";
+inline constexpr const char* apexMessage = "OnJumpApex";
+inline constexpr const char* landedMessage = "OnJumpLanded";
+inline constexpr const char* fireMessage = "OnActivate";
+inline constexpr const char* destroyOperationName = "DestroySelf";
+inline constexpr const char* dragRoutineName = "DragRoutine";
+inline constexpr const char* draggerObjectName = "Rigidbody dragger";
+inline constexpr const char* noAnimationWarning = "ThirdPersonAnimatedController: no Animation on the character; it moves unanimated";
+inline constexpr const char* noIdleClipWarning = "ThirdPersonAnimatedController: no idle clip; animation is off";
+inline constexpr const char* noWalkClipWarning = "ThirdPersonAnimatedController: no walk clip; animation is off";
+inline constexpr const char* noRunClipWarning = "ThirdPersonAnimatedController: no run clip; animation is off";
+inline constexpr const char* noJumpClipWarning = "ThirdPersonAnimatedController: no jump pose clip; animation is off";
+inline constexpr const char* noCameraWarning = "ThirdPersonFollowCamera: no camera to move; the component turns itself off";
+inline constexpr const char* noControllerWarning = "ThirdPersonFollowCamera: no ThirdPersonAnimatedController on the target; the camera stays put";
+
 }  // namespace game::literals

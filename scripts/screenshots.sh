@@ -99,8 +99,28 @@ shot lake_sepia lake 1200 <<'IN'
 {"frame": 17, "key": 102, "down": false}
 IN
 
-mkdir -p "$out"
-for name in splash menu shop run results sticks touch_walk animation lake lake_sepia; do
+# The walker running toward the plateau of the playground, its follow camera behind it.
+shot playground playground 150 <<'IN'
+{"frame": 5, "axis": "Vertical", "value": 1}
+{"frame": 5, "axis": "Horizontal", "value": 0.35}
+{"frame": 80, "key": 304, "down": true}
+IN
+
+# The effects gallery: one picture per camera effect, reached by pressing Tab that many times.
+effects=(bloom_flare tone_map vignette height_fog grain edge_antialias curve_color barrel_distort overlay
+         normal_edge crease local_contrast light_shafts focus_band lens_depth_of_field scatter_depth_of_field none)
+for i in "${!effects[@]}"; do
+  for ((k = 0; k < i; k++)); do
+    printf '{"frame": %d, "key": 9, "down": true}\n{"frame": %d, "key": 9, "down": false}\n' $((1 + 2 * k)) $((2 + 2 * k))
+  done | shot "effect_${effects[$i]}" effects 60
+done
+
+mkdir -p "$out" "$out/effects"
+for name in splash menu shop run results sticks touch_walk animation playground lake lake_sepia; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
+done
+for name in "${effects[@]}"; do
+  mv "$work/effect_$name/effect_$name.png" "$out/effects/$name.png"
+  echo "$out/effects/$name.png"
 done

@@ -107,6 +107,52 @@ TEST_F(InputTest, KeysAxesAndReset) {
   EXPECT_TRUE(Input::acceleration() == Vector3(-0.7f, 0.3f, -0.6f));
 }
 
+namespace {
+InputEvent Stick(GamepadStick stick, float value) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::GamepadAxis;
+  e.id = static_cast<int>(stick);
+  e.value = value;
+  return e;
+}
+InputEvent Key(int code, bool down) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Key;
+  e.id = code;
+  e.down = down;
+  return e;
+}
+InputEvent MouseTo(float x, float y) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::MousePosition;
+  e.position = {x, y};
+  e.hasPosition = true;
+  return e;
+}
+}  // namespace
+
+// The shipped configuration: the left stick walks, the right stick and the mouse look, pad A jumps.
+TEST_F(InputTest, GamepadSticksAndTheMouseDriveTheNamedAxes) {
+  Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
+  Input::Reset();
+  Frame({Stick(GamepadStick::LeftY, 0.6f), Stick(GamepadStick::LeftX, -0.4f)});
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), -0.4f);
+  Frame({Key(KeyCode::RightArrow, true)});  // a key wins over the stick
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 1);
+  Frame({Key(KeyCode::RightArrow, false), Stick(GamepadStick::LeftX, 0)});
+  Frame({});
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0);
+  Frame({MouseTo(100, 50)});
+  Frame({MouseTo(120, 40), Stick(GamepadStick::RightX, 1)});
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 20 * 0.1f + 0.25f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -10 * 0.1f);
+  Frame({});  // the mouse keeps still: only the stick
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.25f);
+  Frame({Key(KeyCode::JoystickButton0, true)});
+  EXPECT_TRUE(Input::GetButtonDown("Jump"));
+}
+
 // Keys feed the axes and buttons of the configuration: the raw axis jumps, the smoothed one eases;
 // Down and Up hold for exactly the frame of the change, for keys, buttons and mouse buttons alike.
 TEST_F(InputTest, EdgesOfKeysButtonsAndTheMouseLastOneFrame) {

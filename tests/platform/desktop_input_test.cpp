@@ -175,5 +175,21 @@ TEST_F(DesktopInputTest, KeysKeepTheirCodesAndF11TogglesFullScreen) {
   EXPECT_FALSE(in_.fullscreenToggled());
 }
 
+TEST_F(DesktopInputTest, PadSticksReachTheNamedAxesWithUpPositiveAndPadAIsAKey) {
+  auto out = Feed({Stick(SDL_CONTROLLER_AXIS_LEFTY, -32767), Stick(SDL_CONTROLLER_AXIS_RIGHTX, 16384),
+                   Stick(SDL_CONTROLLER_AXIS_LEFTX, 1000), PadA(true)});
+  auto sticks = Only(out, InputEvent::Kind::GamepadAxis);
+  ASSERT_EQ(sticks.size(), 3u);
+  EXPECT_EQ(sticks[0].id, static_cast<int>(GamepadStick::LeftY));
+  EXPECT_FLOAT_EQ(sticks[0].value, 1);  // pushed up
+  EXPECT_EQ(sticks[1].id, static_cast<int>(GamepadStick::RightX));
+  EXPECT_NEAR(sticks[1].value, 0.5f, 1e-3);
+  EXPECT_FLOAT_EQ(sticks[2].value, 0);  // inside the dead zone
+  auto keys = Only(out, InputEvent::Kind::Key);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].id, KeyCode::JoystickButton0);
+  EXPECT_TRUE(keys[0].down);
+}
+
 }  // namespace
 }  // namespace engine

@@ -215,6 +215,39 @@ class TypeInfo {
     return *this;
   }
 
+  // A field of a plain record held by the component, named "record.field" in scenes and paths.
+  template <class R, class F>
+  TypeInfo& field(const char* name, R T::*record, F R::*member) {
+    static_assert(std::is_base_of_v<Component, T>, "instance fields belong to components");
+    static_assert(!FieldCodec<F>::kIsRef, "records hold plain values");
+    FieldDesc f;
+    f.name = name;
+    f.load = [record, member](Component* c, const nlohmann::json& j, LoadContext& ctx) {
+      FieldCodec<F>::Load(static_cast<T*>(c)->*record.*member, j, ctx);
+    };
+    f.read = [record, member](const Component* c) {
+      return FieldCodec<F>::Read(static_cast<const T*>(c)->*record.*member);
+    };
+    f.write = [record, member](Component* c, const Value& v) {
+      return FieldCodec<F>::Write(static_cast<T*>(c)->*record.*member, v);
+    };
+    f.check = [](const nlohmann::json& j, LoadContext& ctx) {
+      F scratch{};
+      FieldCodec<F>::Load(scratch, j, ctx);
+    };
+    f.copy = [record, member](Component* to, const Component* from) {
+      static_cast<T*>(to)->*record.*member = static_cast<const T*>(from)->*record.*member;
+    };
+    d_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class R, class F>
+  TypeInfo& state(const char* name, R T::*record, F R::*member) {
+    field(name, record, member);
+    d_.fields.back().role = FieldRole::State;
+    return *this;
+  }
+
   template <class F>
   TypeInfo& global(const char* name, F* variable) {
     GlobalDesc g;

@@ -190,6 +190,9 @@ void Input::BeginFrame(double now, float dt) {
       case InputEvent::Kind::Pointer: s.pointerEvents.push_back({e.pointer, e.position}); break;
       case InputEvent::Kind::MousePosition: s.mouse = e.position; break;
       case InputEvent::Kind::Focus: s.focused = e.down; break;
+      case InputEvent::Kind::GamepadAxis:
+        if (e.id >= 0 && e.id < 4) s.sticks[e.id] = Mathf::Clamp(e.value, -1.0f, 1.0f);
+        break;
       case InputEvent::Kind::MouseButton:
         if (e.down && !Contains(s.mouseHeld, e.id)) {
           s.mouseHeld.push_back(e.id);
@@ -206,7 +209,15 @@ void Input::BeginFrame(double now, float dt) {
   for (const LiveTouch& t : s.live) s.touches.push_back(t.touch);
 
   // Key-driven axes move toward their target at `sensitivity` per second and fall back at `gravity`.
+  const Vector2 mouseDelta = s.mouse - s.lastMouse;
+  s.lastMouse = s.mouse;
   for (Axis& a : s.axes) {
+    if (a.mouseAxis >= 0) {
+      // Mouse axes are this frame's motion in pixels times the sensitivity, unsmoothed.
+      a.raw = a.value = (a.mouseAxis == 0 ? mouseDelta.x : mouseDelta.y) * a.sensitivity;
+      if (a.gamepadStick >= 0) a.raw = a.value = a.value + s.sticks[a.gamepadStick] * a.gamepadScale;
+      continue;
+    }
     bool neg = std::any_of(a.negative.begin(), a.negative.end(), [&](int k) { return Contains(s.keysHeld, k); });
     bool pos = std::any_of(a.positive.begin(), a.positive.end(), [&](int k) { return Contains(s.keysHeld, k); });
     float target = (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
@@ -214,6 +225,9 @@ void Input::BeginFrame(double now, float dt) {
     if (target != 0 && a.snap && target * a.value < 0) a.value = 0;
     float rate = target != 0 ? a.sensitivity : a.gravity;
     a.value = Mathf::MoveTowards(a.value, target, rate * dt);
+    // A deflected stick takes over while the keys are up; it is already smooth.
+    if (target == 0 && a.gamepadStick >= 0 && s.sticks[a.gamepadStick] != 0)
+      a.raw = a.value = s.sticks[a.gamepadStick] * a.gamepadScale;
   }
   for (Button& b : s.buttons)
     b.now = b.scripted || std::any_of(b.keys.begin(), b.keys.end(), [&](int k) { return Contains(s.keysHeld, k); });
@@ -260,6 +274,17 @@ void Input::LoadConfig(const std::string& path) {
       if (a.contains("snap")) {
         if (!a["snap"].is_boolean()) fail(where + "/snap: expected true or false, found " + a["snap"].dump());
         axis.snap = a["snap"].get<bool>();
+      }
+      if (a.contains("gamepad")) {
+        for (int k = 0; k < 4; ++k)
+          if (a["gamepad"] == kGamepadStickNames[k]) axis.gamepadStick = k;
+        if (axis.gamepadStick < 0) fail(where + "/gamepad: expected leftx, lefty, rightx or righty");
+      }
+      rate("gamepadScale", axis.gamepadScale);
+      if (a.contains("mouse")) {
+        if (a["mouse"] == "x") axis.mouseAxis = 0;
+        else if (a["mouse"] == "y") axis.mouseAxis = 1;
+        else fail(where + "/mouse: expected \"x\" or \"y\"");
       }
       s.axes.push_back(std::move(axis));
     }

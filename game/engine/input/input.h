@@ -19,6 +19,7 @@ constexpr int Alpha0 = 48, A = 97, D = 100, P = 112, S = 115, W = 119;
 constexpr int UpArrow = 273, DownArrow = 274, RightArrow = 275, LeftArrow = 276;
 constexpr int F11 = 292, RightShift = 303, LeftShift = 304, RightControl = 305, LeftControl = 306;
 constexpr int Mouse0 = 323, Mouse1 = 324, Mouse2 = 325;
+constexpr int JoystickButton0 = 330;  // the gamepad's A button
 }  // namespace KeyCode
 
 struct PointerEvent {
@@ -69,6 +70,9 @@ class Input {
     std::vector<int> negative, positive;
     float gravity = 3, sensitivity = 3;
     bool snap = true;
+    int mouseAxis = -1;    // 0 or 1: the mouse's x or y motion drives it instead of keys
+    int gamepadStick = -1;  // a GamepadStick that drives it while its keys are up
+    float gamepadScale = 1;
     float value = 0;       // smoothed
     float raw = 0;
     bool overridden = false;  // set by a scripted or gamepad value
@@ -95,6 +99,8 @@ class Input {
     std::vector<int> keysHeld, keysDown, keysUp, keyPresses;
     std::vector<int> mouseHeld, mouseDown, mouseUp;
     Vector2 mouse;
+    Vector2 lastMouse;  // where the mouse was at the previous frame's input step
+    float sticks[4] = {0, 0, 0, 0};  // the gamepad's stick axes, by GamepadStick
     bool focused = true;
     std::vector<PointerEvent> pointerEvents;
     double lastEndTime = -1e9;

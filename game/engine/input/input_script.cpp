@@ -152,6 +152,14 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
     in.kind = InputEvent::Kind::MouseButton;
     in.id = j["mouseButton"].get<int>();
     in.down = boolean("down");
+  } else if (j.contains("gamepadAxis")) {
+    allow({"gamepadAxis", "value"});
+    in.kind = InputEvent::Kind::GamepadAxis;
+    in.id = -1;
+    for (int k = 0; k < 4; ++k)
+      if (j["gamepadAxis"] == kGamepadStickNames[k]) in.id = k;
+    if (in.id < 0) fail("\"gamepadAxis\" must be leftx, lefty, rightx or righty");
+    in.value = number("value");
   } else if (j.contains("focus")) {
     allow({"focus"});
     in.kind = InputEvent::Kind::Focus;
@@ -227,6 +235,7 @@ std::string InputScript::Format(const ScriptEvent& e) {
     case InputEvent::Kind::MousePosition: j["mouse"] = {in.position.x, in.position.y}; break;
     case InputEvent::Kind::MouseButton: j["mouseButton"] = in.id; j["down"] = in.down; break;
     case InputEvent::Kind::Focus: j["focus"] = in.down; break;
+    case InputEvent::Kind::GamepadAxis: j["gamepadAxis"] = kGamepadStickNames[in.id]; j["value"] = in.value; break;
   }
   return j.dump();
 }

@@ -216,9 +216,13 @@ enum class Pass { Up, Side, Down };
 template <class T, int N>
 class Few {
  public:
-  void push_back(const T& v) {
-    if (size_ < N) items_[size_++] = v;
+  // False when full: the item is dropped.
+  bool push_back(const T& v) {
+    if (size_ >= N) return false;
+    items_[size_++] = v;
+    return true;
   }
+  T& back() { return items_[size_ - 1]; }
   bool empty() const { return size_ == 0; }
   size_t size() const { return static_cast<size_t>(size_); }
   const T& operator[](size_t i) const { return items_[i]; }
@@ -313,12 +317,15 @@ struct Solver {
     if (!CastNearest(w, origin, Vector3::down(), length, Physics::kAllLayers, &rh, within ? &near.proxies : nullptr) ||
         CarriedBy(rh.collider, self))
       return h;
-    const float below = rh.distance - cc.radius;
+    // On a slope the round bottom touches uphill of the axis, r / n.y above where the ray meets
+    // the face; taking r alone sank the capsule into the slope, and pushing it out moved it downhill.
+    if (rh.normal.y < 1e-3f) return h;
+    const float below = rh.distance - cc.radius / rh.normal.y;
     if (below < 0 || below > reach) return h;
     h.hit = true;
     h.fraction = below / reach;
     h.normal = rh.normal;
-    h.point = rh.point;
+    h.point = from - Vector3(0, toBottomCentre + below, 0) - rh.normal * cc.radius;
     h.collider = rh.collider;
     return h;
   }
@@ -377,7 +384,7 @@ struct Solver {
       t = std::clamp(t, 0.0f, len);
       r.pos += dir * t;
       r.travelled += t;
-      r.hits.push_back({h, r.travelled});
+      const bool kept = r.hits.push_back({h, r.travelled});
       Vector3 n = h.normal;
       const bool walkable = n.y >= cosLimit - 1e-4f;
       if (pass == Pass::Up) {
@@ -388,9 +395,16 @@ struct Solver {
         if (n.y > 1e-3f) r.flags = r.flags | CollisionFlags::Below;
         else r.flags = r.flags | CollisionFlags::Sides;
         // The round bottom meets edges at a slant; what counts is the face beyond the edge.
-        if (walkable || (n.y > 1e-3f && h.point.y <= feetStart + cc.stepOffset + 1e-3f &&
-                         SurfaceBeyond(h).y >= cosLimit - 1e-4f))
-          break;
+        if (walkable) break;
+        if (n.y > 1e-3f && h.point.y <= feetStart + cc.stepOffset + 1e-3f) {
+          // Standing on the edge of a step: the capsule is held by the face beyond, and that is
+          // the ground its scripts are told of (the slanted edge normal would read as too steep).
+          Vector3 beyond = SurfaceBeyond(h);
+          if (beyond.y >= cosLimit - 1e-4f) {
+            if (kept) r.hits.back().sweep.normal = beyond;
+            break;
+          }
+        }
         r.steepBelow = r.steepBelow || n.y > 1e-3f;
       } else if (!walkable) {
         if (n.y < -0.7f) {

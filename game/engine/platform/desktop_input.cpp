@@ -156,6 +156,24 @@ void DesktopInput::Translate(const SDL_Event& ev, std::vector<InputEvent>& out) 
     case SDL_CONTROLLERAXISMOTION: {
       float v = ev.caxis.value / 32767.0f;
       if (std::fabs(v) < kStickDeadZone) v = 0;
+      {
+        // Every stick axis also reaches the named axes that read it (up is positive there).
+        int stick = -1;
+        switch (ev.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX: stick = 0; break;
+          case SDL_CONTROLLER_AXIS_LEFTY: stick = 1; break;
+          case SDL_CONTROLLER_AXIS_RIGHTX: stick = 2; break;
+          case SDL_CONTROLLER_AXIS_RIGHTY: stick = 3; break;
+          default: break;
+        }
+        if (stick >= 0) {
+          InputEvent g;
+          g.kind = InputEvent::Kind::GamepadAxis;
+          g.id = stick;
+          g.value = std::clamp(stick % 2 ? -v : v, -1.0f, 1.0f);
+          out.push_back(g);
+        }
+      }
       if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = std::clamp(v, -1.0f, 1.0f) * kTilt;
       else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = std::clamp(v, -1.0f, 1.0f) * kTilt;
       else break;
@@ -166,6 +184,13 @@ void DesktopInput::Translate(const SDL_Event& ev, std::vector<InputEvent>& out) 
     case SDL_CONTROLLERBUTTONUP: {
       if (ev.cbutton.button != SDL_CONTROLLER_BUTTON_A) break;
       const bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+      {
+        InputEvent key;  // for the named buttons that list it
+        key.kind = InputEvent::Kind::Key;
+        key.id = KeyCode::JoystickButton0;
+        key.down = down;
+        out.push_back(key);
+      }
       centreSources_ = std::max(0, centreSources_ + (down ? 1 : -1));
       bool held = centreSources_ > 0;
       if (held != centreHeld_) {

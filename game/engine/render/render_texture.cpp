@@ -113,6 +113,11 @@ void RenderTexture::ReleaseTemporary(RenderTexture* rt) {
 
 void RenderTexture::DropPool() { pool().clear(); }
 size_t RenderTexture::pooledCount() { return pool().size(); }
+size_t RenderTexture::temporariesInUse() {
+  size_t n = 0;
+  for (const PoolEntry& e : pool()) n += e.inUse ? 1 : 0;
+  return n;
+}
 
 RenderTexture* RenderTexture::active() { return activeTarget; }
 void RenderTexture::setActive(RenderTexture* rt) {

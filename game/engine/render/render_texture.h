@@ -37,6 +37,7 @@ class RenderTexture : public Texture {
   static void ReleaseTemporary(RenderTexture* rt);
   static void DropPool();  // frees every pooled texture (context teardown, tests)
   static size_t pooledCount();
+  static size_t temporariesInUse();  // handed out and not yet released
 
   // The target of drawing (null: the screen).
   static RenderTexture* active();

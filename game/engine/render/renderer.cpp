@@ -169,11 +169,12 @@ void Renderer::RenderCamera(Camera& cam) {
   const Rect pr = cam.pixelRect();
   const int w = std::max(1, static_cast<int>(pr.width)), h = std::max(1, static_cast<int>(pr.height));
 
-  std::vector<ScriptComponent*> effects;
+  // Checked handles: an effect may destroy another, or its own camera object, while it runs.
+  std::vector<Ref<ScriptComponent>> effects;
   for (Component* c : cam.gameObject()->components())
     if (c->type().imageEffect) {
       auto* s = static_cast<ScriptComponent*>(c);
-      if (s->isActiveAndEnabled()) effects.push_back(s);
+      if (s->isActiveAndEnabled()) effects.emplace_back(s);
     }
   const RenderTextureFormat format = cam.hdr && GlDevice::current()->Supports(RenderTextureFormat::ARGBHalf)
                                          ? RenderTextureFormat::ARGBHalf
@@ -215,23 +216,26 @@ void Renderer::RenderCamera(Camera& cam) {
     }
     RenderTexture* src = work;
     for (size_t i = 0; i < effects.size(); ++i) {
-      ScriptComponent* s = effects[i];
-      const bool last = i + 1 == effects.size();
+      ScriptComponent* s = effects[i].get();
+      if (!s) continue;
+      const bool last = std::none_of(effects.begin() + static_cast<std::ptrdiff_t>(i) + 1, effects.end(),
+                                     [](const Ref<ScriptComponent>& e) { return static_cast<bool>(e); });
       RenderTexture* dst = last ? final : RenderTexture::GetTemporary(w, h, 0, format);
       Engine::Guard(s, "OnRenderImage", [&] { s->OnRenderImage(src, dst); });
       if (src != work) RenderTexture::ReleaseTemporary(src);
       src = dst;
     }
-    if (effects.empty()) {
-      // Straight onto the camera's rect of its target.
+    if (src != final) {
+      // No effect, or the last ones went during the chain: straight onto the camera's rect.
       Material* copy = Builtin("blit");
       RenderTexture::setActive(final);
       d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
       if (copy) {
-        copy->SetTexture("_MainTex", work);
+        copy->SetTexture("_MainTex", src);
         if (copy->SetPass(0)) d->DrawFullscreenQuad();
         copy->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
       }
+      if (src != work) RenderTexture::ReleaseTemporary(src);
     }
     if (workIsTemp) RenderTexture::ReleaseTemporary(work);
   }

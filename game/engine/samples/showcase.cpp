@@ -11,19 +11,19 @@
 
 namespace engine {
 
-ENGINE_REGISTER_TYPE(OrbitCamera)
+ENGINE_REGISTER_TYPE(TurntableCamera)
 ENGINE_REGISTER_TYPE(Turntable)
 ENGINE_REGISTER_TYPE(ShowcasePanel)
 
-void OrbitCamera::Describe(TypeInfo<OrbitCamera>& t) {
-  t.field("center", &OrbitCamera::center)
-      .field("radius", &OrbitCamera::radius)
-      .field("height", &OrbitCamera::height)
-      .field("degreesPerSecond", &OrbitCamera::degreesPerSecond)
-      .field("startAngle", &OrbitCamera::startAngle);
+void TurntableCamera::Describe(TypeInfo<TurntableCamera>& t) {
+  t.field("center", &TurntableCamera::center)
+      .field("radius", &TurntableCamera::radius)
+      .field("height", &TurntableCamera::height)
+      .field("degreesPerSecond", &TurntableCamera::degreesPerSecond)
+      .field("startAngle", &TurntableCamera::startAngle);
 }
 
-void OrbitCamera::LateUpdate() {
+void TurntableCamera::LateUpdate() {
   float a = (startAngle + degreesPerSecond * Time::time()) * Mathf::Deg2Rad;
   transform()->setPosition(center + Vector3(std::sin(a) * radius, height, -std::cos(a) * radius));
   transform()->LookAt(center);

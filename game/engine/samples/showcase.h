@@ -11,10 +11,10 @@
 
 namespace engine {
 
-class OrbitCamera : public ScriptComponent {
-  ENGINE_TYPE(OrbitCamera, ScriptComponent)
+class TurntableCamera : public ScriptComponent {
+  ENGINE_TYPE(TurntableCamera, ScriptComponent)
  public:
-  static void Describe(TypeInfo<OrbitCamera>& t);
+  static void Describe(TypeInfo<TurntableCamera>& t);
   Vector3 center;
   float radius = 10;
   float height = 4;

@@ -1,0 +1,201 @@
+// The camera effects at 1024x768, offscreen. For each effect: the CPU time of one OnRenderImage
+// on the calling thread (pass setup, temporaries and the GL calls it makes; the software
+// rasteriser draws on threads of its own and is left out), the same number of plain blits
+// chained through two full-size targets timed the same way, and the overhead of the first over
+// the second; then the effects scene with that effect shown against none, in one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "effects/effect_gallery.h"
+#include "effects/screen_effect_base.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/gui/gui_module.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/math/random.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/graphics.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/scene_catalog.h"
+
+namespace {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kW = 1024, kH = 768;
+
+// The effects scene, loaded once for every benchmark of this program.
+struct Stage {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GuiModule> gui;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Engine> eng;
+  game::EffectGallery* gallery = nullptr;
+  std::vector<game::ScreenEffectBase*> effects;
+  std::unique_ptr<RenderTexture> source, destination;
+  bool ready = false;
+
+  static Stage& Get() {
+    static Stage s;
+    return s;
+  }
+  Stage() {
+    WindowConfig wc;
+    wc.width = kW;
+    wc.height = kH;
+    wc.offscreen = true;
+    std::string why;
+    window = Window::Open(wc, why);
+    if (!window || !GlDevice::Create()) return;
+    Screen::SetResolution(kW, kH);
+    Random::InitState(1);
+    Log::SetEcho(false);
+    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+    Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
+    gui = std::make_unique<GuiModule>();
+    renderer = std::make_unique<Renderer>();
+    eng = std::make_unique<Engine>();
+    eng->AddModule(renderer.get());
+    eng->AddModule(gui.get());
+    eng->scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
+    eng->LoadScene("effects");
+    for (int i = 0; i < 3; ++i) eng->RunFrame(1.0f / 60.0f);
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    gallery = cam->gameObject()->GetComponent<game::EffectGallery>();
+    for (Component* c : cam->gameObject()->components())
+      if (auto* e = dynamic_cast<game::ScreenEffectBase*>(c)) effects.push_back(e);
+    // The camera's own picture, with the depth of its last render still bound for the effects.
+    source = std::make_unique<RenderTexture>(kW, kH, 0, cam->hdr ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32);
+    destination = std::make_unique<RenderTexture>(kW, kH, 0, source->format());
+    source->Create();
+    destination->Create();
+    ready = gallery && !effects.empty();
+  }
+  // GL objects go while their context is still there.
+  void Teardown() {
+    source.reset();
+    destination.reset();
+    eng.reset();
+    RenderTexture::DropPool();
+    Assets::Clear();
+    if (window) GlDevice::Destroy();
+    window.reset();
+  }
+};
+
+double ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// This thread's CPU time in f, with the GPU's queue drained before and after, untimed.
+template <class F>
+double CpuCall(F&& f) {
+  glFinish();
+  const double t0 = ThreadCpuUs();
+  f();
+  const double us = ThreadCpuUs() - t0;
+  glFinish();
+  return us;
+}
+
+// Wall time of f, the GPU's queue drained before it.
+template <class F>
+double WallCall(F&& f) {
+  glFinish();
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+void BM_EffectRenderImage(benchmark::State& state, int index) {
+  Stage& s = Stage::Get();
+  if (!s.ready) {
+    state.SkipWithError("no GL context or no effects scene");
+    return;
+  }
+  game::ScreenEffectBase* e = s.effects[static_cast<size_t>(index)];
+  s.gallery->Show(index);
+  s.eng->RunFrame(1.0f / 60.0f);  // a frame of it, so its depth and materials are in place
+  GlDevice* d = GlDevice::current();
+  d->drawCalls = 0;
+  e->OnRenderImage(s.source.get(), s.destination.get());
+  const int blits = std::max(d->drawCalls, 1);
+  double effectUs = 0, rawUs = 0;
+  for (auto _ : state) {
+    const double a = CpuCall([&] { e->OnRenderImage(s.source.get(), s.destination.get()); });
+    // Each blit reads the one before, as an effect's passes do.
+    const double b = CpuCall([&] {
+      for (int i = 0; i < blits; ++i)
+        Graphics::Blit(i % 2 ? s.destination.get() : s.source.get(), i % 2 ? s.source.get() : s.destination.get());
+    });
+    effectUs += a;
+    rawUs += b;
+    state.SetIterationTime(a * 1e-6);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["blits"] = blits;
+  state.counters["effect_cpu_us"] = effectUs / n;
+  state.counters["raw_blits_cpu_us"] = rawUs / n;
+  state.counters["overhead_pct"] = (effectUs / rawUs - 1) * 100;
+  state.SetLabel(e->type().name);
+}
+
+// Frames of the scene with the effect shown, then with none, alternating so both see the same
+// machine; each frame waits for the GPU so its drawing counts.
+void BM_EffectsSceneOnOff(benchmark::State& state, int index) {
+  Stage& s = Stage::Get();
+  if (!s.ready) {
+    state.SkipWithError("no GL context or no effects scene");
+    return;
+  }
+  const int none = static_cast<int>(s.effects.size());
+  double onMs = 0, offMs = 0;
+  for (auto _ : state) {
+    s.gallery->Show(index);
+    const double on = WallCall([&] { s.eng->RunFrame(1.0f / 60.0f); glFinish(); }) / 1000;
+    s.gallery->Show(none);
+    const double off = WallCall([&] { s.eng->RunFrame(1.0f / 60.0f); glFinish(); }) / 1000;
+    onMs += on;
+    offMs += off;
+    state.SetIterationTime((on + off) * 1e-3);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["frame_on_ms"] = onMs / n;
+  state.counters["frame_off_ms"] = offMs / n;
+  state.SetLabel(s.effects[static_cast<size_t>(index)]->type().name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Stage& s = Stage::Get();
+  const int count = s.ready ? static_cast<int>(s.effects.size()) : 1;
+  for (int i = 0; i < count; ++i) {
+    benchmark::RegisterBenchmark(("BM_EffectRenderImage/" + std::to_string(i)).c_str(), BM_EffectRenderImage, i)
+        ->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_EffectsSceneOnOff/" + std::to_string(i)).c_str(), BM_EffectsSceneOnOff, i)
+        ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  s.Teardown();
+  return 0;
+}

@@ -1,0 +1,69 @@
+#include "effects/crease_effect.h"
+
+#include "effects/effect_common.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void CreaseEffect::Describe(TypeInfo<CreaseEffect>& t) {
+  t.field("intensity", &CreaseEffect::intensity);
+  t.field("softness", &CreaseEffect::softness);
+  t.field("spread", &CreaseEffect::spread);
+  t.field("blurShader", &CreaseEffect::blurShader);
+  t.field("depthFetchShader", &CreaseEffect::depthFetchShader);
+  t.field("creaseApplyShader", &CreaseEffect::creaseApplyShader);
+}
+ENGINE_REGISTER_TYPE(CreaseEffect)
+
+bool CreaseEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    depthFetchMaterial = CheckShaderAndCreateMaterial(depthFetchShader, depthFetchMaterial);
+    creaseApplyMaterial = CheckShaderAndCreateMaterial(creaseApplyShader, creaseApplyMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void CreaseEffect::OnDisable() {
+  blurMaterial.reset();
+  depthFetchMaterial.reset();
+  creaseApplyMaterial.reset();
+}
+
+void CreaseEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  if (!CheckResources() || !blurMaterial || !depthFetchMaterial || !creaseApplyMaterial) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  const int w = source->width(), h = source->height();
+  const float aspect = AspectOf(*source);
+  // Depth as a fraction of the far plane needs more than 8 bits: near things would all be 0.
+  const RenderTextureFormat fmt = supportsHdrTargets ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32;
+  RenderTexture* full = Temp(w, h, fmt);
+  RenderTexture* lowA = Temp(w / 2, h / 2, fmt);
+  RenderTexture* lowB = Temp(w / 2, h / 2, fmt);
+  SendDepthParams(*depthFetchMaterial);
+  Graphics::Blit(source, full, depthFetchMaterial.get());
+  Graphics::Blit(full, lowA);
+  for (int i = 0; i < softness; ++i) {
+    blurMaterial->SetVector("_BlurOffsets", Vector4(0, spread * oneOverBaseSize, 0, 0));
+    Graphics::Blit(lowA, lowB, blurMaterial.get());
+    blurMaterial->SetVector("_BlurOffsets", Vector4(spread * oneOverBaseSize / aspect, 0, 0, 0));
+    Graphics::Blit(lowB, lowA, blurMaterial.get());
+  }
+  creaseApplyMaterial->SetTexture("_DepthTex", full);
+  creaseApplyMaterial->SetTexture("_BlurredTex", lowA);
+  creaseApplyMaterial->SetFloat("_Strength", intensity);
+  Graphics::Blit(source, destination, creaseApplyMaterial.get());
+  creaseApplyMaterial->SetTexture("_DepthTex", static_cast<Texture*>(nullptr));
+  creaseApplyMaterial->SetTexture("_BlurredTex", static_cast<Texture*>(nullptr));
+  RenderTexture::ReleaseTemporary(full);
+  RenderTexture::ReleaseTemporary(lowA);
+  RenderTexture::ReleaseTemporary(lowB);
+}
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#include "effects/focus_band_effect.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "effects/effect_common.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
+  t.field("downsampleFactor", &FocusBandEffect::downsampleFactor);
+  t.field("farBlurPasses", &FocusBandEffect::farBlurPasses);
+  t.field("nearBlurEnabled", &FocusBandEffect::nearBlurEnabled);
+  t.field("nearBlurPasses", &FocusBandEffect::nearBlurPasses);
+  t.field("blurWidth", &FocusBandEffect::blurWidth);
+  t.field("focusDistance", &FocusBandEffect::focusDistance);
+  t.field("bandSmoothness", &FocusBandEffect::bandSmoothness);
+  t.field("showBand", &FocusBandEffect::showBand);
+  t.field("focusShader", &FocusBandEffect::focusShader);
+  t.state("bandParams", &FocusBandEffect::bandParams);
+}
+ENGINE_REGISTER_TYPE(FocusBandEffect)
+
+bool FocusBandEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    focusMaterial = CheckShaderAndCreateMaterial(focusShader, focusMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void FocusBandEffect::OnDisable() { focusMaterial.reset(); }
+
+void FocusBandEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  Camera* cam = OwnCamera();
+  if (!CheckResources() || !focusMaterial || !cam) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  Material* m = focusMaterial.get();
+  const int w = source->width(), h = source->height();
+  const float aspect = AspectOf(*source);
+  downsampleFactor = std::clamp(downsampleFactor, 1, 4);
+  farBlurPasses = std::clamp(farBlurPasses, 0, 4);
+  const Transform* t = cam->transform();
+  const float f = cam->WorldToViewportPoint(t->forward() * focusDistance + t->position()).z / cam->farClipPlane;
+  const float eps = std::numeric_limits<float>::min();
+  bandParams = Vector4(std::min(f - eps, 0.0f), f, std::max(f + eps, 1.0f), bandSmoothness * f);
+
+  const int d = downsampleFactor;
+  RenderTexture* cocA = Temp(w, h);
+  RenderTexture* cocB = Temp(w, h);
+  RenderTexture* lowA = Temp(w / d, h / d);
+  RenderTexture* lowB = Temp(w / d, h / d);
+  m->SetVector("_BandParams", bandParams);
+  m->SetTexture("_BandTex", cocA);
+  SendDepthParams(*m);
+  if (nearBlurEnabled) {
+    Graphics::Blit(source, cocA, m, 0);
+    Graphics::Blit(cocA, lowA);
+    for (int i = 0; i < nearBlurPasses; ++i) {
+      m->SetVector("_BlurOffsets", Vector4(0, blurWidth * 0.75f * oneOverBaseSize, 0, 0));
+      Graphics::Blit(lowA, lowB, m, 3);
+      m->SetVector("_BlurOffsets", Vector4(blurWidth * 0.75f / aspect * oneOverBaseSize, 0, 0, 0));
+      Graphics::Blit(lowB, lowA, m, 3);
+    }
+    Graphics::Blit(lowA, cocB, m, 7);
+    m->SetTexture("_BandTex", cocB);
+  } else {
+    // No near amount: the far pass reads a black cocB, never the cocA it draws into.
+    RenderTexture::setActive(cocB);
+    GL::Clear(false, true, Color(0, 0, 0, 0));
+    m->SetTexture("_BandTex", cocB);
+  }
+  Graphics::Blit(source, cocA, m, 5);
+  m->SetTexture("_BandTex", cocA);
+  Graphics::Blit(source, lowB);
+  for (int i = 0; i < farBlurPasses; ++i) {
+    m->SetVector("_BlurOffsets", Vector4(0, blurWidth * oneOverBaseSize, 0, 0));
+    Graphics::Blit(lowB, lowA, m, 6);
+    m->SetVector("_BlurOffsets", Vector4(blurWidth / aspect * oneOverBaseSize, 0, 0, 0));
+    Graphics::Blit(lowA, lowB, m, 6);
+  }
+  m->SetTexture("_FarBlurTex", lowB);
+  Graphics::Blit(source, destination, m, showBand ? 4 : 1);
+  m->SetTexture("_FarBlurTex", static_cast<Texture*>(nullptr));
+  m->SetTexture("_BandTex", static_cast<Texture*>(nullptr));
+  RenderTexture::ReleaseTemporary(cocA);
+  RenderTexture::ReleaseTemporary(cocB);
+  RenderTexture::ReleaseTemporary(lowA);
+  RenderTexture::ReleaseTemporary(lowB);
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// GrainEffect: film grain, a noise tile laid over the picture in a grid of quads whose places
+// in the tile change every frame.
+#include "effects/screen_effect_base.h"
+#include "engine/math/vector3.h"
+#include "engine/render/texture2d.h"
+
+namespace game {
+
+class GrainEffect : public ScreenEffectBase {
+  ENGINE_TYPE(GrainEffect, ScreenEffectBase)
+ public:
+  static void Describe(engine::TypeInfo<GrainEffect>& t);
+  // Settings.
+  engine::Vector3 grainParams{0.975f, 0.875f, 1.2f};  // midtone response, shadow/highlight response, strength
+  engine::Vector3 channelTiling{24, 28, 34};          // noise texels across one quad, per channel
+  engine::Vector3 channelWeights{1, 1, 1};            // grain per channel
+  engine::FilterMode noiseFilterMode = engine::FilterMode::Bilinear;
+  std::shared_ptr<engine::Texture2D> noiseTexture;
+  std::shared_ptr<engine::Shader> grainShader;
+  // State.
+  std::shared_ptr<engine::Material> grainMaterial;
+
+  bool CheckResources() override;
+  void OnDisable() override;
+  void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+  // Covers the target with quads one noise tile wide, each reading a random place of the tile.
+  // Returns the number of quads drawn.
+  static int DrawNoiseGrid(engine::Texture* source, engine::RenderTexture* destination, engine::Material* material,
+                           engine::Texture* noise, int pass);
+};
+
+}  // namespace game

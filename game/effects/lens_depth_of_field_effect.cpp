@@ -1,0 +1,141 @@
+#include "effects/lens_depth_of_field_effect.h"
+
+#include <algorithm>
+
+#include "effects/effect_common.h"
+#include "effects/quad_mesh_builder.h"
+#include "effects/triangle_mesh_builder.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
+  t.field("quality", &LensDepthOfFieldEffect::quality);
+  t.field("resolution", &LensDepthOfFieldEffect::resolution);
+  t.field("simpleTweakMode", &LensDepthOfFieldEffect::simpleTweakMode);
+  t.field("focalDistance", &LensDepthOfFieldEffect::focalDistance);
+  t.field("smoothness", &LensDepthOfFieldEffect::smoothness);
+  t.field("backgroundCurve", &LensDepthOfFieldEffect::backgroundCurve);
+  t.field("foregroundCurve", &LensDepthOfFieldEffect::foregroundCurve);
+  t.field("backgroundDistance", &LensDepthOfFieldEffect::backgroundDistance);
+  t.field("foregroundDistance", &LensDepthOfFieldEffect::foregroundDistance);
+  t.field("focalSize", &LensDepthOfFieldEffect::focalSize);
+  t.field("blurIterations", &LensDepthOfFieldEffect::blurIterations);
+  t.field("maxBlurSpread", &LensDepthOfFieldEffect::maxBlurSpread);
+  t.field("foregroundBlurExtrude", &LensDepthOfFieldEffect::foregroundBlurExtrude);
+  t.field("blurSampleCount", &LensDepthOfFieldEffect::blurSampleCount);
+  t.field("foregroundOverlap", &LensDepthOfFieldEffect::foregroundOverlap);
+  t.field("oneOverBaseSize", &LensDepthOfFieldEffect::oneOverBaseSize);
+  t.field("bokeh", &LensDepthOfFieldEffect::bokeh);
+  t.field("bokehScale", &LensDepthOfFieldEffect::bokehScale);
+  t.field("bokehIntensity", &LensDepthOfFieldEffect::bokehIntensity);
+  t.field("bokehThresholdContrast", &LensDepthOfFieldEffect::bokehThresholdContrast);
+  t.field("bokehThresholdLuminance", &LensDepthOfFieldEffect::bokehThresholdLuminance);
+  t.field("bokehDownsample", &LensDepthOfFieldEffect::bokehDownsample);
+  t.field("dofShader", &LensDepthOfFieldEffect::dofShader);
+  t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader);
+  t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport);
+  t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn);
+}
+ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
+
+bool LensDepthOfFieldEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(true)) {
+    dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
+    // Bokeh is a bonus: without its shader the rest still runs.
+    bokehSupport = bokehShader && bokehShader->isSupported();
+    if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void LensDepthOfFieldEffect::OnDisable() {
+  dofMaterial.reset();
+  bokehMaterial.reset();
+  QuadMeshBuilder::Cleanup();
+  TriangleMeshBuilder::Cleanup();
+}
+
+void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  Camera* cam = OwnCamera();
+  if (!CheckResources() || !dofMaterial || !cam) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  Material* m = dofMaterial.get();
+  const int w = source->width(), h = source->height();
+  const float aspect = AspectOf(*source);
+  const float far = cam->farClipPlane;
+  const float focus = std::max(focalDistance, cam->nearClipPlane) / far;
+  const float sharp = focalSize * 0.5f / far;
+  // Simple mode: both fades follow from the distance and the smoothness alone.
+  const float behind = simpleTweakMode ? std::max(focalDistance, 0.01f) * (0.25f + smoothness * 2) / far : backgroundDistance / far;
+  const float before = simpleTweakMode ? std::max(focalDistance, 0.01f) * (0.1f + smoothness * 0.8f) / far : foregroundDistance / far;
+  m->SetVector("_FocusParams", Vector4(focus, sharp, behind, before));
+  m->SetVector("_CurveParams", Vector4(backgroundCurve, foregroundCurve, 0, 0));
+  SendDepthParams(*m);
+
+  const int div = std::max(resolution, 1);
+  const int lw = std::max(w / div, kMinLowResolution), lh = std::max(h / div, kMinLowResolution);
+  const RenderTextureFormat fmt = source->format();
+  RenderTexture* sharpAmount = Temp(w, h, fmt);
+  RenderTexture* lowA = Temp(lw, lh, fmt);
+  RenderTexture* lowB = Temp(lw, lh, fmt);
+  Graphics::Blit(source, sharpAmount, m, 0);
+  Graphics::Blit(sharpAmount, lowA, m, 1);
+  const int rounds = std::clamp(blurIterations, 1, kMaxBlurIterations);
+  for (int i = 0; i < rounds; ++i) {
+    const float spread = maxBlurSpread * oneOverBaseSize * static_cast<float>(div) * 0.5f *
+                         (blurSampleCount > 1 ? static_cast<float>(1 << i) : 1.0f + static_cast<float>(i) * 0.5f);
+    m->SetVector("_BlurOffsets", Vector4(0, spread, 0, 0));
+    Graphics::Blit(lowA, lowB, m, 2);
+    m->SetVector("_BlurOffsets", Vector4(spread / aspect, 0, 0, 0));
+    Graphics::Blit(lowB, lowA, m, 2);
+  }
+  if (quality == LensDofQuality::BackgroundAndForeground) {
+    m->SetFloat("_Extrude", foregroundBlurExtrude * foregroundOverlap);
+    Graphics::Blit(lowA, lowB, m, 3);
+    std::swap(lowA, lowB);
+  }
+
+  RenderTexture* bokehTarget = nullptr;
+  spritesDrawn = 0;
+  if (bokeh && bokehSupport && bokehMaterial) {
+    bokehTarget = Temp(w, h, fmt);
+    RenderTexture::setActive(bokehTarget);
+    GL::Clear(false, true, Color(0, 0, 0, 0));
+    // Spots are found in the picture before the blur, where they are still spots.
+    RenderTexture* spots = Temp(lw, lh, fmt);
+    Graphics::Blit(sharpAmount, spots, m, 1);
+    RenderTexture::setActive(bokehTarget);
+    bokehMaterial->SetTexture("_MainTex", spots);
+    bokehMaterial->SetVector("_BokehParams", Vector4(bokehScale, bokehIntensity, bokehThresholdContrast, bokehThresholdLuminance));
+    const int step = std::max(bokehDownsample, 1);
+    const int sw = lw / step, sh = lh / step;
+    if (bokehMaterial->SetPass(0))
+      for (const auto& mesh : QuadMeshBuilder::GetMeshes(sw, sh)) {
+        Graphics::DrawMeshNow(*mesh, Matrix4x4::identity());
+        spritesDrawn += mesh->vertexCount() / 4;
+      }
+    bokehMaterial->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+    RenderTexture::ReleaseTemporary(spots);
+  }
+  m->SetTexture("_LowRez", lowA);
+  m->SetTexture("_BokehTex", bokehTarget);
+  m->SetFloat("_BokehOn", bokehTarget ? 1.0f : 0.0f);
+  Graphics::Blit(sharpAmount, destination, m, 4);
+  m->SetTexture("_LowRez", static_cast<Texture*>(nullptr));
+  m->SetTexture("_BokehTex", static_cast<Texture*>(nullptr));
+  if (bokehTarget) RenderTexture::ReleaseTemporary(bokehTarget);
+  RenderTexture::ReleaseTemporary(sharpAmount);
+  RenderTexture::ReleaseTemporary(lowA);
+  RenderTexture::ReleaseTemporary(lowB);
+}
+
+}  // namespace game

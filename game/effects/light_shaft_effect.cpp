@@ -1,0 +1,98 @@
+#include "effects/light_shaft_effect.h"
+
+#include <algorithm>
+
+#include "effects/effect_common.h"
+#include "engine/render/camera.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
+  t.field("resolution", &LightShaftEffect::resolution);
+  t.field("blendMode", &LightShaftEffect::blendMode);
+  t.field("sunTransform", &LightShaftEffect::sunTransform);
+  t.field("radialIterations", &LightShaftEffect::radialIterations);
+  t.field("sunColor", &LightShaftEffect::sunColor);
+  t.field("shaftBlurRadius", &LightShaftEffect::shaftBlurRadius);
+  t.field("shaftIntensity", &LightShaftEffect::shaftIntensity);
+  t.field("skyAlpha", &LightShaftEffect::skyAlpha);
+  t.field("maxRadius", &LightShaftEffect::maxRadius);
+  t.field("useDepth", &LightShaftEffect::useDepth);
+  t.field("sunShaftsShader", &LightShaftEffect::sunShaftsShader);
+  t.field("simpleClearShader", &LightShaftEffect::simpleClearShader);
+  t.state("sunInFront", &LightShaftEffect::sunInFront);
+}
+ENGINE_REGISTER_TYPE(LightShaftEffect)
+
+bool LightShaftEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(useDepth)) {
+    sunShaftsMaterial = CheckShaderAndCreateMaterial(sunShaftsShader, sunShaftsMaterial);
+    simpleClearMaterial = CheckShaderAndCreateMaterial(simpleClearShader, simpleClearMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void LightShaftEffect::OnDisable() {
+  sunShaftsMaterial.reset();
+  simpleClearMaterial.reset();
+}
+
+void LightShaftEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  Camera* cam = OwnCamera();
+  if (!CheckResources() || !sunShaftsMaterial || !simpleClearMaterial || !cam) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  const int divider = resolution == 1 ? 2 : resolution == 2 ? 1 : 4;
+  Vector3 v(0.5f, 0.5f, 0);
+  if (sunTransform) v = cam->WorldToViewportPoint(sunTransform->position());
+  const int w = source->width() / divider, h = source->height() / divider;
+  RenderTexture* low = Temp(w, h);
+  Material* m = sunShaftsMaterial.get();
+  m->SetVector("_BlurRadius4", Vector4(1, 1, 0, 0) * shaftBlurRadius);
+  m->SetVector("_SunPosition", Vector4(v.x, v.y, v.z, maxRadius));
+  m->SetFloat("_SkyThreshold", 1 - skyAlpha);
+  if (useDepth) {
+    SendDepthParams(*m);
+    Graphics::Blit(source, low, m, 2);
+  } else {
+    RenderTexture* sky = Temp(source->width(), source->height());
+    RenderTexture::setActive(sky);
+    GL::ClearWithSkybox(false, *cam);
+    m->SetTexture("_Skybox", sky);
+    Graphics::Blit(source, low, m, 3);
+    m->SetTexture("_Skybox", static_cast<Texture*>(nullptr));
+    RenderTexture::ReleaseTemporary(sky);
+  }
+  // Black edges, so the radial blur does not smear the rim inward.
+  DrawBorder(low, simpleClearMaterial.get());
+  radialIterations = std::clamp(radialIterations, 1, 4);
+  float offset = shaftBlurRadius / 768.0f;
+  for (int i = 0; i < radialIterations; ++i) {
+    RenderTexture* other = Temp(w, h);
+    m->SetVector("_BlurRadius4", Vector4(offset, offset, 0, 0));
+    Graphics::Blit(low, other, m, 1);
+    RenderTexture::ReleaseTemporary(low);
+    offset = shaftBlurRadius * (static_cast<float>(i) * 2 + 1) * 6 / 768.0f;
+    m->SetVector("_BlurRadius4", Vector4(offset, offset, 0, 0));
+    low = Temp(w, h);
+    Graphics::Blit(other, low, m, 1);
+    RenderTexture::ReleaseTemporary(other);
+    offset = shaftBlurRadius * (static_cast<float>(i) * 2 + 2) * 6 / 768.0f;
+  }
+  // A sun behind the camera throws no shafts into the view.
+  sunInFront = v.z >= 0;
+  const Color sun = sunInFront ? sunColor * shaftIntensity : Color(0, 0, 0, 0);
+  m->SetVector("_SunColor", Vector4(sun.r, sun.g, sun.b, sun.a));
+  m->SetTexture("_ColorBuffer", low);
+  Graphics::Blit(source, destination, m, blendMode == ShaftBlend::Screen ? 0 : 4);
+  m->SetTexture("_ColorBuffer", static_cast<Texture*>(nullptr));
+  RenderTexture::ReleaseTemporary(low);
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#include "effects/local_contrast_effect.h"
+
+#include "effects/effect_common.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void LocalContrastEffect::Describe(TypeInfo<LocalContrastEffect>& t) {
+  t.field("intensity", &LocalContrastEffect::intensity);
+  t.field("threshold", &LocalContrastEffect::threshold);
+  t.field("blurSpread", &LocalContrastEffect::blurSpread);
+  t.field("blurShader", &LocalContrastEffect::blurShader);
+  t.field("compositeShader", &LocalContrastEffect::compositeShader);
+}
+ENGINE_REGISTER_TYPE(LocalContrastEffect)
+
+bool LocalContrastEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
+    compositeMaterial = CheckShaderAndCreateMaterial(compositeShader, compositeMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void LocalContrastEffect::OnDisable() {
+  blurMaterial.reset();
+  compositeMaterial.reset();
+}
+
+void LocalContrastEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  if (!CheckResources() || !blurMaterial || !compositeMaterial) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  const int w = source->width(), h = source->height();
+  RenderTexture* half = Temp(w / 2, h / 2);
+  RenderTexture* quarter = Temp(w / 4, h / 4);
+  RenderTexture* quarter2 = Temp(w / 4, h / 4);
+  Graphics::Blit(source, half);
+  Graphics::Blit(half, quarter);
+  blurMaterial->SetVector("_BlurOffsets", Vector4(0, blurSpread / static_cast<float>(quarter->height()), 0, 0));
+  Graphics::Blit(quarter, quarter2, blurMaterial.get());
+  blurMaterial->SetVector("_BlurOffsets", Vector4(blurSpread / static_cast<float>(quarter->width()), 0, 0, 0));
+  Graphics::Blit(quarter2, quarter, blurMaterial.get());
+  compositeMaterial->SetTexture("_BlurredTex", quarter);
+  compositeMaterial->SetFloat("_Strength", intensity);
+  compositeMaterial->SetVector("_Threshold", Vector4(threshold, threshold, threshold, threshold));
+  Graphics::Blit(source, destination, compositeMaterial.get());
+  compositeMaterial->SetTexture("_BlurredTex", static_cast<Texture*>(nullptr));
+  RenderTexture::ReleaseTemporary(half);
+  RenderTexture::ReleaseTemporary(quarter);
+  RenderTexture::ReleaseTemporary(quarter2);
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "effects/overlay_effect.h"
+
+#include "effects/effect_common.h"
+
+using namespace engine;
+using namespace game::effects;
+
+namespace game {
+
+void OverlayEffect::Describe(TypeInfo<OverlayEffect>& t) {
+  t.field("blendPass", &OverlayEffect::blendPass);
+  t.field("intensity", &OverlayEffect::intensity);
+  t.field("overlayTexture", &OverlayEffect::overlayTexture);
+  t.field("overlayShader", &OverlayEffect::overlayShader);
+}
+ENGINE_REGISTER_TYPE(OverlayEffect)
+
+bool OverlayEffect::CheckResources() {
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(false)) {
+    overlayMaterial = CheckShaderAndCreateMaterial(overlayShader, overlayMaterial);
+  }
+  if (!isSupported) ReportAutoDisable();
+  return isSupported;
+}
+
+void OverlayEffect::OnDisable() {
+  overlayMaterial.reset();
+}
+
+void OverlayEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  // Without a texture there is nothing to lay over.
+  if (!CheckResources() || !overlayMaterial || !overlayTexture) {
+    Graphics::Blit(source, destination);
+    return;
+  }
+  overlayMaterial->SetFloat("_Intensity", intensity);
+  overlayMaterial->SetTexture("_Overlay", overlayTexture);
+  Graphics::Blit(source, destination, overlayMaterial.get(), blendPass);
+}
+
+}  // namespace game

@@ -1,0 +1,79 @@
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "literals.h"
+#include "motor/camera_relative_motor_input.h"
+#include "motor/first_person_motor_input.h"
+#include "motor/motor_input_shaping.h"
+
+namespace game {
+
+using namespace engine;
+
+void FirstPersonMotorInput::Describe(TypeInfo<FirstPersonMotorInput>& t) {
+  t.state("motor", &FirstPersonMotorInput::motor);
+}
+ENGINE_REGISTER_TYPE(FirstPersonMotorInput)
+
+void FirstPersonMotorInput::Awake() { motor = GetComponent<CapsuleMotor>(); }
+
+void FirstPersonMotorInput::Update() {
+  Vector3 d = ShapeStick(Vector3(Input::GetAxis(literals::horizontalAxisName), 0,
+                                 Input::GetAxis(literals::verticalAxisName)));
+  motor->moveInput = transform()->rotation() * d;
+  motor->jumpInput = Input::GetButton(literals::jumpButtonName);
+}
+
+void FirstPersonMotorInput::OnDisable() {
+  if (CapsuleMotor* m = motor.get()) {
+    m->moveInput = Vector3::zero();
+    m->jumpInput = false;
+  }
+}
+
+void CameraRelativeMotorInput::OnDisable() {
+  if (CapsuleMotor* m = motor.get()) {
+    m->moveInput = Vector3::zero();
+    m->jumpInput = false;
+  }
+}
+
+void CameraRelativeMotorInput::Describe(TypeInfo<CameraRelativeMotorInput>& t) {
+  t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion);
+  t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed);
+  t.state("motor", &CameraRelativeMotorInput::motor);
+}
+ENGINE_REGISTER_TYPE(CameraRelativeMotorInput)
+
+void CameraRelativeMotorInput::Awake() { motor = GetComponent<CapsuleMotor>(); }
+
+Vector3 CameraRelativeMotorInput::ProjectOntoPlane(const Vector3& v, const Vector3& n) {
+  return v - Vector3::Project(v, n);
+}
+
+Vector3 CameraRelativeMotorInput::TurnTowards(const Vector3& from, const Vector3& to, float maxAngle) {
+  float angle = Vector3::Angle(from, to);
+  // Already aligned: nothing to turn by (and no angle to divide by).
+  if (angle <= 0) return to;
+  return Vector3::Slerp(from, to, Mathf::Min(1.0f, maxAngle / angle));
+}
+
+void CameraRelativeMotorInput::Update() {
+  Vector3 d = ShapeStick(Vector3(Input::GetAxis(literals::horizontalAxisName),
+                                 Input::GetAxis(literals::verticalAxisName), 0));
+  Ref<Camera> mainCamera = Camera::main();  // none: the engine reports the missing camera
+  Transform* cam = mainCamera->transform();
+  d = cam->rotation() * d;
+  Transform* self = transform();
+  Quaternion camToCharacter = Quaternion::FromToRotation(-cam->forward(), self->up());
+  d = camToCharacter * d;
+  motor->moveInput = d;
+  motor->jumpInput = Input::GetButton(literals::jumpButtonName);
+  if (turnToMotion && d.sqrMagnitude() > 0.01f) {
+    Vector3 newForward = TurnTowards(self->forward(), d, maxTurnSpeed * Time::deltaTime());
+    newForward = ProjectOntoPlane(newForward, self->up());
+    self->setRotation(Quaternion::LookRotation(newForward, self->up()));
+  }
+}
+
+}  // namespace game

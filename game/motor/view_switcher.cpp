@@ -1,0 +1,42 @@
+#include "motor/view_switcher.h"
+
+#include "engine/input/input.h"
+#include "literals.h"
+
+namespace game {
+
+using namespace engine;
+
+void ViewSwitcher::Describe(TypeInfo<ViewSwitcher>& t) {
+  t.field("cameras", &ViewSwitcher::cameras);
+  t.field("controls", &ViewSwitcher::controls);
+  t.field("controlViews", &ViewSwitcher::controlViews);
+  t.field("startView", &ViewSwitcher::startView);
+  t.state("current", &ViewSwitcher::current);
+  t.method("Show", &ViewSwitcher::Show);
+}
+ENGINE_REGISTER_TYPE(ViewSwitcher)
+
+void ViewSwitcher::Start() { Show(startView); }
+
+void ViewSwitcher::Update() {
+  if (!cameras.empty() && Input::GetButtonDown(literals::switchViewButtonName))
+    Show((current + 1) % static_cast<int>(cameras.size()));
+}
+
+void ViewSwitcher::Show(int view) {
+  current = view;
+  for (size_t i = 0; i < cameras.size(); ++i)
+    if (Camera* c = cameras[i].get()) c->setEnabled(static_cast<int>(i) == view);
+  // A behaviour listed for several views is on when any of them is shown.
+  for (size_t i = 0; i < controls.size(); ++i) {
+    Behaviour* b = controls[i].get();
+    if (!b) continue;
+    bool on = false;
+    for (size_t k = 0; k < controls.size(); ++k)
+      if (controls[k].get() == b && k < controlViews.size() && controlViews[k] == view) on = true;
+    b->setEnabled(on);
+  }
+}
+
+}  // namespace game

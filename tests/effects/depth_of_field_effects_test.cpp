@@ -1,0 +1,133 @@
+// The two depth-of-field effects: what is in focus stays sharp, the rest blurs.
+#include "effects/effect_test_support.h"
+#include "effects/lens_depth_of_field_effect.h"
+#include "effects/scatter_depth_of_field_effect.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/render/mesh_primitives.h"
+
+namespace game::effects_test {
+namespace {
+
+using engine::Color;
+
+class DepthOfFieldTest : public EffectTest {
+ protected:
+  ScatterDepthOfFieldEffect* Scatter() {
+    auto* e = StripedDepthScene()->AddComponent<ScatterDepthOfFieldEffect>();
+    e->dofShader = ShaderOf("effects/scatter_dof");
+    e->maxBlur = 4;
+    return e;
+  }
+  LensDepthOfFieldEffect* Lens() {
+    auto* e = StripedDepthScene()->AddComponent<LensDepthOfFieldEffect>();
+    e->dofShader = ShaderOf("effects/lens_dof");
+    e->bokehShader = ShaderOf("effects/bokeh_sprites");
+    e->resolution = 2;
+    e->maxBlurSpread = 6;
+    return e;
+  }
+};
+
+// The near box covers x < 32 at 4 units, the far one x > 32 at 40.
+TEST_F(DepthOfFieldTest, ScatterKeepsTheFocusSharpInEveryQualityAndSize) {
+  struct Case {
+    int quality, resolutionMode, pass;
+    bool nearBlur;
+  };
+  const Case cases[] = {{0, 0, 10, false}, {0, 1, 13, false}, {1, 0, 11, false}, {1, 1, 12, true},
+                        {2, 0, 14, false}, {2, 1, 15, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    eng_->DestroyAll();
+    ScatterDepthOfFieldEffect* e = Scatter();
+    e->blurQuality = c.quality;
+    e->resolutionMode = c.resolutionMode;
+    e->nearBlur = c.nearBlur;
+    e->focusDistance = 4;
+    auto px = Frame();
+    EXPECT_EQ(e->finalPass, c.pass);
+    const int nearDetail = RowDetail(px, 32, 4, 26), farDetail = RowDetail(px, 32, 38, 60);
+    EXPECT_GT(nearDetail, 1500);
+    EXPECT_LT(farDetail, nearDetail / 2);
+    EXPECT_EQ(TemporariesInUse(), 0u);
+  }
+}
+
+TEST_F(DepthOfFieldTest, ScatterFocusesOnItsTargetAndClampsItsSettings) {
+  ScatterDepthOfFieldEffect* e = Scatter();
+  engine::GameObject* target = engine::GameObject::Create("Target");
+  target->transform()->setPosition({12, 0, 40});
+  e->focusTarget = target->transform();
+  e->apertureSize = -3;
+  e->focusRange = 2;
+  auto px = Frame();
+  EXPECT_FLOAT_EQ(e->apertureSize, 0);  // no aperture: nothing blurs
+  EXPECT_FLOAT_EQ(e->focusRange, 0.3f);
+  EXPECT_NEAR(e->focalPoint01, 0.04f, 0.002f);
+  EXPECT_GT(RowDetail(px, 32, 4, 26), 1500);
+  EXPECT_GT(RowDetail(px, 32, 38, 60), 1500);
+}
+
+TEST_F(DepthOfFieldTest, ABadBlurQualityWarnsEveryFrameAndUsesTheFirstPass) {
+  ScatterDepthOfFieldEffect* e = Scatter();
+  e->blurQuality = 5;
+  e->resolutionMode = 1;
+  e->focusDistance = 4;
+  for (int frame = 0; frame < 2; ++frame) {
+    engine::Log::TakeFrameLines();
+    auto px = Frame();
+    EXPECT_EQ(e->finalPass, 10);
+    int warnings = 0;
+    for (const auto& l : engine::Log::TakeFrameLines()) warnings += l.find("blurQuality") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_GT(RowDetail(px, 32, 4, 26), 1500);  // still draws, the focus sharp
+    EXPECT_LT(RowDetail(px, 32, 38, 60), 750);
+  }
+}
+
+TEST_F(DepthOfFieldTest, LensBlursAwayFromTheFocalDistance) {
+  LensDepthOfFieldEffect* e = Lens();
+  for (float focus : {4.0f, 40.0f}) {
+    SCOPED_TRACE(focus);
+    e->focalDistance = focus;
+    auto px = Frame();
+    const int nearDetail = RowDetail(px, 32, 4, 26), farDetail = RowDetail(px, 32, 38, 60);
+    const int focused = focus < 10 ? nearDetail : farDetail, other = focus < 10 ? farDetail : nearDetail;
+    EXPECT_GT(focused, 1500);
+    EXPECT_LT(other, focused / 2);
+    EXPECT_EQ(TemporariesInUse(), 0u);
+  }
+}
+
+TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscs) {
+  // A small bright light far behind the focus, on a dark far wall.
+  auto run = [&](bool bokeh) {
+    eng_->DestroyAll();
+    engine::GameObject* cam = AddCamera({0, 0, 0}, Color::black());
+    engine::testing_render::AddMeshObject(engine::CreateCubeMesh({40, 40, 1}),
+                                          engine::testing_render::ColorMaterial("unlit_color", Color(0.05f, 0.05f, 0.05f)), {0, 0, 41});
+    engine::testing_render::AddMeshObject(engine::CreateCubeMesh({3, 3, 0.2f}),
+                                          engine::testing_render::ColorMaterial("unlit_color", Color::white()), {0, 0, 40});
+    auto* e = cam->AddComponent<LensDepthOfFieldEffect>();
+    e->dofShader = ShaderOf("effects/lens_dof");
+    e->bokehShader = ShaderOf("effects/bokeh_sprites");
+    e->resolution = 2;
+    e->focalDistance = 3;
+    e->bokeh = bokeh;
+    e->bokehIntensity = 4;
+    e->bokehScale = 6;
+    e->bokehThresholdLuminance = 0.3f;
+    auto px = Frame();
+    if (bokeh) {
+      EXPECT_EQ(e->spritesDrawn, 32 * 32);
+    }
+    return px;
+  };
+  const auto plain = run(false), withBokeh = run(true);
+  EXPECT_GT(Luma(At(withBokeh, 32 + 6, 32)), Luma(At(plain, 32 + 6, 32)) + 20);  // the disc reaches past the spot
+  EXPECT_NEAR(Luma(At(withBokeh, 4, 4)), Luma(At(plain, 4, 4)), 3);              // the dark wall stays dark
+}
+
+}  // namespace
+}  // namespace game::effects_test
