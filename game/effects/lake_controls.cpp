@@ -32,9 +32,9 @@ void LakeControls::Describe(TypeInfo<LakeControls>& t) {
   t.field("waterModeKey", &LakeControls::waterModeKey);
   t.field("filterKey", &LakeControls::filterKey);
   t.field("labelSize", &LakeControls::labelSize);
-  t.field("filterIndex", &LakeControls::filterIndex);
-  t.field("waterModeName", &LakeControls::waterModeName);
-  t.field("filterName", &LakeControls::filterName);
+  t.state("filterIndex", &LakeControls::filterIndex);
+  t.state("waterModeName", &LakeControls::waterModeName);
+  t.state("filterName", &LakeControls::filterName);
 }
 ENGINE_REGISTER_TYPE(LakeControls)
 

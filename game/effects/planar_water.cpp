@@ -70,7 +70,7 @@ void PlanarReflector::Describe(TypeInfo<PlanarReflector>& t) {
   t.field("reflectSkybox", &PlanarReflector::reflectSkybox);
   t.field("clearColor", &PlanarReflector::clearColor);
   t.field("clipPlaneOffset", &PlanarReflector::clipPlaneOffset);
-  t.field("reflectionCamera", &PlanarReflector::reflectionCamera);
+  t.state("reflectionCamera", &PlanarReflector::reflectionCamera);
   t.global("reflectionRenders", &PlanarReflector::reflectionRenders);
 }
 ENGINE_REGISTER_TYPE(PlanarReflector)

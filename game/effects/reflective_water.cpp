@@ -45,9 +45,9 @@ void ReflectiveWater::Describe(TypeInfo<ReflectiveWater>& t) {
   t.field("clipPlaneOffset", &ReflectiveWater::clipPlaneOffset);
   t.field("reflectLayers", &ReflectiveWater::reflectLayers);
   t.field("refractLayers", &ReflectiveWater::refractLayers);
-  t.field("hardwareMode", &ReflectiveWater::hardwareMode);
-  t.field("reflectionTextureSize", &ReflectiveWater::reflectionTextureSize);
-  t.field("refractionTextureSize", &ReflectiveWater::refractionTextureSize);
+  t.state("hardwareMode", &ReflectiveWater::hardwareMode);
+  t.state("reflectionTextureSize", &ReflectiveWater::reflectionTextureSize);
+  t.state("refractionTextureSize", &ReflectiveWater::refractionTextureSize);
   t.global("renderingWater", &ReflectiveWater::renderingWater);
   t.global("helperRenders", &ReflectiveWater::helperRenders);
 }

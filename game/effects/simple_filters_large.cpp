@@ -141,8 +141,8 @@ void AutoContrastFilter::Describe(TypeInfo<AutoContrastFilter>& t) {
   t.field("reduceShader", &AutoContrastFilter::reduceShader);
   t.field("adaptShader", &AutoContrastFilter::adaptShader);
   t.field("applyShader", &AutoContrastFilter::applyShader);
-  t.field("currentTarget", &AutoContrastFilter::currentTarget);
-  t.field("lastReductions", &AutoContrastFilter::lastReductions);
+  t.state("currentTarget", &AutoContrastFilter::currentTarget);
+  t.state("lastReductions", &AutoContrastFilter::lastReductions);
 }
 ENGINE_REGISTER_TYPE(AutoContrastFilter)
 
@@ -297,7 +297,7 @@ void AmbientOcclusionFilter::Describe(TypeInfo<AmbientOcclusionFilter>& t) {
   t.field("minZ", &AmbientOcclusionFilter::minZ);
   t.field("randomTexture", &AmbientOcclusionFilter::randomTexture);
   t.field("shader", &AmbientOcclusionFilter::shader);
-  t.field("supported", &AmbientOcclusionFilter::supported);
+  t.state("supported", &AmbientOcclusionFilter::supported);
 }
 ENGINE_REGISTER_TYPE(AmbientOcclusionFilter)
 
