@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin})
+# model_file is left out of the default run: mutated files still crash inside assimp 5.2.5's own
+# readers, which no check of ours before or after the call can stop. Run it by name to look.
+targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin texture_file sound_file})
 build=build-fuzz
 
 seeds_of() {
@@ -16,6 +18,11 @@ seeds_of() {
     input_script) ls tests/e2e/fixtures/*.jsonl ;;
     skin) ls assets/skins/*.json ;;
     saved_progress) ;;
+    texture_file) ls assets/textures/* 2>/dev/null || true ;;
+    sound_file) ls assets/sounds/* 2>/dev/null || true ;;
+    # Small models made by other tools, when the test models are installed.
+    model_file) find /usr/share/assimp/models/OBJ /usr/share/assimp/models/glTF2 -size -64k \
+                  \( -name '*.obj' -o -name '*.glb' -o -name '*.gltf' \) 2>/dev/null | head -40 || true ;;
   esac
   ls -d tests/fuzz/seeds/"$1"/* tests/fuzz/regressions/"$1"/* 2>/dev/null || true
 }
@@ -26,7 +33,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   seeds_of "$t" | while read -r f; do cp "$f" "$corpus/seed-$(basename "$f")"; done
   "$build/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 \
-    -dict=tests/fuzz/json.dict -artifact_prefix="$crashes/" -print_final_stats=1 \
+    $(case $t in texture_file|sound_file) ;; *) echo -dict=tests/fuzz/json.dict ;; esac) -artifact_prefix="$crashes/" -print_final_stats=1 \
     >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
 done

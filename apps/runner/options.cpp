@@ -39,7 +39,7 @@ const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
          "[--seed N] [--screen WxH] [--device-generation N] [--msaa N] [--anisotropy N] [--prefs FILE] [--input FILE] [--record FILE] "
          "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
-         "[--fps N] [--verbose] [--help]";
+         "[--fps N] [--verbose] [--inspector [--inspect PATH]] [--debug-draw] [--frame-stats] [--trace-stats] [--watch-files] [--help]";
 }
 
 const char* HelpText() {
@@ -72,6 +72,12 @@ const char* HelpText() {
          "  --fps N                 in a window, at most N updates per second (default 60; 0: only\n"
          "                          the display's vsync paces it); headless frames are not paced\n"
          "  --verbose               in a window, also print the game's diagnostic lines\n"
+         "  --inspector             open the inspector overlay (F1 toggles it in a window)\n"
+         "  --inspect PATH          with --inspector: show this object (Root/Child) first\n"
+         "  --debug-draw            draw colliders, casts, frusta and lights as lines (F2)\n"
+         "  --frame-stats           open the frame statistics panel (F3 toggles it in a window)\n"
+         "  --trace-stats           add each frame's timings and counts to the trace (F3 shows them)\n"
+         "  --watch-files           reload scenes, asset recipes and shaders when they are saved\n"
          "  --help                  this text\n"
          "\n"
          "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file, 4 an output file\n"
@@ -110,6 +116,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     else if (arg == "--render") { if (!noValue()) return false; o.render = true; }
     else if (arg == "--autoplay") { if (!noValue()) return false; o.autoplay = true; }
     else if (arg == "--verbose") { if (!noValue()) return false; o.verbose = true; }
+    else if (arg == "--inspector") { if (!noValue()) return false; o.inspector = true; }
+    else if (arg == "--debug-draw") { if (!noValue()) return false; o.debugDraw = true; }
+    else if (arg == "--inspect") { if (!next(o.inspect)) return false; }
+    else if (arg == "--frame-stats") { if (!noValue()) return false; o.frameStats = true; }
+    else if (arg == "--trace-stats") { if (!noValue()) return false; o.traceStats = true; }
+    else if (arg == "--watch-files") { if (!noValue()) return false; o.watchFiles = true; }
     else if (arg == "--scene") {
       if (!next(v)) return false;
       if (v.empty()) { error = "--scene needs a scene name"; return false; }

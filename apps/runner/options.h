@@ -30,6 +30,12 @@ struct Options {
   std::string shotsDir;              // with --autoplay: pictures of its moments go here
   int fps = 60;                      // most updates per second in a window; 0: no cap of our own
   bool verbose = false;              // a window's stderr also gets the game's diagnostic lines
+  bool inspector = false;            // the inspector overlay open from the start
+  bool debugDraw = false;            // debug lines from the start
+  std::string inspect;               // with --inspector: the object shown first
+  bool frameStats = false;           // the frame statistics panel open from the start
+  bool traceStats = false;           // frame statistics in the trace
+  bool watchFiles = false;           // hot reload of scenes, asset recipes and shaders
   bool help = false;
 };
 

@@ -34,6 +34,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
+#include "engine/tools/dev_tools.h"
 #include "autopilot/autopilot.h"
 #include "game.h"
 #include "literals.h"
@@ -71,7 +72,7 @@ class TraceWriter {
   bool failed() const { return out_.fail(); }
 
   void Write(int frame, const engine::Engine& e, const std::vector<std::string>& watches,
-             const std::vector<std::string>& log) {
+             const std::vector<std::string>& log, const engine::FrameFigures* stats) {
     ordered_json line;
     line["frame"] = frame;
     // Frame times are sums of floats; microseconds are plenty and read as people expect.
@@ -92,6 +93,17 @@ class TraceWriter {
     line["sounds"] = std::move(sounds);
     line["loads"] = e.loadsThisFrame();
     line["log"] = log;
+    if (stats) {
+      // Wall-clock figures: the one part of a trace that differs between runs.
+      auto ms = [](double v) { return std::round(v * 1e3) / 1e3; };
+      line["stats"] = {{"frameMs", ms(stats->frameMs)}, {"scriptsMs", ms(stats->scriptsMs)},
+                       {"physicsMs", ms(stats->physicsMs)}, {"animationMs", ms(stats->animationMs)},
+                       {"renderingMs", ms(stats->renderingMs)}, {"guiMs", ms(stats->guiMs)},
+                       {"audioMs", ms(stats->audioMs)}, {"toolsMs", ms(stats->toolsMs)},
+                       {"drawCalls", stats->drawCalls}, {"triangles", stats->triangles},
+                       {"objects", stats->objects}, {"gpuTextures", stats->gpuTextures},
+                       {"gpuMeshes", stats->gpuMeshes}, {"memoryKb", stats->memoryKb}};
+    }
     std::string text;
     Append(line, text);
     out_ << text << '\n';
@@ -218,6 +230,32 @@ int RunApp(const Options& options) {
   } deviceRelease;
   bool screenshotFailed = false;
 
+  // The authors' tools: always at hand in a window, headless only when asked for.
+  std::unique_ptr<engine::DevTools> tools;
+  const bool toolsAsked = options.inspector || options.frameStats || options.debugDraw || options.traceStats || options.watchFiles;
+  if (!options.headless || toolsAsked) {
+    engine::DevToolsConfig tc;
+    tc.inspector = options.inspector;
+    tc.stats = options.frameStats;
+    tc.select = options.inspect;
+    tc.debugDraw = options.debugDraw;
+    tc.watchFiles = options.watchFiles;
+    tc.sampleEveryFrame = options.traceStats;
+    // Headless, the overlay draws only when asked for (into the screenshots).
+    engine::Window* overlayWindow =
+        !options.headless || options.inspector || options.frameStats ? window.get() : nullptr;
+    tools = std::make_unique<engine::DevTools>(eng, overlayWindow, tc);
+    if (window) window->eventFilter = [&tools](const SDL_Event& e) { return tools && tools->TakeEvent(e); };
+  }
+  struct ToolsRelease {  // the tools leave the engine before it shuts the scene down
+    std::unique_ptr<engine::DevTools>& tools;
+    engine::Window* window;
+    ~ToolsRelease() {
+      if (window) window->eventFilter = nullptr;
+      tools.reset();
+    }
+  } toolsRelease{tools, window.get()};
+
   float dt = options.dt.value_or(1.0f / 60.0f);
   float recordedDt = 1.0f / 60.0f;
   size_t next = 0;
@@ -291,7 +329,7 @@ int RunApp(const Options& options) {
         recordedDt = dt;
       }
       if (window && !window->PumpEvents()) eng.RequestQuit();
-      eng.RunFrame(dt);
+      eng.RunFrame(tools ? tools->BeforeFrame(dt) : dt);
       std::vector<std::string> shots;
       for (const Screenshot& shot : options.screenshots)
         if (shot.frame == frame) shots.push_back(shot.file);
@@ -306,6 +344,9 @@ int RunApp(const Options& options) {
         }
         if (options.runs && pilot->runsBackInMenu() >= *options.runs) eng.RequestQuit();
       }
+      // The overlay is in the screenshots only when it was asked for on the command line.
+      const bool overlayInShots = options.inspector || options.frameStats;
+      if (tools && overlayInShots) tools->AfterFrame();
       if (window) {
         for (const std::string& file : shots) {
           if (!engine::Window::WritePng(file, window->width(), window->height(), window->ReadPixels())) {
@@ -313,6 +354,7 @@ int RunApp(const Options& options) {
             screenshotFailed = true;
           }
         }
+        if (tools && !overlayInShots) tools->AfterFrame();
         window->Present();
         pacer.Wait();
         if (!options.headless && !options.dt) {
@@ -323,7 +365,9 @@ int RunApp(const Options& options) {
         }
       }
       std::vector<std::string> log = engine::Log::TakeFrameLines();
-      if (trace.isOpen()) trace.Write(frame, eng, options.watches, log);
+      if (tools && !window && !overlayInShots) tools->AfterFrame();
+      if (trace.isOpen())
+        trace.Write(frame, eng, options.watches, log, options.traceStats && tools ? &tools->stats().last() : nullptr);
       // A full disk is found as soon as a buffer is written out, not left for the end.
       if (trace.isOpen() && trace.failed())
         return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));

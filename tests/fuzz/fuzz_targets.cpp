@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/sound_files.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_record.h"
@@ -18,6 +20,8 @@
 #include "engine/gui/gui_skin.h"
 #include "engine/input/input_script.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/file_textures.h"
+#include "engine/scene/model.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
@@ -25,6 +29,9 @@
 #include "engine/storage/prefs_format.h"
 #include "flow/saved_progress.h"
 #include "literals.h"
+
+// assimp keeps a little of what it allocated for some broken files; that is its leak, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libassimp.so\n"; }
 
 namespace fuzz {
 namespace {
@@ -176,12 +183,59 @@ void Skin(const uint8_t* data, size_t size) {
     }
 }
 
+// An image file as a texture would read it.
+void TextureFile(const uint8_t* data, size_t size) {
+  try {
+    auto tex = engine::DecodeTexture(data, size, "fuzz.png");
+    if (tex->GetPixels32().size() != static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()))
+      Fault("a texture's pixels do not fill it");
+  } catch (const engine::AssetError&) {
+  }
+}
+
+// A sound file, WAV or Ogg Vorbis by its first bytes, as a sound would read it.
+void SoundFile(const uint8_t* data, size_t size) {
+  try {
+    const bool ogg = size >= 4 && std::memcmp(data, "OggS", 4) == 0;
+    auto clip = ogg ? engine::DecodeOgg(data, size, "fuzz.ogg") : engine::DecodeWav(data, size, "fuzz.wav");
+    if (clip->data().size() != static_cast<size_t>(clip->samples()) * static_cast<size_t>(clip->channels()))
+      Fault("a clip's samples do not fill it");
+    for (float v : clip->data())
+      if (!(v >= -1 && v <= 1)) Fault("a sample outside [-1, 1]");
+  } catch (const engine::AssetError&) {
+  }
+}
+
+// A model file; its format guessed from its first bytes as its name would tell.
+void ModelFile(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    engine::Assets::AddFolder((WorkDir() / "assets").string());  // the lit shader
+    return true;
+  }();
+  (void)ready;
+  const char* hint = size >= 4 && std::memcmp(data, "glTF", 4) == 0 ? "glb" : size > 0 && data[0] == '{' ? "gltf" : "obj";
+  try {
+    auto model = engine::Model::Decode(data, size, hint, "fuzz.model");
+    const auto& nodes = model->nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const auto& n = nodes[i];
+      if (n.parent >= static_cast<int>(i)) Fault("a node comes before its parent");
+      if (n.mesh >= static_cast<int>(model->meshes().size())) Fault("a node names a mesh the model does not have");
+      if (n.mesh >= 0 && static_cast<int>(n.materials.size()) != model->meshes()[static_cast<size_t>(n.mesh)]->subMeshCount())
+        Fault("a part has not one material per sub-mesh");
+      for (int m : n.materials)
+        if (m < 0 || m >= static_cast<int>(model->materials().size())) Fault("a part names a material the model does not have");
+    }
+  } catch (const engine::AssetError&) {
+  }
+}
+
 }  // namespace
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"scene", Scene}, {"recipes", Recipes}, {"input_script", InputScript}, {"saved_progress", SavedProgress},
-      {"skin", Skin}};
+      {"skin", Skin}, {"texture_file", TextureFile}, {"sound_file", SoundFile}, {"model_file", ModelFile}};
   return targets;
 }
 

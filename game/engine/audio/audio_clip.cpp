@@ -13,7 +13,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, int length
 }
 
 AudioClip::AudioClip(int lengthSamples, int channels, int frequency)
-    : AudioClip(lengthSamples, channels, frequency, nullptr) {}
+    : AudioClip(lengthSamples, channels, frequency, std::function<std::vector<float>()>()) {}
 
 AudioClip::AudioClip(int lengthSamples, int channels, int frequency, std::function<std::vector<float>()> make)
     : samples_(lengthSamples), channels_(channels), frequency_(frequency), make_(std::move(make)) {
@@ -22,6 +22,14 @@ AudioClip::AudioClip(int lengthSamples, int channels, int frequency, std::functi
   if (frequency < 1000 || frequency > 192000)
     throw std::invalid_argument("a clip plays 1000 to 192000 samples a second, not " + std::to_string(frequency));
   if (!make_) data_.assign(static_cast<size_t>(lengthSamples) * static_cast<size_t>(channels), 0.0f);
+}
+
+AudioClip::AudioClip(int lengthSamples, int channels, int frequency, StreamOpener open)
+    : AudioClip(lengthSamples, channels, frequency, std::function<std::vector<float>()>([] { return std::vector<float>(); })) {
+  open_ = std::move(open);
+  Make();  // nothing to hold: data() stays empty
+  data_.clear();
+  data_.shrink_to_fit();
 }
 
 void AudioClip::Make() const {
@@ -36,6 +44,7 @@ void AudioClip::Make() const {
 }
 
 bool AudioClip::SetData(const std::vector<float>& data, int offsetSamples) {
+  if (open_) return false;
   if (offsetSamples < 0 || offsetSamples >= samples_ || data.size() % static_cast<size_t>(channels_) != 0) return false;
   Make();
   size_t start = static_cast<size_t>(offsetSamples) * static_cast<size_t>(channels_);
@@ -46,6 +55,19 @@ bool AudioClip::SetData(const std::vector<float>& data, int offsetSamples) {
 
 bool AudioClip::GetData(std::vector<float>& data, int offsetSamples) const {
   if (offsetSamples < 0 || offsetSamples >= samples_ || data.size() % static_cast<size_t>(channels_) != 0) return false;
+  if (open_) {
+    std::fill(data.begin(), data.end(), 0.0f);
+    std::unique_ptr<AudioStream> stream = open_();
+    if (!stream || !stream->Seek(offsetSamples)) return true;
+    const int want = std::min(static_cast<int>(data.size() / static_cast<size_t>(channels_)), samples_ - offsetSamples);
+    for (int got = 0; got < want;) {
+      int n = stream->Read(data.data() + static_cast<size_t>(got) * channels_, want - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    for (float& v : data) v = std::clamp(v, -1.0f, 1.0f);
+    return true;
+  }
   Make();
   size_t start = static_cast<size_t>(offsetSamples) * static_cast<size_t>(channels_);
   size_t n = std::min(data.size(), data_.size() - start);

@@ -30,6 +30,7 @@ bool AudioMixer::Finished(const Voice& v) {
 int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
   if (!clip || clip->samples() <= 0) return 0;
   clip->data();  // a clip made on first read is made here, not on the device's thread
+  std::shared_ptr<AudioStream> stream = clip->OpenStream();
   std::lock_guard lock(mutex_);
   // Voices are kept oldest first, so the first live one of this clip is the one to give up.
   int same = 0;
@@ -41,7 +42,7 @@ int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool l
     }
   if (same >= kVoicesPerClip) oldest->fadeLeft = std::max(1, static_cast<int>(kStealSeconds * frequency_));
   int id = nextId_++;
-  voices_.push_back({id, std::move(clip), 0.0, volume, loop});
+  voices_.push_back({id, std::move(clip), 0.0, volume, loop, 0, std::move(stream), {}, 0, 0});
   return id;
 }
 
@@ -74,6 +75,28 @@ int AudioMixer::voiceCount() const {
       std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.fadeLeft == 0 && !Finished(v); }));
 }
 
+const float* AudioMixer::StreamedFrame(Voice& v, int i) {
+  const int cc = v.clip->channels();
+  const int end = v.windowStart + v.windowFrames;
+  if (i >= v.windowStart && i < end) return &v.window[static_cast<size_t>(i - v.windowStart) * cc];
+  if (!v.stream) return nullptr;
+  constexpr int kWindow = 4096;
+  v.window.resize(static_cast<size_t>(kWindow) * cc);
+  int kept = 0;
+  if (i == end && v.windowFrames > 0) {
+    // Playing on: the last frame stays, as the frame before the one asked for still blends in.
+    std::copy_n(v.window.begin() + static_cast<std::ptrdiff_t>(v.windowFrames - 1) * cc, cc, v.window.begin());
+    kept = 1;
+  } else if (!v.stream->Seek(i)) {
+    v.windowFrames = 0;
+    return nullptr;
+  }
+  v.windowStart = i - kept;
+  int got = std::max(0, v.stream->Read(v.window.data() + static_cast<size_t>(kept) * cc, kWindow - kept));
+  v.windowFrames = kept + got;
+  return got > 0 ? &v.window[static_cast<size_t>(kept) * cc] : nullptr;
+}
+
 void AudioMixer::Mix(float* out, int frames) {
   std::lock_guard lock(mutex_);
   const int oc = channels_;
@@ -99,8 +122,23 @@ void AudioMixer::Mix(float* out, int frames) {
       }
       // Linear between neighbouring frames; a looping clip wraps to its start.
       const int i0 = static_cast<int>(v.position);
-      const int i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : i0);
+      const int i1 = i0 + 1 < length ? i0 + 1 : (v.loop && !c.streamed() ? 0 : i0);
       const float t = static_cast<float>(v.position - i0);
+      if (c.streamed()) {
+        const float* fa = StreamedFrame(v, i0);
+        const float* fb = fa ? StreamedFrame(v, i1) : nullptr;
+        if (fa && !fb) fb = fa;
+        if (fa) {
+          // i1 may have slid the window on; i0 is still in it, first.
+          fa = StreamedFrame(v, i0);
+          for (int ch = 0; ch < oc; ++ch) {
+            const int src = cc == 1 ? 0 : std::min(ch, cc - 1);
+            out[static_cast<size_t>(f) * oc + ch] += (fa[src] + (fb[src] - fa[src]) * t) * volume;
+          }
+        }
+        v.position += step;
+        continue;
+      }
       for (int ch = 0; ch < oc; ++ch) {
         // Mono feeds every output channel; extra clip channels beyond the output are dropped.
         const int src = cc == 1 ? 0 : std::min(ch, cc - 1);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class AudioClip;
+class AudioStream;
 
 class AudioMixer {
  public:
@@ -54,7 +55,13 @@ class AudioMixer {
     float volume;
     bool loop;
     int fadeLeft = 0;  // frames left of the fade-out of a voice given up; 0: not fading
+    // A streamed clip's own decoder and the frames it last decoded, from windowStart on.
+    std::shared_ptr<AudioStream> stream;
+    std::vector<float> window;
+    int windowStart = 0, windowFrames = 0;
   };
+  // Frame i of a streamed voice (null: silence), decoding the next window when it must.
+  static const float* StreamedFrame(Voice& v, int i);
   static bool Finished(const Voice& v);
 
   mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "engine/core/application.h"
@@ -69,8 +70,18 @@ Engine::~Engine() {
 void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }
 // By index: a module may be added from inside a hook (the first physics component made by a
 // script creates the physics module).
+namespace {
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 void Engine::ForEachModule(void (EngineModule::*hook)()) {
-  for (size_t i = 0; i < modules_.size(); ++i) (modules_[i]->*hook)();
+  for (size_t i = 0; i < modules_.size(); ++i) {
+    const double start = Now();
+    (modules_[i]->*hook)();
+    modules_[i]->secondsThisFrame += Now() - start;
+  }
 }
 
 EngineModule* Engine::AddOwnedModule(std::unique_ptr<EngineModule> m) {
@@ -364,6 +375,13 @@ inline bool Engine::Live(const ScriptComponent* s) { return s->live_; }
 // ---- the frame -------------------------------------------------------------------------------
 
 void Engine::RunFrame(float dt) {
+  const double frameStart = Now();
+  for (EngineModule* m : modules_) m->secondsThisFrame = 0;
+  RunFrameSteps(dt);
+  frameSeconds_ = Now() - frameStart;
+}
+
+void Engine::RunFrameSteps(float dt) {
   current_ = this;
   loadsThisFrame_.clear();
   // The frame's clock is set first so that a load and the input of frame N both see frame N.

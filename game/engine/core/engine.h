@@ -29,6 +29,8 @@ class EngineModule {
   virtual void Render() {}
   virtual void Gui() {}
   virtual void EndFrame() {}
+
+  double secondsThisFrame = 0;  // spent in this module's hooks during the last frame
 };
 
 class Engine {
@@ -65,6 +67,10 @@ class Engine {
   void RunFrame(float dt);
   // Called in step 2 of every frame, after a pending load: input and scripted `set` land here.
   std::function<void()> onInputStep;
+
+  // Wall-clock seconds of the last RunFrame, the modules' hooks included.
+  double frameSeconds() const { return frameSeconds_; }
+  const std::vector<EngineModule*>& modules() const { return modules_; }
 
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
@@ -130,6 +136,7 @@ class Engine {
   };
 
   void ForEachModule(void (EngineModule::*hook)());
+  void RunFrameSteps(float dt);
   void DoLoad(const std::string& name);
   SceneFile Prepare(const std::string& name);  // read and checked, nothing touched yet
   void BuildScene(const std::string& name, const SceneFile& file);
@@ -182,6 +189,7 @@ class Engine {
   uint64_t nextCoroutineId_ = 1;
   size_t unstarted_ = 0;  // scripts attached but not started: lets a frame skip the start pass
   double fixedTime_ = 0;
+  double frameSeconds_ = 0;
 };
 
 }  // namespace engine

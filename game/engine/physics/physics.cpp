@@ -6,6 +6,7 @@
 #include "engine/physics/bullet_bridge.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/tools/debug.h"
 
 namespace engine {
 
@@ -227,9 +228,24 @@ std::vector<RaycastHit> CastAll(PhysicsWorld::Impl& w, const Vector3& origin, co
   return unique;
 }
 
+namespace {
+// While debug drawing is on, each cast a script makes is drawn: to its farthest hit, or as far
+// as it reaches.
+void ShowCast(const Vector3& origin, const Vector3& direction, float maxDistance, const RaycastHit* farthest) {
+  constexpr float kLongest = 1000;  // an endless ray is drawn this far
+  Debug::RecordCast(origin, farthest ? farthest->point : origin + direction.normalized() * std::min(maxDistance, kLongest),
+                    farthest != nullptr);
+}
+}  // namespace
+
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask) {
   PhysicsWorld::Impl* w = ReadyWorld();
-  return w && CastNearest(*w, origin, direction, maxDistance, layerMask, hit, nullptr);
+  if (!Debug::enabled()) return w && CastNearest(*w, origin, direction, maxDistance, layerMask, hit, nullptr);
+  RaycastHit nearest;
+  const bool found = w && CastNearest(*w, origin, direction, maxDistance, layerMask, &nearest, nullptr);
+  ShowCast(origin, direction, maxDistance, found ? &nearest : nullptr);
+  if (found && hit) *hit = nearest;
+  return found;
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask) {
@@ -245,8 +261,9 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit* hit
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask) {
   PhysicsWorld::Impl* w = ReadyWorld();
-  if (!w) return {};
-  return CastAll(*w, origin, direction, maxDistance, layerMask);
+  std::vector<RaycastHit> hits = w ? CastAll(*w, origin, direction, maxDistance, layerMask) : std::vector<RaycastHit>{};
+  if (Debug::enabled()) ShowCast(origin, direction, maxDistance, hits.empty() ? nullptr : &hits.back());
+  return hits;
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {

@@ -191,6 +191,7 @@ bool Window::PumpEvents() {
   std::vector<InputEvent>& events = pending_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (eventFilter && e.type != SDL_QUIT && eventFilter(e)) continue;
     if (e.type == SDL_QUIT) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();

@@ -2,6 +2,7 @@
 // The platform window: SDL2 with an OpenGL 3.3 core context through libepoxy. Offscreen, the
 // same context comes from SDL's offscreen video driver (Mesa), with a hidden surface to draw on.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/platform/desktop_input.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -37,6 +39,12 @@ class Window : public InputSource {
   void ToggleFullscreen();
   // Multisampling from now on: 0 or 1 off, else 2 to 16 samples per pixel.
   void SetSamples(int samples);
+
+  // Sees each event before the game does; an event it returns true for goes no further (the
+  // tools' keys, an overlay that has the pointer or keyboard).
+  std::function<bool(const SDL_Event&)> eventFilter;
+  SDL_Window* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }
 
   int width() const { return width_; }   // drawable pixels
   int height() const { return height_; }

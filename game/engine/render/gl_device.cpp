@@ -266,7 +266,7 @@ unsigned GlDevice::TextureOf(const Texture* t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2->width(), t2->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                t2->GetPixels32().data());
   // Filtered textures get mipmaps, so a floor far away greys out instead of shimmering.
-  bool mip = t2->filterMode != FilterMode::Point;
+  bool mip = t2->filterMode != FilterMode::Point && t2->mipmaps;
   if (mip) {
     MipLevel level{t2->width(), t2->height(), {}};
     const std::vector<Color32>* above = &t2->GetPixels32();
@@ -278,9 +278,10 @@ unsigned GlDevice::TextureOf(const Texture* t) {
     }
   }
   GLint mag = t2->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-  GLint min = t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+  GLint min = mip && t2->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
               : mip                                   ? GL_LINEAR_MIPMAP_NEAREST
-                                                      : GL_NEAREST;
+              : t2->filterMode == FilterMode::Point   ? GL_NEAREST
+                                                      : GL_LINEAR;
   const int aniso = std::min(t2->anisoLevel, maxAnisotropy);
   if (aniso > 1 && mip && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
@@ -407,6 +408,7 @@ void GlDevice::Draw(const GpuMesh& m, int submesh) {
   glDrawElements(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4));
   ++drawCalls;
+  triangles += r.strip ? std::max(0, r.count - 2) : r.count / 3;
 }
 
 void GlDevice::DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Matrix4x4>& models) {
@@ -427,6 +429,7 @@ void GlDevice::DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Ma
   glDrawElementsInstanced(r.strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(static_cast<intptr_t>(r.first) * 4), static_cast<GLsizei>(models.size()));
   ++drawCalls;
+  triangles += static_cast<int64_t>(r.strip ? std::max(0, r.count - 2) : r.count / 3) * static_cast<int64_t>(models.size());
 }
 
 void GlDevice::DrawFullscreenQuad() {
@@ -452,6 +455,15 @@ void GlDevice::DrawImmediate(const std::vector<float>& v) {
   boundVao_ = immVao_;
   Stream(v);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+  ++drawCalls;
+}
+
+void GlDevice::DrawImmediateLines(const std::vector<float>& v) {
+  if (v.empty()) return;
+  glBindVertexArray(immVao_);
+  boundVao_ = immVao_;
+  Stream(v);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size() / 9));
   ++drawCalls;
 }
 

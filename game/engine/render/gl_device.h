@@ -86,6 +86,8 @@ class GlDevice {
   void DrawFullscreenQuad();
   // Streams vertices (x y z, u v, r g b a) and draws them as triangles.
   void DrawImmediate(const std::vector<float>& vertices);
+  // The same vertices drawn as lines, two a line.
+  void DrawImmediateLines(const std::vector<float>& vertices);
   // The same with a second uv set: x y z, u v, u2 v2, r g b a.
   static constexpr size_t kImmediateFloats = 11;
   void DrawImmediateTwoUV(const std::vector<float>& vertices);
@@ -102,6 +104,7 @@ class GlDevice {
   bool frontFaceReversed() const { return frontReversed_; }
 
   int drawCalls = 0;  // since the counter was last cleared
+  int64_t triangles = 0;  // of the meshes drawn since the counter was last cleared
 
  private:
   GlDevice() = default;

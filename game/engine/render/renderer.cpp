@@ -98,6 +98,7 @@ void Renderer::RenderCameras() {
   if (!d) return;
   stats_ = {};
   d->drawCalls = 0;
+  d->triangles = 0;
   d->SetFrontFaceReversed(false);  // a script that reversed faces and failed leaves nothing behind
   for (MeshRenderer* r : MeshRenderer::all()) r->visible_ = false;
   std::vector<Camera*> cams = Camera::allCameras();

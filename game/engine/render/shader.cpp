@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <set>
+#include <regex>
 #include <sstream>
 
 #include <epoxy/gl.h>
@@ -53,6 +54,8 @@ unsigned CompileStage(GLenum type, const std::string& src, std::string& log) {
 struct SourceLine {
   std::string text;
   std::string place;
+  std::string file;
+  int line = 0;
 };
 
 // Replaces each `#include NAME` with the lines of shaders/include/NAME.glsl, GLSL and directives
@@ -75,7 +78,7 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
     ++files.back().line;
     std::vector<std::string> w = Words(line);
     if (w.empty() || w[0] != "#include") {
-      out.push_back({line, place()});
+      out.push_back({line, place(), files.back().file, files.back().line});
       continue;
     }
     auto fail = [&](const std::string& what) { throw AssetError(place() + ": " + what); };
@@ -119,6 +122,7 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
   std::vector<SourceLine> lines;
   std::vector<Reading> reading{{path, 0}};
   ExpandIncludes(text, reading, lines);
+  std::map<const std::string*, std::pair<std::string, int>> lastPlace;
   size_t at = 0;
   auto fail = [&](const std::string& what) -> void { throw AssetError(lines[at].place + ": " + what); };
   auto current = [&]() -> ShaderPass& {
@@ -179,12 +183,22 @@ std::shared_ptr<Shader> Shader::Parse(const std::string& text, const std::string
       current();
       section = Section::Fragment;
     } else {
-      // Code, with its line number kept for the driver's messages.
-      switch (section) {
-        case Section::None: break;
-        case Section::Common: sh->common_ += line + "\n"; break;
-        case Section::Vertex: sh->passes_.back().vertex += line + "\n"; break;
-        case Section::Fragment: sh->passes_.back().fragment += line + "\n"; break;
+      // Code, with its file and line kept for the driver's messages: a #line directive
+      // wherever the place does not simply follow the line before.
+      std::string* code = section == Section::Common     ? &sh->common_
+                          : section == Section::Vertex   ? &sh->passes_.back().vertex
+                          : section == Section::Fragment ? &sh->passes_.back().fragment
+                                                         : nullptr;
+      if (code) {
+        const SourceLine& here = lines[at];
+        auto& follows = lastPlace[code];
+        if (follows.first != here.file || follows.second + 1 != here.line) {
+          auto f = std::find(sh->files_.begin(), sh->files_.end(), here.file);
+          if (f == sh->files_.end()) f = sh->files_.insert(f, here.file);
+          *code += "#line " + std::to_string(here.line) + " " + std::to_string(f - sh->files_.begin()) + "\n";
+        }
+        follows = {here.file, here.line};
+        *code += line + "\n";
       }
     }
   }
@@ -302,13 +316,45 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
     if (!result) {
-      Log::Error("shader '" + name + "' pass " + std::to_string(passIndex) + ": " + log);
+      lastError_ = Place(log);
+      Log::Error("shader '" + name + "' pass " + std::to_string(passIndex) + ": " + lastError_);
       auto failed = std::make_unique<GlProgram>();
       failed->generation = GlDevice::generation();
       programs_[key] = std::move(failed);
     }
   }
   return result;
+}
+
+std::string Shader::Place(const std::string& log) const {
+  // Drivers begin a message with "SOURCE:LINE(" or "SOURCE(LINE)"; SOURCE is our file's number.
+  static const std::regex at(R"(^(\d+)([:(])(\d+))");
+  std::istringstream in(log);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, at)) {
+      const size_t file = static_cast<size_t>(std::stoul(m[1].str()));
+      if (file < files_.size())
+        line = files_[file] + ":" + m[3].str() + line.substr(static_cast<size_t>(m[0].length()) + (m[2] == "(" ? 1 : 0));
+    }
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+void Shader::Replace(Shader&& fresh) {
+  passes_ = std::move(fresh.passes_);
+  common_ = std::move(fresh.common_);
+  keywords_ = std::move(fresh.keywords_);
+  lod_ = fresh.lod_;
+  fallback_ = std::move(fresh.fallback_);
+  tags_ = std::move(fresh.tags_);
+  queue_ = fresh.queue_;
+  instancing_ = fresh.instancing_;
+  files_ = std::move(fresh.files_);
+  programs_ = std::move(fresh.programs_);
+  lastError_.clear();
 }
 
 }  // namespace engine

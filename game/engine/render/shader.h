@@ -87,6 +87,11 @@ class Shader : public Asset {
 
   // The GL program of a pass in a variant; null when it does not compile (logged once).
   GlProgram* Program(int pass, uint32_t keywordMask) const;
+  // The driver's message of the last variant that failed to build, with file and line.
+  const std::string& lastError() const { return lastError_; }
+  // Takes the passes and settings of another parse (a saved edit of its file) with the programs
+  // built from it, keeping this object, its name and id, so every material draws with the new one.
+  void Replace(Shader&& fresh);
 
  private:
   std::vector<ShaderPass> passes_;
@@ -99,6 +104,10 @@ class Shader : public Asset {
   bool instancing_ = false;
   int id_ = 0;
   mutable std::map<std::pair<int, uint32_t>, std::unique_ptr<GlProgram>> programs_;
+  std::vector<std::string> files_;  // the files of the source, by their #line number
+  mutable std::string lastError_;
+  // A driver's message with each line's source number put back as the file it stands for.
+  std::string Place(const std::string& log) const;
 };
 
 }  // namespace engine

@@ -17,6 +17,10 @@ class Texture : public Asset {
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
   int anisoLevel = 1;
+  bool mipmaps = true;  // a filtered texture samples mip levels unless this is off
+  // Colour data encoded as sRGB (pictures) rather than linear data (normal maps, masks). The
+  // renderer shades sRGB-encoded values as they come, so today both sample alike.
+  bool sRGB = true;
 
  protected:
   Texture(int width, int height) : width_(width), height_(height) {}

@@ -53,9 +53,38 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
 
 bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
 
-void Assets::AddFolder(const std::string& dir) {
+namespace {
+using RecipeMap = std::map<std::string, nlohmann::json, std::less<>>;
+using FileMap = std::map<std::string, std::string, std::less<>>;
+
+// Takes the recipes of one manifest read from `path` into `recipes` and `files`.
+void AddRecipes(const nlohmann::json& doc, const std::string& path, RecipeMap& recipes, FileMap& files) {
   auto& r = registry();
-  r.folders.push_back(dir);
+  if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
+  RegisterBuiltinAssetKinds();
+  for (auto& [kind, entries] : doc.items()) {
+    // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
+    if (!Assets::HasKind(kind)) {
+      std::string kinds;
+      for (auto& [known, maker] : r.makers)
+        if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
+      throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
+    }
+    if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
+    for (auto& [name, recipe] : entries.items()) {
+      nlohmann::json& taken = recipes[kind + "/" + name] = recipe;
+      // A file named by a recipe is found beside its manifest.
+      if (taken.is_object() && taken.contains("file") && taken["file"].is_string()) {
+        std::filesystem::path file(taken["file"].get<std::string>());
+        if (file.is_relative()) taken["file"] = (std::filesystem::path(path).parent_path() / file).string();
+      }
+      files[kind + "/" + name] = path;
+    }
+  }
+}
+
+// Reads every manifest of a folder into `recipes` and `files`; throws AssetError.
+void ReadManifests(const std::string& dir, RecipeMap& recipes, FileMap& files) {
   std::error_code ec;
   std::vector<std::filesystem::path> manifests;
   for (auto& entry : std::filesystem::directory_iterator(dir, ec)) {
@@ -70,28 +99,49 @@ void Assets::AddFolder(const std::string& dir) {
     } catch (const JsonFileError& e) {
       throw AssetError(e.what());
     }
-    AddManifest(doc, path.string());
+    AddRecipes(doc, path.string(), recipes, files);
   }
 }
+}  // namespace
 
 void Assets::AddManifest(const nlohmann::json& doc, const std::string& path) {
   auto& r = registry();
-  if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
-  RegisterBuiltinAssetKinds();
-  for (auto& [kind, entries] : doc.items()) {
-    // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
-    if (!HasKind(kind)) {
-      std::string kinds;
-      for (auto& [known, maker] : r.makers)
-        if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
-      throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
-    }
-    if (!entries.is_object()) throw AssetError(path + ": /" + kind + ": expected an object of named recipes");
-    for (auto& [name, recipe] : entries.items()) {
-      r.recipes[kind + "/" + name] = recipe;
-      r.recipeFiles[kind + "/" + name] = path;
+  AddRecipes(doc, path, r.recipes, r.recipeFiles);
+}
+
+void Assets::AddFolder(const std::string& dir) {
+  auto& r = registry();
+  r.folders.push_back(dir);
+  ReadManifests(dir, r.recipes, r.recipeFiles);
+}
+
+std::vector<std::string> Assets::ReloadManifests() {
+  auto& r = registry();
+  RecipeMap recipes;
+  FileMap files;
+  for (const std::string& dir : r.folders) ReadManifests(dir, recipes, files);
+  std::vector<std::string> changed;
+  for (auto it = r.made.begin(); it != r.made.end();) {
+    auto before = r.recipes.find(it->first);
+    auto after = recipes.find(it->first);
+    const bool same = (before == r.recipes.end()) == (after == recipes.end()) &&
+                      (before == r.recipes.end() || before->second == after->second);
+    if (same) {
+      ++it;
+    } else {
+      changed.push_back(it->first);
+      it = r.made.erase(it);
     }
   }
+  r.recipes = std::move(recipes);
+  r.recipeFiles = std::move(files);
+  return changed;
+}
+
+std::shared_ptr<Asset> Assets::Made(std::string_view path) {
+  auto& r = registry();
+  auto it = r.made.find(path);
+  return it == r.made.end() ? nullptr : it->second;
 }
 
 const std::string& Assets::folder() {
@@ -99,6 +149,8 @@ const std::string& Assets::folder() {
   auto& r = registry();
   return r.folders.empty() ? none : r.folders.front();
 }
+
+const std::vector<std::string>& Assets::folders() { return registry().folders; }
 
 std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   auto& r = registry();

@@ -1,7 +1,8 @@
 #pragma once
 // The asset registry. Assets are named "kind/name" and made on first use from a recipe: an entry
 // of a manifest in the assets folder (assets/*.assets.json, {"kind": {"name": recipe}}), or a
-// built-in recipe of that kind when no manifest names it. Made assets are kept for reuse.
+// built-in recipe of that kind when no manifest names it. Made assets are kept for reuse. A
+// recipe's "file" is relative to its manifest's folder; the manifest reader makes it absolute.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -35,11 +36,18 @@ class Assets {
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
   static void AddFolder(const std::string& dir);
+  // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
+  // (and returned), so the next Get makes them from the new recipe. A bad manifest throws
+  // AssetError and leaves the old recipes in place.
+  static std::vector<std::string> ReloadManifests();
+  // The asset made under "kind/name", or null when none was made yet.
+  static std::shared_ptr<Asset> Made(std::string_view path);
   // Adds the recipes of one manifest already read from `path`.
   static void AddManifest(const nlohmann::json& doc, const std::string& path);
   // Assets made while making another (a material's textures) may nest this deep.
   static constexpr size_t kMaxReferenceDepth = 32;
   static const std::string& folder();  // the first folder added: shaders, skins and fonts live there
+  static const std::vector<std::string>& folders();  // every folder, in the order added
 
   // "kind/name" -> the asset, made once. Throws AssetError.
   static std::shared_ptr<Asset> Get(std::string_view path);

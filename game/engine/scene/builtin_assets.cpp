@@ -1,7 +1,9 @@
 #include "engine/scene/builtin_assets.h"
 
 #include "engine/scene/asset_recipes.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/model.h"
 
 namespace engine {
 
@@ -14,6 +16,12 @@ void RegisterBuiltinAssetKinds() {
   });
   Assets::RegisterKind(AudioClip::kAssetKind, [](const std::string& name, const nlohmann::json* recipe) {
     return std::shared_ptr<Asset>(MakeSoundAsset(name, recipe));
+  });
+  Assets::RegisterKind(Model::kAssetKind, [](const std::string& name, const nlohmann::json* recipe) {
+    if (recipe) return std::shared_ptr<Asset>(Model::ReadEntry(*recipe));
+    std::string file = FindAssetFile("models", name, {".glb", ".gltf", ".obj", ".fbx"});
+    if (file.empty()) throw AssetError("no manifest names it and there is no models/" + name + ".glb (.gltf, .obj, .fbx)");
+    return std::shared_ptr<Asset>(Model::Read(file));
   });
 }
 

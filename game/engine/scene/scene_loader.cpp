@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/json_file.h"
+#include "engine/scene/model.h"
 
 namespace engine {
 
@@ -157,7 +158,7 @@ class Context final : public LoadContext {
 };
 
 const char* const kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                   "scale", "components", "children"};
+                                   "scale", "components", "children", "model"};
 
 void CheckObject(const json& o, Context& ctx) {
   if (!o.is_object()) ctx.Fail("expected an object");
@@ -171,6 +172,13 @@ void CheckObject(const json& o, Context& ctx) {
   if (o.contains("layer") && (!o["layer"].is_number_integer() || o["layer"].get<int64_t>() < 0 || o["layer"].get<int64_t>() > 31))
     ctx.Fail("\"layer\" must be a whole number from 0 to 31");
   if (o.contains("active") && !o["active"].is_boolean()) ctx.Fail("\"active\" must be true or false");
+  if (o.contains("model")) {
+    const json& m = o["model"];
+    bool ok = m.is_string() || (m.is_object() && m.contains("name") && m["name"].is_string() &&
+                                (!m.contains("colliders") || m["colliders"].is_boolean()) &&
+                                m.size() == (m.contains("colliders") ? 2u : 1u));
+    if (!ok) { ctx.PushPath("model"); ctx.Fail("\"model\" must be a name, or {\"name\": ..., \"colliders\": true}"); }
+  }
   if (o.contains("components")) {
     ctx.PushPath("components");
     const json& list = o["components"];
@@ -211,10 +219,24 @@ void CheckObject(const json& o, Context& ctx) {
 }
 
 // Every value, asset and reference of an object and its children, loaded into scratch values.
+std::shared_ptr<Model> ModelOf(const json& o, Context& ctx) {
+  const json& m = o["model"];
+  ctx.PushPath("model");
+  std::shared_ptr<Model> model;
+  try {
+    model = Assets::Get<Model>(m.is_string() ? m.get<std::string>() : m["name"].get<std::string>());
+  } catch (const AssetError& e) {
+    ctx.Fail(e.what());
+  }
+  ctx.PopPath();
+  return model;
+}
+
 void CheckValues(const json& o, Context& ctx) {
   Vector3 v;
   for (const char* key : {"position", "rotation", "scale"})
     if (o.contains(key)) { ctx.PushPath(key); codec::Load(v, o[key], ctx); ctx.PopPath(); }
+  if (o.contains("model")) ModelOf(o, ctx);  // read (and kept) now, so a bad file stops the load early
   if (o.contains("components")) {
     ctx.PushPath("components");
     const json& list = o["components"];
@@ -282,6 +304,11 @@ void BuildObject(const json& o, Transform* parent, Engine& engine, Context& ctx)
       ctx.PopPath();
     }
     ctx.PopPath();
+  }
+  if (o.contains("model")) {
+    // The model's tree hangs under the object, so the object places and scales all of it.
+    const json& m = o["model"];
+    ModelOf(o, ctx)->Instantiate(t, m.is_object() && m.value("colliders", false));
   }
   if (o.contains("children")) {
     ctx.PushPath("children");

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/sound_files.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/asset_recipes.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/recipe_reader.h"
@@ -187,8 +189,12 @@ std::shared_ptr<AudioClip> FromRecipe(const nlohmann::json& json) {
 
 std::shared_ptr<AudioClip> MakeSoundAsset(const std::string& name, const nlohmann::json* recipe) {
   std::shared_ptr<AudioClip> clip;
-  if (recipe) {
+  if (recipe && recipe->is_object() && recipe->contains("file")) {
+    clip = ReadSoundEntry(*recipe);
+  } else if (recipe) {
     clip = FromRecipe(*recipe);
+  } else if (std::string file = FindAssetFile("sounds", name, {".wav", ".ogg"}); !file.empty()) {
+    clip = ReadSoundFile(file);
   } else if (name == "click") {
     clip = Clip(SampleCount(0.03f),
                 [] { return Sweep(1500, 1500, 0.03f, 0.6f, Wave::Sine, Envelope{0.001f, 0.025f}); });

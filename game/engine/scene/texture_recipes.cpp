@@ -7,7 +7,9 @@
 
 #include "engine/gui/font.h"
 #include "engine/scene/asset_recipes.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/file_textures.h"
 #include "engine/scene/recipe_reader.h"
 
 namespace engine {
@@ -384,7 +386,9 @@ std::shared_ptr<Texture2D> ToTexture(Canvas&& c) {
 
 std::shared_ptr<Texture2D> MakeTextureAsset(const std::string& name, const nlohmann::json* recipe) {
   std::shared_ptr<Texture2D> tex;
-  if (recipe) {
+  if (recipe && recipe->is_object() && recipe->contains("file")) {
+    tex = ReadTextureEntry(*recipe);
+  } else if (recipe) {
     FilterMode filter = FilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Repeat;
     int aniso = 1;
@@ -392,6 +396,8 @@ std::shared_ptr<Texture2D> MakeTextureAsset(const std::string& name, const nlohm
     tex->filterMode = filter;
     tex->wrapMode = wrap;
     tex->anisoLevel = aniso;
+  } else if (std::string file = FindAssetFile("textures", name, {".png", ".jpg", ".jpeg", ".tga"}); !file.empty()) {
+    tex = ReadTextureFile(file);
   } else if (name == "white") {
     tex = ToTexture(Canvas(4, 4, Color{1, 1, 1, 1}));
   } else if (name == "black") {

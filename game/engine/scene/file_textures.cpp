@@ -1,0 +1,100 @@
+#include "engine/scene/file_textures.h"
+
+#include <climits>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/asset_files.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/recipe_reader.h"
+
+// Our own copy of the decoder, private to this file, limited to the formats we read.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+static_assert(Texture2D::kMaxSize <= 4096, "the decoder refuses images larger than its own limit");
+
+std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, const std::string& label,
+                                         const TextureFileOptions& options) {
+  if (size == 0) throw AssetError(label + ": empty file");
+  if (size > kMaxTextureFileBytes || size > static_cast<size_t>(INT_MAX)) throw AssetError(label + ": file too large");
+  const int len = static_cast<int>(size);
+  int w = 0, h = 0, channels = 0;
+  // The size comes first, so a hostile header never gets a large buffer.
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &channels))
+    throw AssetError(label + ": not a PNG, JPEG or TGA image (" + stbi_failure_reason() + ")");
+  if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize)
+    throw AssetError(label + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
+                     std::to_string(Texture2D::kMaxSize) + " a side allowed");
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(bytes, len, &w, &h, &channels, 4),
+                                                   stbi_image_free);
+  if (!pixels) throw AssetError(label + ": broken image (" + stbi_failure_reason() + ")");
+  auto tex = std::make_shared<Texture2D>(w, h);
+  std::vector<Color32> out(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    // Files hold the top row first; textures the bottom row.
+    const stbi_uc* row = pixels.get() + static_cast<size_t>(h - 1 - y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      Color32 c{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
+      // Textures keep straight alpha; a premultiplied file is divided back out.
+      if (options.premultiplied && c.a > 0 && c.a < 255) {
+        auto un = [&](uint8_t v) { return static_cast<uint8_t>(std::min(255, (v * 255 + c.a / 2) / c.a)); };
+        c = Color32{un(c.r), un(c.g), un(c.b), c.a};
+      }
+      out[static_cast<size_t>(y) * w + x] = c;
+    }
+  }
+  tex->SetPixels32(std::move(out));
+  tex->filterMode = options.filter;
+  tex->wrapMode = options.wrap;
+  tex->anisoLevel = options.aniso;
+  tex->mipmaps = options.mipmaps;
+  tex->sRGB = options.sRGB;
+  tex->Apply();
+  return tex;
+}
+
+std::shared_ptr<Texture2D> ReadTextureFile(const std::string& path, const TextureFileOptions& options) {
+  std::vector<uint8_t> bytes = ReadAssetFile(path, kMaxTextureFileBytes);
+  return DecodeTexture(bytes.data(), bytes.size(), path, options);
+}
+
+namespace {
+bool Flag(RecipeReader& r, const char* key, bool fallback) {
+  if (!r.Has(key)) return fallback;
+  const nlohmann::json& j = r.Field(key);
+  if (!j.is_boolean()) throw AssetError(std::string("'") + key + "' should be true or false");
+  return j.get<bool>();
+}
+}  // namespace
+
+std::shared_ptr<Texture2D> ReadTextureEntry(const nlohmann::json& entry) {
+  RecipeReader r(entry);
+  const nlohmann::json& file = r.Field("file");
+  if (!file.is_string()) throw AssetError("'file' should be the path of an image");
+  TextureFileOptions o;
+  o.sRGB = Flag(r, "srgb", true);
+  o.mipmaps = Flag(r, "mipmaps", true);
+  std::string filter = r.Choice("filter", {"point", "bilinear", "trilinear"}, "bilinear");
+  o.filter = filter == "point" ? FilterMode::Point : filter == "bilinear" ? FilterMode::Bilinear : FilterMode::Trilinear;
+  o.wrap = r.Choice("wrap", {"repeat", "clamp"}, "repeat") == "clamp" ? TextureWrapMode::Clamp : TextureWrapMode::Repeat;
+  o.aniso = r.Integer("anisotropy", 1, 1, 16);
+  o.premultiplied = r.Choice("alpha", {"straight", "premultiplied"}, "straight") == "premultiplied";
+  r.Finish();
+  return ReadTextureFile(file.get<std::string>(), o);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// Model: a file made in another tool (glTF 2.0, OBJ, FBX and whatever else assimp reads) as our
+// meshes, materials on the lit shader, and a tree of nodes to instantiate as objects. A manifest
+// entry names the file:
+//   "model": {"truck": {"file": "models/truck.glb", "scale": 0.5}}
+// and a model no manifest names is looked for as models/NAME.glb (.gltf, .obj, .fbx) in the
+// asset folders. A scene object takes one with {"model": "truck"} (or {"model": {"name":
+// "truck", "colliders": true}} to give each part a mesh collider); code calls Instantiate.
+//
+// Files are right-handed; our world is left-handed. x is mirrored, which keeps the file's up
+// (+y) and forward (+z, where glTF models face) and puts its right (-x) on our +x. The picture on
+// screen is the same before and after, so front faces still wind counter-clockwise there: each
+// triangle is turned round to wind clockwise, as ours do.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/scene/asset.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Model : public Asset {
+ public:
+  static constexpr const char* kAssetKind = "model";
+  const char* kind() const override { return kAssetKind; }
+
+  // What a model may hold; a file past these is refused rather than allowed to eat memory.
+  static constexpr int kMaxVertices = 4'000'000;
+  static constexpr int kMaxNodes = 100'000;
+  static constexpr size_t kMaxFileBytes = 256u << 20;
+
+  struct Node {
+    std::string name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale{1, 1, 1};
+    int mesh = -1;               // into meshes(); its sub-meshes draw with `materials`
+    std::vector<int> materials;  // into materials(), one per sub-mesh
+    std::vector<int> children;   // into nodes()
+    int parent = -1;             // into nodes(); always before this node
+  };
+
+  // assimp's post-processing steps for every file, so a caller reading a file with assimp
+  // itself sees the same meshes.
+  static unsigned ImportSteps();
+
+  // Throws AssetError naming the file. `scale` multiplies the root (files in centimetres...).
+  static std::shared_ptr<Model> Read(const std::string& path, float scale = 1);
+  // A model held in memory; `hint` is the format's usual extension ("glb", "obj"), `label` names
+  // it in errors. Files it refers to (textures, buffers) are not read.
+  static std::shared_ptr<Model> Decode(const uint8_t* bytes, size_t size, const std::string& hint,
+                                       const std::string& label);
+  // A manifest entry with "file" (already made absolute by the manifest reader).
+  static std::shared_ptr<Model> ReadEntry(const nlohmann::json& entry);
+
+  const std::vector<Node>& nodes() const { return nodes_; }  // nodes()[0] is the root
+  const std::vector<std::shared_ptr<Mesh>>& meshes() const { return meshes_; }
+  const std::vector<std::shared_ptr<Material>>& materials() const { return materials_; }
+  int vertexCount() const;  // over every node, as instantiated
+  int triangleCount() const;
+
+  // The node tree as objects under `parent` (at the scene's root when null), each part with a
+  // MeshFilter and MeshRenderer sharing this model's meshes and materials; with `colliders`, a
+  // MeshCollider on each part too. Returns the root object.
+  GameObject* Instantiate(Transform* parent = nullptr, bool colliders = false) const;
+
+ private:
+  std::vector<Node> nodes_;
+  std::vector<std::shared_ptr<Mesh>> meshes_;
+  std::vector<std::shared_ptr<Material>> materials_;
+  friend struct ModelBuilder;
+};
+
+}  // namespace engine

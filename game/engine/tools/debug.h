@@ -1,0 +1,44 @@
+#pragma once
+// Debug: lines drawn over the picture while debug drawing is on (F2, --debug-draw). Components
+// draw their own with DrawLine and DrawRay; the debug draw module adds the outlines of colliders,
+// triggers and controller capsules, the rays and line casts made this frame, camera frusta and
+// light directions. Off, every call returns at once and nothing is kept.
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+class Debug {
+ public:
+  // A line from `start` to `end`, shown this frame or for `duration` seconds of game time.
+  static void DrawLine(const Vector3& start, const Vector3& end, const Color& color = Color::white(),
+                       float duration = 0);
+  // A line from `start` along `direction`, as long as `direction` is.
+  static void DrawRay(const Vector3& start, const Vector3& direction, const Color& color = Color::white(),
+                      float duration = 0);
+
+  static bool enabled() { return enabled_; }
+  static void SetEnabled(bool on);
+
+  // A ray or line cast of the physics, recorded for drawing while debug drawing is on: from
+  // `origin` to `end`, which is the first hit when `hit`.
+  static void RecordCast(const Vector3& origin, const Vector3& end, bool hit);
+
+  struct Line {
+    Vector3 a, b;
+    Color color;
+    double until;  // game time after which it goes; lines of one frame hold the frame's time
+  };
+  static const std::vector<Line>& lines() { return lines_; }
+  // Drops the lines whose time has passed (at the end of each frame).
+  static void Expire(double now);
+  static void Clear() { lines_.clear(); }
+
+ private:
+  static inline bool enabled_ = false;
+  static inline std::vector<Line> lines_;
+};
+
+}  // namespace engine

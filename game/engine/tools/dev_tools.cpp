@@ -1,0 +1,363 @@
+#include "engine/tools/dev_tools.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_info.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_device.h"
+#include "engine/storage/prefs.h"
+#include "engine/tools/debug.h"
+#include "engine/tools/hot_reload.h"
+#include "engine/tools/inspector_model.h"
+
+namespace engine {
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool IsPointerEvent(Uint32 type) {
+  return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP ||
+         type == SDL_MOUSEWHEEL || type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
+}
+bool IsKeyboardEvent(Uint32 type) { return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT; }
+
+bool LooksLikeColour(const std::string& name) {
+  return name.find("olor") != std::string::npos || name.find("olour") != std::string::npos ||
+         name.find("tint") != std::string::npos;
+}
+
+// One editor for a value of the type table; returns true with `out` set when it was changed.
+bool EditValue(const char* label, const std::string& name, const Value& v, nlohmann::json& out) {
+  if (const bool* b = std::get_if<bool>(&v.data)) {
+    bool x = *b;
+    if (!ImGui::Checkbox(label, &x)) return false;
+    out = x;
+    return true;
+  }
+  if (const int64_t* i = std::get_if<int64_t>(&v.data)) {
+    int x = static_cast<int>(*i);
+    if (!ImGui::DragInt(label, &x)) return false;
+    out = x;
+    return true;
+  }
+  if (const double* d = std::get_if<double>(&v.data)) {
+    float x = static_cast<float>(*d);
+    if (!ImGui::DragFloat(label, &x, 0.01f)) return false;
+    out = x;
+    return true;
+  }
+  if (const std::vector<double>* l = v.list(); l && l->size() >= 2 && l->size() <= 4) {
+    float x[4] = {};
+    for (size_t k = 0; k < l->size(); ++k) x[k] = static_cast<float>((*l)[k]);
+    bool changed = false;
+    if (LooksLikeColour(name) && l->size() >= 3)
+      changed = l->size() == 4 ? ImGui::ColorEdit4(label, x) : ImGui::ColorEdit3(label, x);
+    else if (l->size() == 2) changed = ImGui::DragFloat2(label, x, 0.01f);
+    else if (l->size() == 3) changed = ImGui::DragFloat3(label, x, 0.01f);
+    else changed = ImGui::DragFloat4(label, x, 0.01f);
+    if (!changed) return false;
+    out = nlohmann::json::array();
+    for (size_t k = 0; k < l->size(); ++k) out.push_back(x[k]);
+    return true;
+  }
+  // Text, references by path and assets by name: taken when Enter is pressed; empty is none.
+  char buf[256] = {};
+  if (const std::string* t = v.text()) std::snprintf(buf, sizeof buf, "%s", t->c_str());
+  if (!ImGui::InputText(label, buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) return false;
+  out = buf[0] ? nlohmann::json(buf) : nlohmann::json(nullptr);
+  return true;
+}
+
+Value ToValue(const nlohmann::json& j) {
+  if (j.is_boolean()) return Value(j.get<bool>());
+  if (j.is_number_integer()) return Value(j.get<int64_t>());
+  if (j.is_number()) return Value(j.get<double>());
+  if (j.is_string()) return Value(j.get<std::string>());
+  if (j.is_array()) {
+    std::vector<double> v;
+    for (const auto& x : j) v.push_back(x.get<double>());
+    return Value(std::move(v));
+  }
+  return Value();
+}
+
+}  // namespace
+
+DevTools::DevTools(Engine& engine, Window* window, const DevToolsConfig& config)
+    : engine_(engine), window_(window) {
+  engine_.AddModule(&debugDraw_);
+  Debug::SetEnabled(config.debugDraw);
+  sampleEveryFrame_ = config.sampleEveryFrame;
+  selectPath_ = config.select;
+  if (config.watchFiles) reload_ = std::make_unique<HotReload>(engine_);
+  SetInspectorOpen(config.inspector);
+  SetStatsOpen(config.stats);
+}
+
+DevTools::~DevTools() {
+  engine_.RemoveModule(&debugDraw_);
+  Debug::SetEnabled(false);
+  if (overlayReady_) {
+    if (GlDevice::current()) ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+}
+
+const std::string& DevTools::problem() const {
+  static const std::string none;
+  return reload_ ? reload_->problem() : none;
+}
+
+void DevTools::SetInspectorOpen(bool open) { inspectorOpen_ = open && window_; }
+void DevTools::SetStatsOpen(bool open) { statsOpen_ = open && window_; }
+
+float DevTools::BeforeFrame(float dt) {
+  if (reload_) reload_->Poll();
+  if (paused) {
+    if (!stepPending_) return 0;
+    stepPending_ = false;
+    return dt;
+  }
+  return dt * timeScale;
+}
+
+bool DevTools::EnsureOverlay() {
+  if (overlayReady_) return true;
+  if (overlayFailed_ || !window_ || !GlDevice::current()) return false;
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the layout is not saved beside the game
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  ImGui::StyleColorsDark();
+  if (!ImGui_ImplSDL2_InitForOpenGL(window_->sdlWindow(), window_->glContext()) ||
+      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    Log::Error("inspector: the overlay cannot draw in this context");
+    ImGui::DestroyContext();
+    overlayFailed_ = true;
+    return false;
+  }
+  overlayReady_ = true;
+  return true;
+}
+
+bool DevTools::TakeEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    switch (e.key.keysym.sym) {
+      case SDLK_F1: SetInspectorOpen(!inspectorOpen_); return true;
+      case SDLK_F2: Debug::SetEnabled(!Debug::enabled()); return true;
+      case SDLK_F3: SetStatsOpen(!statsOpen_); return true;
+      default: break;
+    }
+  }
+  if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_F3))
+    return true;
+  if (e.type == SDL_MOUSEMOTION) {
+    pointerX_ = static_cast<float>(e.motion.x);
+    pointerY_ = static_cast<float>(e.motion.y);
+    pointerKnown_ = true;
+  } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    pointerX_ = static_cast<float>(e.button.x);
+    pointerY_ = static_cast<float>(e.button.y);
+    pointerKnown_ = true;
+  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+    pointerKnown_ = false;
+  }
+  if (!overlayReady_ || !overlayOpen()) return false;
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  if (!overlayDrawn_) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  // A press or release over the overlay is its own; so is a drag that began on it. The
+  // pointer's motion still reaches the game so hover stays right when it leaves the overlay.
+  if (IsPointerEvent(e.type) && e.type != SDL_MOUSEMOTION && io.WantCaptureMouse) return true;
+  if (IsKeyboardEvent(e.type) && io.WantCaptureKeyboard) return true;
+  return false;
+}
+
+void DevTools::AfterFrame() {
+  if (statsOpen_ || sampleEveryFrame_) stats_.Sample(engine_);
+  overlayDrawn_ = false;
+  if (!overlayOpen() || !EnsureOverlay()) return;
+  const double start = NowMs();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  if (pointerKnown_) ImGui::GetIO().MousePos = ImVec2(pointerX_, pointerY_);
+  ImGui::NewFrame();
+  if (inspectorOpen_) DrawInspector();
+  if (statsOpen_) DrawStats();
+  if (!problem().empty()) DrawProblem();
+  ImGui::Render();
+  if (GlDevice* d = GlDevice::current()) d->BindTarget(nullptr);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  overlayDrawn_ = true;
+  overlayMs_ = NowMs() - start;
+}
+
+void DevTools::DrawInspector() {
+  ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(380, ImGui::GetIO().DisplaySize.y - 16), ImGuiCond_FirstUseEver);
+  if (!ImGui::Begin("Inspector")) {
+    ImGui::End();
+    return;
+  }
+  ImGui::Checkbox("Pause", &paused);
+  ImGui::SameLine();
+  if (ImGui::Button("Step")) {
+    paused = true;
+    Step();
+  }
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(120);
+  ImGui::SliderFloat("Time scale", &timeScale, 0.0f, 4.0f, "%.2f");
+  bool lines = Debug::enabled();
+  if (ImGui::Checkbox("Debug lines (F2)", &lines)) Debug::SetEnabled(lines);
+  ImGui::Text("Scene: %s", engine_.loadedSceneName().c_str());
+  if (ImGui::CollapsingHeader("Objects", ImGuiTreeNodeFlags_DefaultOpen)) {
+    ImGui::BeginChild("tree", ImVec2(0, 160), true);
+    for (GameObject* go : InspectorModel::Roots(engine_)) DrawTree(go);
+    ImGui::EndChild();
+  }
+  DrawSelected();
+  if (ImGui::CollapsingHeader("Class-wide values")) DrawClassWide();
+  if (ImGui::CollapsingHeader("Saved entries")) DrawSaved();
+  ImGui::End();
+}
+
+void DevTools::DrawTree(GameObject* go) {
+  ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+  const Transform* t = go->transform();
+  if (t->childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
+  if (go->GetInstanceID() == selected_) flags |= ImGuiTreeNodeFlags_Selected;
+  if (!go->activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<intptr_t>(go->GetInstanceID())), flags,
+                                      "%s  [%s] layer %d", go->name.c_str(), go->tag.c_str(), go->layer);
+  if (!go->activeInHierarchy()) ImGui::PopStyleColor();
+  if (ImGui::IsItemClicked()) {
+    selected_ = go->GetInstanceID();
+    fieldError_.clear();
+  }
+  if (open) {
+    for (Transform* child : t->children()) DrawTree(child->gameObject());
+    ImGui::TreePop();
+  }
+}
+
+void DevTools::DrawSelected() {
+  if (!selectPath_.empty()) {
+    if (GameObject* wanted = InspectorModel::FindByPath(engine_, selectPath_)) {
+      selected_ = wanted->GetInstanceID();
+      selectPath_.clear();
+    }
+  }
+  GameObject* go = nullptr;
+  for (GameObject* o : engine_.objects())
+    if (o && o->GetInstanceID() == selected_) go = o;
+  if (!go) return;
+  ImGui::Separator();
+  bool active = go->activeSelf();
+  if (ImGui::Checkbox("##active", &active)) go->SetActive(active);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(InspectorModel::PathOf(go).c_str());
+  if (!fieldError_.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", fieldError_.c_str());
+  int k = 0;
+  for (Component* c : go->components()) {
+    ImGui::PushID(k++);
+    if (ImGui::CollapsingHeader(c->type().name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
+      for (const FieldDesc* f : InspectorModel::Fields(*c)) {
+        nlohmann::json value;
+        if (EditValue(f->name.c_str(), f->name, InspectorModel::Read(*c, *f), value)) {
+          std::string why;
+          if (InspectorModel::Write(*c, *f, value, &why)) fieldError_.clear();
+          else fieldError_ = why;
+        }
+      }
+    }
+    ImGui::PopID();
+  }
+}
+
+void DevTools::DrawClassWide() {
+  for (const TypeDesc* t : Types::All()) {
+    if (t->globals.empty()) continue;
+    ImGui::PushID(t);
+    if (ImGui::TreeNode(t->name.c_str())) {
+      for (const GlobalDesc& g : t->globals) {
+        nlohmann::json value;
+        if (EditValue(g.name.c_str(), g.name, g.read(), value)) {
+          std::string why;
+          if (!InspectorModel::WriteGlobal(g, ToValue(value), &why)) fieldError_ = why;
+        }
+      }
+      ImGui::TreePop();
+    }
+    ImGui::PopID();
+  }
+}
+
+void DevTools::DrawSaved() {
+  for (const std::string& key : Prefs::Keys()) {
+    int v = Prefs::GetInt(key);
+    if (ImGui::InputInt(key.c_str(), &v, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) {
+      std::string why;
+      if (!InspectorModel::WritePref(engine_, key, v, &why)) fieldError_ = why;
+    }
+  }
+}
+
+void DevTools::DrawStats() {
+  const FrameFigures& f = stats_.last();
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x - 308, 8), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(300, 0), ImGuiCond_FirstUseEver);
+  if (!ImGui::Begin("Frame")) {
+    ImGui::End();
+    return;
+  }
+  std::array<float, FrameStats::kHistory> times{};
+  const size_t n = stats_.Ordered(times);
+  char caption[48];
+  std::snprintf(caption, sizeof caption, "%.2f ms", f.frameMs);
+  ImGui::PlotLines("##frame", times.data(), static_cast<int>(n), 0, caption, 0.0f, 33.3f, ImVec2(0, 60));
+  ImGui::Text("scripts   %6.2f ms", f.scriptsMs);
+  ImGui::Text("physics   %6.2f ms", f.physicsMs);
+  ImGui::Text("animation %6.2f ms", f.animationMs);
+  ImGui::Text("rendering %6.2f ms", f.renderingMs);
+  ImGui::Text("GUI       %6.2f ms", f.guiMs);
+  ImGui::Text("audio     %6.2f ms", f.audioMs);
+  ImGui::Text("tools     %6.2f ms (overlay %.2f ms)", f.toolsMs, overlayMs_);
+  ImGui::Separator();
+  ImGui::Text("draw calls %d, triangles %lld", f.drawCalls, static_cast<long long>(f.triangles));
+  ImGui::Text("objects %d", f.objects);
+  ImGui::Text("GPU textures %zu, meshes %zu", f.gpuTextures, f.gpuMeshes);
+  ImGui::Text("memory %.1f MB", static_cast<double>(f.memoryKb) / 1024.0);
+  ImGui::End();
+}
+
+void DevTools::DrawProblem() {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(8, size.y - 8), ImGuiCond_Always, ImVec2(0, 1));
+  ImGui::SetNextWindowSize(ImVec2(size.x - 16, 0), ImGuiCond_Always);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.35f, 0.05f, 0.05f, 0.92f));
+  ImGui::Begin("Hot reload", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove);
+  ImGui::TextWrapped("%s", problem().c_str());
+  ImGui::End();
+  ImGui::PopStyleColor();
+}
+
+}  // namespace engine

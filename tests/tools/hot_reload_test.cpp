@@ -1,0 +1,185 @@
+// Hot reload: a saved scene or shader is taken into the running game within the frame its change
+// is seen, and a broken one is refused with one logged line while the old one keeps running.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/core/script_component.h"
+#include "engine/core/type_info.h"
+#include "engine/render/shader.h"
+#include "engine/scene/scene_catalog.h"
+#include "engine/tools/hot_reload.h"
+#include "tools/gl_fixture.h"
+
+namespace engine::testing_tools {
+
+// A class-wide value that every new instance resets, as game state often is.
+class ResetsOnAwake : public ScriptComponent {
+  ENGINE_TYPE(ResetsOnAwake, ScriptComponent)
+ public:
+  static void Describe(TypeInfo<ResetsOnAwake>& t) { t.global("level", &level); }
+  static inline int level = 0;
+  void Awake() override { level = 0; }
+};
+ENGINE_REGISTER_TYPE(ResetsOnAwake)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, gone afterwards.
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("tiltway_reload_" + std::to_string(::getpid()) + "_" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path / "shaders");
+  }
+  ~TempDir() { fs::remove_all(path); }
+  // Writes a file and moves its time on, so a change is seen however coarse the clock is.
+  void Write(const std::string& name, const std::string& text) const {
+    fs::path p = path / name;
+    const bool existed = fs::exists(p);
+    auto before = existed ? fs::last_write_time(p) : fs::file_time_type{};
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
+    if (existed) fs::last_write_time(p, before + std::chrono::seconds(1));
+  }
+  std::string Of(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string SceneWith(const std::string& object) {
+  return R"({"objects": [{"name": ")" + object + R"(", "components": [{"type": "ResetsOnAwake"}]}]})";
+}
+
+TEST(HotReload, ASavedSceneReloadsAtOnceKeepingClassWideValues) {
+  TempDir dir;
+  dir.Write("hot.scene.json", SceneWith("Before"));
+  Engine eng;
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  eng.RunFrame(1.0f / 60);
+  HotReload reload(eng);
+  EXPECT_EQ(reload.Poll(), 0) << "nothing changed yet";
+
+  ResetsOnAwake::level = 7;
+  dir.Write("hot.scene.json", SceneWith("After"));
+  EXPECT_EQ(reload.Poll(), 1);
+  eng.RunFrame(1.0f / 60);
+  EXPECT_EQ(GameObject::Find("Before"), nullptr);
+  EXPECT_NE(GameObject::Find("After"), nullptr) << "the new scene runs in the next frame";
+  EXPECT_EQ(ResetsOnAwake::level, 7) << "the class-wide value survives the reload";
+  EXPECT_EQ(reload.Poll(), 0) << "a change is taken once";
+}
+
+TEST(HotReload, ABrokenSceneEditLogsOneLineAndKeepsTheScene) {
+  TempDir dir;
+  dir.Write("hot.scene.json", SceneWith("Kept"));
+  Engine eng;
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  HotReload reload(eng);
+  Log::TakeFrameLines();
+  // Each way an edit goes wrong: cut off mid-save, a type that does not exist, a bad value.
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {"cut off", R"({"objects": [{"name": "Half)"},
+      {"unknown type", R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})"},
+      {"bad value", R"({"objects": [{"name": "X", "position": "up"}]})"},
+  };
+  for (const auto& [what, text] : broken) {
+    dir.Write("hot.scene.json", text);
+    EXPECT_EQ(reload.Poll(), 0) << what;
+    eng.RunFrame(1.0f / 60);
+    EXPECT_NE(GameObject::Find("Kept"), nullptr) << what << ": the running scene stays";
+    std::vector<std::string> lines = Log::TakeFrameLines();
+    ASSERT_EQ(lines.size(), 1u) << what;
+    EXPECT_NE(lines[0].find("hot.scene.json"), std::string::npos) << lines[0];
+    EXPECT_NE(reload.problem().find("hot.scene.json"), std::string::npos);
+  }
+  dir.Write("hot.scene.json", SceneWith("Mended"));
+  EXPECT_EQ(reload.Poll(), 1);
+  EXPECT_TRUE(reload.problem().empty()) << "a good edit clears the problem";
+}
+
+TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
+  TempDir dir;
+  auto manifest = [](int height) {
+    return R"({"mesh": {"post": {"recipe": "cylinder", "radius": 0.5, "height": )" + std::to_string(height) +
+           R"(, "segments": 8}, "slab": {"recipe": "cube"}}})";
+  };
+  dir.Write("props.assets.json", manifest(2));
+  dir.Write("hot.scene.json", SceneWith("Props"));
+  Assets::Clear();
+  Assets::AddFolder(dir.path.string());
+  Engine eng;
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  std::shared_ptr<Asset> post = Assets::Get("mesh/post"), slab = Assets::Get("mesh/slab");
+  HotReload reload(eng);
+
+  dir.Write("props.assets.json", manifest(5));
+  EXPECT_EQ(reload.Poll(), 1);
+  EXPECT_NE(Assets::Get("mesh/post"), post) << "the changed recipe is made anew";
+  EXPECT_EQ(Assets::Get("mesh/slab"), slab) << "an unchanged one is kept";
+  post = Assets::Get("mesh/post");
+
+  Log::TakeFrameLines();
+  dir.Write("props.assets.json", R"({"mesh": {"post": )");
+  EXPECT_EQ(reload.Poll(), 0);
+  EXPECT_EQ(Log::TakeFrameLines().size(), 1u);
+  EXPECT_NE(reload.problem().find("props.assets.json"), std::string::npos) << reload.problem();
+  EXPECT_EQ(Assets::Get("mesh/post"), post) << "the old recipes stay";
+  Assets::Clear();
+}
+
+const std::string kProbeShader = R"(// a test shader
+#common
+uniform mat4 uViewProjection;
+#pass
+#vertex
+in vec3 aPosition;
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }
+#fragment
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }
+)";
+
+TEST_F(ToolsGlTest, AShaderEditThatFailsKeepsTheOldProgramAndNamesFileAndLine) {
+  TempDir dir;
+  dir.Write("shaders/probe.glsl", kProbeShader);
+  Assets::Clear();
+  Assets::AddFolder(dir.path.string());
+  std::shared_ptr<Shader> probe = Shader::Find("probe");
+  ASSERT_TRUE(probe);
+  GlProgram* before = probe->Program(0, 0);
+  ASSERT_TRUE(before);
+  const unsigned id = before->id;
+  HotReload reload(*eng_);
+
+  // Line 10 of the file loses its semicolon.
+  std::string bad = kProbeShader;
+  bad.replace(bad.rfind("1.0);"), 5, "1.0)");
+  dir.Write("shaders/probe.glsl", bad);
+  EXPECT_EQ(reload.Poll(), 0);
+  ASSERT_TRUE(probe->Program(0, 0));
+  EXPECT_EQ(probe->Program(0, 0)->id, id) << "the old program still draws";
+  EXPECT_NE(reload.problem().find(dir.Of("shaders/probe.glsl") + ":10("), std::string::npos)
+      << "the message names the file and the line: " << reload.problem();
+
+  // A directive that does not parse is refused the same way.
+  dir.Write("shaders/probe.glsl", kProbeShader + std::string("#blend sideways\n"));
+  EXPECT_EQ(reload.Poll(), 0);
+  EXPECT_NE(reload.problem().find("probe.glsl:11"), std::string::npos) << reload.problem();
+
+  std::string green = kProbeShader;
+  green.replace(green.find("1.0, 0.0, 0.0"), 13, "0.0, 1.0, 0.0");
+  dir.Write("shaders/probe.glsl", green);
+  EXPECT_EQ(reload.Poll(), 1);
+  EXPECT_EQ(Shader::Find("probe"), probe) << "the same shader object, so materials keep it";
+  ASSERT_TRUE(probe->Program(0, 0));
+  EXPECT_NE(probe->Program(0, 0)->id, id) << "the new program";
+  EXPECT_TRUE(reload.problem().empty());
+}
+
+}  // namespace
+}  // namespace engine::testing_tools
