@@ -86,6 +86,19 @@ IN
 # The animated figure of the animation scene, running.
 shot animation animation 330 < /dev/null
 
+# The lake, its village mirrored in the water; and with the sepia filter, keyed on.
+shot lake lake 650 < /dev/null
+shot lake_sepia lake 1200 <<'IN'
+{"frame": 10, "key": 102, "down": true}
+{"frame": 11, "key": 102, "down": false}
+{"frame": 12, "key": 102, "down": true}
+{"frame": 13, "key": 102, "down": false}
+{"frame": 14, "key": 102, "down": true}
+{"frame": 15, "key": 102, "down": false}
+{"frame": 16, "key": 102, "down": true}
+{"frame": 17, "key": 102, "down": false}
+IN
+
 # The walker running toward the plateau of the playground, its follow camera behind it.
 shot playground playground 150 <<'IN'
 {"frame": 5, "axis": "Vertical", "value": 1}
@@ -103,7 +116,7 @@ for i in "${!effects[@]}"; do
 done
 
 mkdir -p "$out" "$out/effects"
-for name in splash menu shop run results sticks touch_walk animation playground; do
+for name in splash menu shop run results sticks touch_walk animation playground lake lake_sepia; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done

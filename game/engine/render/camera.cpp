@@ -6,6 +6,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/input/screen.h"
+#include "engine/render/material.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/assets.h"
@@ -51,7 +52,10 @@ std::vector<Light*>& lights() {
 }  // namespace
 
 Camera::Camera() = default;
-Camera::~Camera() = default;
+Camera::~Camera() {
+  // Materials must not go on sampling this camera's depth once it is gone.
+  if (depthView_) Material::ForgetGlobalTexture(depthView_.get());
+}
 
 void Camera::Describe(TypeInfo<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView)

@@ -219,6 +219,11 @@ int Material::renderQueue() const {
 }
 
 void Material::SetGlobalTexture(const std::string& n, Texture* t) { globals().textures[n] = t; }
+
+void Material::ForgetGlobalTexture(const Texture* t) {
+  for (auto& entry : globals().textures)
+    if (entry.second == t) entry.second = nullptr;
+}
 void Material::SetGlobalVector(const std::string& n, const Vector4& v) { globals().vectors[n] = v; }
 
 void Material::Apply(GlDevice& device, GlProgram& program) const {

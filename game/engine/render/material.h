@@ -83,6 +83,8 @@ class Material : public Asset {
 
   // Textures every material sees, e.g. _CameraDepthTexture.
   static void SetGlobalTexture(const std::string& name, Texture* t);
+  // Clears every global that names this texture, which is about to go.
+  static void ForgetGlobalTexture(const Texture* t);
   static void SetGlobalVector(const std::string& name, const Vector4& v);
 
  private:

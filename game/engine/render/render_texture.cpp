@@ -28,6 +28,8 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTexture
 
 RenderTexture::~RenderTexture() {
   if (activeTarget == this) activeTarget = nullptr;
+  // The device must not keep drawing into, or binding back, a target that is gone.
+  if (GlDevice* d = GlDevice::current(); d && d->target() == this) d->BindTarget(nullptr);
   Release();
 }
 

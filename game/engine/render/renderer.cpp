@@ -186,8 +186,12 @@ void Renderer::RenderCamera(Camera& cam) {
   if (cam.depthTextureMode == DepthTextureMode::Depth) {
     // The camera keeps its own target, so the depth stays readable after the frame.
     auto& own = cam.ownedDepthTarget_;
-    if (!own || own->width() != w || own->height() != h || own->format() != format)
+    if (!own || own->width() != w || own->height() != h || own->format() != format) {
       own = std::make_unique<RenderTexture>(w, h, 24, format);
+      // Materials sample the depth through the view while this render draws: it must not
+      // name the target just freed.
+      if (cam.depthView_) cam.depthView_->of = own.get();
+    }
     work = own.get();
     cam.depthTexture_ = work;
   } else if (!effects.empty()) {

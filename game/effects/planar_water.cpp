@@ -1,0 +1,254 @@
+#include "effects/planar_water.h"
+
+#include <cmath>
+
+#include "effects/water_literals.h"
+#include "effects/water_math.h"
+#include "engine/core/game_object.h"
+#include "engine/render/gl_device.h"
+#include "engine/render/graphics.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skybox.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+// Whether a material can take a property: it holds a value for it, or its shader reads it.
+bool Takes(const Material& m, const std::string& property) {
+  if (m.HasProperty(property)) return true;
+  if (!m.shader()) return false;
+  GlProgram* program = m.shader()->Program(0, m.shader()->KeywordMask(m.keywords()));
+  return program && program->id != 0 && program->Location(property) >= 0;
+}
+}  // namespace
+
+// ---- WaterSurface ----
+
+void WaterSurface::Describe(TypeInfo<WaterSurface>& t) {
+  t.field("sharedMaterial", &WaterSurface::sharedMaterial);
+  t.field("quality", &WaterSurface::quality);
+  t.field("edgeBlend", &WaterSurface::edgeBlend);
+}
+ENGINE_REGISTER_TYPE(WaterSurface)
+
+int WaterSurface::LevelOfDetail(WaterQuality q) {
+  switch (q) {
+    case WaterQuality::High: return 501;
+    case WaterQuality::Medium: return 301;
+    case WaterQuality::Low: break;
+  }
+  return 201;
+}
+
+void WaterSurface::Update() {
+  if (sharedMaterial) UpdateShader();
+}
+
+void WaterSurface::UpdateShader() {
+  if (sharedMaterial->shader()) sharedMaterial->shader()->maximumLOD = LevelOfDetail(quality);
+  if (edgeBlend) {
+    Shader::EnableKeyword(literals::edgeBlendOnKeyword);
+    Shader::DisableKeyword(literals::edgeBlendOffKeyword);
+    if (Camera* main = Camera::main()) main->depthTextureMode = DepthTextureMode::Depth;
+  } else {
+    Shader::EnableKeyword(literals::edgeBlendOffKeyword);
+    Shader::DisableKeyword(literals::edgeBlendOnKeyword);
+  }
+}
+
+void WaterSurface::WaterTileBeingRendered(Transform*, Camera* camera) {
+  if (camera && edgeBlend) camera->depthTextureMode = DepthTextureMode::Depth;
+}
+
+// ---- PlanarReflector ----
+
+void PlanarReflector::Describe(TypeInfo<PlanarReflector>& t) {
+  t.field("reflectionProperty", &PlanarReflector::reflectionProperty);
+  t.field("reflectionMask", &PlanarReflector::reflectionMask);
+  t.field("reflectSkybox", &PlanarReflector::reflectSkybox);
+  t.field("clearColor", &PlanarReflector::clearColor);
+  t.field("clipPlaneOffset", &PlanarReflector::clipPlaneOffset);
+  t.state("reflectionCamera", &PlanarReflector::reflectionCamera);
+  t.global("reflectionRenders", &PlanarReflector::reflectionRenders);
+}
+ENGINE_REGISTER_TYPE(PlanarReflector)
+
+PlanarReflector::PlanarReflector() : reflectionProperty(literals::planarReflectionProperty) {}
+
+void PlanarReflector::Start() {
+  if (WaterSurface* s = GetComponent<WaterSurface>()) sharedMaterial = s->sharedMaterial;
+}
+
+void PlanarReflector::LateUpdate() { renderedThisFrame.clear(); }
+
+void PlanarReflector::OnEnable() {
+  Shader::EnableKeyword(literals::planarReflectiveKeyword);
+  Shader::DisableKeyword(literals::planarSimpleKeyword);
+}
+
+void PlanarReflector::OnDisable() {
+  Shader::EnableKeyword(literals::planarSimpleKeyword);
+  Shader::DisableKeyword(literals::planarReflectiveKeyword);
+  Release();
+}
+
+void PlanarReflector::OnDestroy() { Release(); }
+
+void PlanarReflector::Release() {
+  if (reflectionCamera) Object::DestroyImmediate(reflectionCamera->gameObject());
+  reflectionCamera = nullptr;
+  reflectionTarget.reset();
+  if (sharedMaterial && sharedMaterial->HasProperty(reflectionProperty))
+    sharedMaterial->SetTexture(reflectionProperty, static_cast<Texture*>(nullptr));
+  renderedThisFrame.clear();
+}
+
+void PlanarReflector::WaterTileBeingRendered(Transform*, Camera* camera) {
+  if (!camera) return;
+  RenderFor(*camera);
+  if (reflectionCamera && sharedMaterial) sharedMaterial->SetTexture(reflectionProperty, reflectionCamera->targetTexture);
+}
+
+void PlanarReflector::RenderFor(Camera& cam) {
+  bool& done = renderedThisFrame[cam.GetInstanceID()];
+  if (done) return;  // one reflection per camera per frame, however many tiles it draws
+  if (!reflectionCamera) reflectionCamera = CreateCameraFor(cam);
+  FitTarget(cam, *reflectionCamera);
+  RenderReflection(cam, reflectionCamera.get());
+  renderedThisFrame[cam.GetInstanceID()] = true;
+}
+
+Camera* PlanarReflector::CreateCameraFor(Camera& cam) {
+  const std::string name = gameObject()->name + literals::reflectionCameraInfix + cam.gameObject()->name;
+  GameObject* go = GameObject::Find(name);
+  if (!go) go = GameObject::Create(name);
+  Camera* refl = go->GetComponent<Camera>();
+  if (!refl) refl = go->AddComponent<Camera>();
+  refl->backgroundColor = clearColor;
+  refl->clearFlags = reflectSkybox ? CameraClearFlags::Skybox : CameraClearFlags::SolidColor;
+  refl->cullingMask = reflectionMask & ~(1 << literals::waterLayer);
+  refl->setEnabled(false);
+  return refl;
+}
+
+// Half the viewing camera's pixels. Made again when the camera's size changes, so a resized
+// window neither stretches a stale picture nor keeps the old one alive.
+void PlanarReflector::FitTarget(Camera& cam, Camera& refl) {
+  const int w = std::max(1, static_cast<int>(std::floor(static_cast<float>(cam.pixelWidth()) * 0.5f)));
+  const int h = std::max(1, static_cast<int>(std::floor(static_cast<float>(cam.pixelHeight()) * 0.5f)));
+  if (refl.targetTexture && refl.targetTexture->width() == w && refl.targetTexture->height() == h) return;
+  reflectionTarget = std::make_shared<RenderTexture>(w, h, 24);
+  reflectionTarget->hideFlags = HideFlags::DontSave;
+  refl.targetTexture = reflectionTarget;
+}
+
+void PlanarReflector::RenderReflection(Camera& cam, Camera* refl) {
+  if (!refl) return;
+  if (sharedMaterial && !Takes(*sharedMaterial, reflectionProperty)) return;
+  refl->cullingMask = reflectionMask & ~(1 << literals::waterLayer);
+  refl->depthTextureMode = DepthTextureMode::None;
+  refl->renderingPath = RenderingPath::Forward;
+  refl->backgroundColor = clearColor;
+  refl->clearFlags = reflectSkybox ? CameraClearFlags::Skybox : CameraClearFlags::SolidColor;
+  if (reflectSkybox) {
+    if (Skybox* sky = cam.GetComponent<Skybox>()) {
+      Skybox* mine = refl->GetComponent<Skybox>();
+      if (!mine) mine = refl->gameObject()->AddComponent<Skybox>();
+      mine->material = sky->material;
+    }
+  }
+  GL::SetRevertBackfacing(true);
+  const Vector3 p = transform()->position();
+  const Vector3 n = transform()->up();
+  const float d = -Vector3::Dot(n, p) - clipPlaneOffset;
+  const Matrix4x4 R = water::ReflectionMatrix(Vector4(n.x, n.y, n.z, d));
+  refl->setWorldToCameraMatrix(cam.worldToCameraMatrix() * R);
+  const Vector4 clip = water::CameraSpacePlane(refl->worldToCameraMatrix(), p, n, 1.0f, clipPlaneOffset);
+  refl->setProjectionMatrix(water::ObliqueProjection(cam.projectionMatrix(), clip));
+  refl->transform()->setPosition(R.MultiplyPoint(cam.transform()->position()));
+  const Vector3 e = cam.transform()->eulerAngles();
+  refl->transform()->setEulerAngles(Vector3(-e.x, e.y, e.z));
+  refl->Render();
+  ++reflectionRenders;
+  GL::SetRevertBackfacing(false);
+}
+
+// ---- WaterTileRenderer ----
+
+void WaterTileRenderer::Describe(TypeInfo<WaterTileRenderer>& t) {
+  t.field("reflector", &WaterTileRenderer::reflector);
+  t.field("surface", &WaterTileRenderer::surface);
+}
+ENGINE_REGISTER_TYPE(WaterTileRenderer)
+
+void WaterTileRenderer::Start() {
+  GameObject* owner = transform()->parent() ? transform()->parent()->gameObject() : gameObject();
+  reflector = owner->GetComponent<PlanarReflector>();
+  surface = owner->GetComponent<WaterSurface>();
+}
+
+void WaterTileRenderer::OnWillRenderObject() {
+  if (reflector) reflector->WaterTileBeingRendered(transform(), Camera::current());
+  if (surface) surface->WaterTileBeingRendered(transform(), Camera::current());
+}
+
+// ---- WaterLightDirection ----
+
+void WaterLightDirection::Describe(TypeInfo<WaterLightDirection>& t) {
+  t.field("lightSource", &WaterLightDirection::lightSource);
+  t.field("surface", &WaterLightDirection::surface);
+}
+ENGINE_REGISTER_TYPE(WaterLightDirection)
+
+void WaterLightDirection::Start() { surface = GetComponent<WaterSurface>(); }
+
+void WaterLightDirection::Update() {
+  if (!surface) surface = GetComponent<WaterSurface>();
+  if (lightSource && surface && surface->sharedMaterial) {
+    const Vector3 f = lightSource->forward();
+    surface->sharedMaterial->SetVector(literals::lightDirectionProperty, Vector4(f.x, f.y, f.z, 0));
+  }
+}
+
+// ---- DisplacementToggle ----
+
+void DisplacementToggle::Describe(TypeInfo<DisplacementToggle>& t) { t.field("surface", &DisplacementToggle::surface); }
+ENGINE_REGISTER_TYPE(DisplacementToggle)
+
+WaterSurface* DisplacementToggle::Surface() {
+  if (!surface) surface = GetComponent<WaterSurface>();
+  return surface.get();
+}
+
+void DisplacementToggle::OnEnable() {
+  Shader::EnableKeyword(literals::displacementOnKeyword);
+  Shader::DisableKeyword(literals::displacementOffKeyword);
+}
+
+void DisplacementToggle::OnDisable() {
+  Shader::EnableKeyword(literals::displacementOffKeyword);
+  Shader::DisableKeyword(literals::displacementOnKeyword);
+}
+
+void WaveDisplacementToggle::Describe(TypeInfo<WaveDisplacementToggle>&) {}
+ENGINE_REGISTER_TYPE(WaveDisplacementToggle)
+
+// ---- MeshVertexCache ----
+
+MeshVertexCache::MeshVertexCache(std::shared_ptr<Mesh> m) : mesh(std::move(m)) {
+  if (!mesh) return;
+  vertices = mesh->vertices;
+  normals = mesh->normals;
+}
+
+void MeshVertexCache::Update() {
+  if (!mesh) return;
+  mesh->vertices = vertices;
+  mesh->normals = normals;
+  mesh->RecalculateBounds();
+  mesh->MarkChanged();
+}
+
+}  // namespace game
