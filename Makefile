@@ -44,6 +44,7 @@ bench: build
 	@for b in build/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done
 	bench/game_fps.sh game 3600
 	bench/startup.sh menu
+	bench/first_launch.sh
 
 screenshots: build
 	scripts/screenshots.sh

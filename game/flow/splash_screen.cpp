@@ -54,6 +54,8 @@ void SplashScreen::Update() {
     if (splashImage->color.a >= 1.0f) {
       StartCoroutine(HoldSplash());
       fadingIn = false;
+      // Each card holds still for a while: the menu, then the run get ready behind them.
+      Application::PreloadLevel(splashImage->texture == firstSplash ? lit::menuSceneName : lit::gameSceneName);
     } else {
       AddAlpha(*splashImage, 0.05);
     }

@@ -3,6 +3,8 @@
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/scene/assets.h"
+#include "engine/scene/scene_catalog.h"
 #include "flow/flow_fixture.h"
 #include "literals.h"
 
@@ -159,4 +161,22 @@ TEST_F(SplashTest, AForeignTextureStopsTheSequenceAtTheEndOfItsFadeOut) {
   EXPECT_LE(image->color.a, 0.0f);
   EXPECT_GT(image->color.a, -0.06f);
   EXPECT_TRUE(eng.loadsThisFrame().empty());
+}
+
+// While each card holds still, the scene after it gets ready: the menu behind the first, the
+// run behind the second.
+TEST_F(SplashTest, TheMenuAndTheRunGetReadyWhileTheCardsHold) {
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
+  Build();
+  Frames(20);
+  EXPECT_FALSE(Assets::Made("material/menu_ground_day")) << "ready before the card showed whole";
+  Frame();
+  EXPECT_TRUE(Assets::Made("material/menu_ground_day"));
+  EXPECT_FALSE(Assets::Made("material/track_day"));
+  for (int n = 0; n < 1000 && (image->texture != second || splash->fadingIn); ++n) Frame();
+  EXPECT_TRUE(Assets::Made("material/track_day"));
+  EXPECT_EQ(Application::loadedLevelName(), "") << "only got ready, not loaded";
+  Assets::Clear();
 }

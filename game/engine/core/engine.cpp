@@ -314,6 +314,20 @@ void Engine::RequestLoad(const std::string& name) {
   hasPendingLoad_ = true;
 }
 
+void Engine::PreloadScene(const std::string& name) {
+  if (!scenes_->Has(name)) return;
+  std::vector<std::shared_ptr<Asset>> assets;
+  const bool pending = hasPendingLoad_;  // Prepare clears it: a load asked for still happens
+  try {
+    assets = Prepare(name).Assets();
+  } catch (const SceneError&) {
+  } catch (const AssetError&) {
+  }
+  hasPendingLoad_ = pending;
+  if (!assets.empty())
+    for (EngineModule* m : modules_) m->Preload(assets);
+}
+
 void Engine::DoLoad(const std::string& name) { BuildScene(name, Prepare(name)); }
 
 // Parsed and checked whole (values, assets, references) before the old scene is torn down.
@@ -595,6 +609,9 @@ void Object::DontDestroyOnLoad(Object* o) {
 
 void Application::LoadLevel(const std::string& name) {
   if (Engine* e = Engine::current()) e->RequestLoad(name);
+}
+void Application::PreloadLevel(const std::string& name) {
+  if (Engine* e = Engine::current()) e->PreloadScene(name);
 }
 const std::string& Application::loadedLevelName() {
   static const std::string none;

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Asset;
 class ScriptComponent;
 class SceneCatalog;
 class SceneFile;
@@ -29,6 +30,9 @@ class EngineModule {
   virtual void Render() {}
   virtual void Gui() {}
   virtual void EndFrame() {}
+  // A scene that is likely to come next was read and its assets made (Application::PreloadLevel):
+  // the module may get ready for them now, while the player is shown something still.
+  virtual void Preload(const std::vector<std::shared_ptr<Asset>>& /*assets*/) {}
 
   double secondsThisFrame = 0;  // spent in this module's hooks during the last frame
 };
@@ -60,6 +64,9 @@ class Engine {
   void LoadScene(const std::string& name);
   // Application::LoadLevel: takes effect at the start of the next frame.
   void RequestLoad(const std::string& name);
+  // Application::PreloadLevel: reads and checks the scene now, making its assets, and lets the
+  // modules prepare for them; builds nothing. A bad or unknown scene is left for its load to report.
+  void PreloadScene(const std::string& name);
   const std::string& loadedSceneName() const { return loadedScene_; }
   const std::vector<std::string>& loadsThisFrame() const { return loadsThisFrame_; }
 

@@ -11,6 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
+#include "engine/gui/gui_skin.h"
+#include "engine/render/mesh.h"
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
@@ -23,6 +25,7 @@
 #include "engine/render/skybox.h"
 #include "engine/render/terrain.h"
 #include "engine/render/texture2d.h"
+#include "engine/scene/assets.h"
 
 namespace engine {
 
@@ -91,6 +94,92 @@ void Renderer::Render() {
   if (!drawing()) return;
   RenderCameras();
   DrawScreenImages();
+}
+
+// A software GL driver builds the machine code of a program for each set of states it meets
+// (target, blending, depth test, texture formats and sampling, vertex layout) at the first draw
+// that uses them, which can take a good part of a second for a scene's first frame. Drawing each
+// material of a coming scene once, into the screen's target with every matrix zero, meets those
+// states ahead, while nothing moves on the screen; nothing is drawn, as every vertex lies on
+// the degenerate point (0, 0, 0, 0), which clipping discards.
+void Renderer::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
+  GlDevice* d = GlDevice::current();
+  if (!d) return;
+  std::vector<const Material*> materials;
+  std::vector<GpuMesh*> meshes;
+  std::vector<const GuiSkin*> skins;
+  std::vector<const Texture*> textures;
+  for (const std::shared_ptr<Asset>& a : assets) {
+    if (auto* m = dynamic_cast<const Material*>(a.get())) materials.push_back(m);
+    else if (auto* mesh = dynamic_cast<const Mesh*>(a.get())) { if (GpuMesh* g = d->MeshOf(mesh)) meshes.push_back(g); }
+    else if (auto* s = dynamic_cast<const GuiSkin*>(a.get())) skins.push_back(s);
+    else if (auto* t = dynamic_cast<const Texture2D*>(a.get())) textures.push_back(t);
+  }
+  if (meshes.empty())
+    if (auto cube = Assets::Get<Mesh>("cube")) meshes.push_back(d->MeshOf(cube.get()));
+
+  RenderTexture::setActive(nullptr);
+  d->SetViewport(0, 0, d->targetWidth(), d->targetHeight());
+  d->SetScissor(false);
+  const Matrix4x4 zero = Matrix4x4::zero();
+  const std::vector<Matrix4x4> zeroInstances(2, zero);
+  for (const Material* m : materials) {
+    const Shader* sh = m->shader() ? m->shader()->Effective() : nullptr;
+    if (!sh) continue;
+    const uint32_t keywords = sh->KeywordMask(m->keywords());
+    const bool instanced = sh->instancing() && sh->passCount() == 1;
+    for (uint32_t mask : {keywords, keywords | Shader::kInstancedVariant}) {
+      if ((mask & Shader::kInstancedVariant) && !instanced) continue;
+      for (int p = 0; p < sh->passCount(); ++p) {
+        GlProgram* prog = sh->Program(p, mask);
+        if (!prog) continue;
+        d->ApplyPass(sh->pass(p));
+        d->UseProgram(prog);
+        m->Apply(*d, *prog);
+        for (int loc : {prog->uModel, prog->uView, prog->uProjection, prog->uViewProjection, prog->uMVP}) SetMatrix(loc, zero);
+        prog->stamp = 0;  // the next camera sends its own matrices again
+        for (GpuMesh* g : meshes) {
+          if (mask & Shader::kInstancedVariant) d->DrawInstanced(*g, 0, zeroInstances);
+          else d->Draw(*g, 0);
+        }
+      }
+    }
+  }
+
+  // The GUI's backgrounds and text of each skin, and a screen image of each picture, at no size.
+  std::vector<GuiDrawCommand> gui;
+  const Rect screen(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  for (const GuiSkin* s : skins) {
+    for (const GuiStyle* st : {&s->box, &s->button, &s->label}) {
+      GuiDrawCommand c;
+      c.clip = screen;
+      c.style = st;
+      c.color = Color(1, 1, 1, 0);
+      gui.push_back(c);
+      if (const Font* f = Font::Get(st->fontSize)) {
+        c.kind = GuiDrawCommand::Kind::Text;
+        c.font = f;
+        c.glyphs = {GlyphQuad{Rect(0, 0, 0, 0), 0, 0, 0, 0}};
+        gui.push_back(c);
+      }
+    }
+  }
+  Paint(gui);
+  if (Material* img = textures.empty() ? nullptr : Builtin("screen_image")) {
+    for (const Texture* t : textures) {
+      img->SetTexture("_MainTex", const_cast<Texture*>(t));
+      if (!img->SetPass(0)) break;
+      GlProgram* prog = img->shader()->Effective()->Program(0, 0);
+      SetMatrix(prog->uProjection, zero);
+      prog->stamp = 0;
+      scratch_.clear();
+      Quad(scratch_, 0, 0, 0, 0, 0, 0, 1, 1, Color::white());
+      d->DrawImmediate(scratch_);
+    }
+    img->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+  }
+  d->drawCalls = 0;
+  d->triangles = 0;
 }
 
 void Renderer::RenderCameras() {

@@ -37,6 +37,8 @@ class Renderer : public EngineModule, public GuiPainter {
 
   void Render() override;
   void Paint(const std::vector<GuiDrawCommand>& commands) override;
+  // Prepares the programs a coming scene's assets will draw with (see Application::PreloadLevel).
+  void Preload(const std::vector<std::shared_ptr<Asset>>& assets) override;
 
   // Draws one camera now, inside whatever is being drawn; everything is restored afterwards.
   void RenderCamera(Camera& camera);

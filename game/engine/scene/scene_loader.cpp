@@ -1,5 +1,6 @@
 #include "engine/scene/scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -371,6 +372,34 @@ void SceneFile::Check() const {
   }
   ctx.PopPath();
   ctx.CheckRefs(objects);
+}
+
+std::vector<std::shared_ptr<Asset>> SceneFile::Assets() const {
+  std::vector<std::shared_ptr<Asset>> out;
+  std::vector<std::string> seen;
+  auto add = [&](const std::string& path) {
+    if (std::find(seen.begin(), seen.end(), path) != seen.end()) return;
+    seen.push_back(path);
+    if (std::shared_ptr<Asset> a = Assets::Made(path)) out.push_back(std::move(a));
+  };
+  // Iterative: nesting is bounded by the reader, but a walk of its own needs no stack for it.
+  std::vector<const json*> todo{&doc_->root};
+  while (!todo.empty()) {
+    const json& j = *todo.back();
+    todo.pop_back();
+    if (j.is_object()) {
+      if (j.size() == 1 && j.contains("asset") && j["asset"].is_string()) {
+        add(j["asset"].get<std::string>());
+        continue;
+      }
+      if (const auto m = j.find("model"); m != j.end() && (m->is_string() || (m->is_object() && m->contains("name"))))
+        add(std::string(Model::kAssetKind) + "/" + (m->is_string() ? m->get<std::string>() : (*m)["name"].get<std::string>()));
+      for (auto it = j.rbegin(); it != j.rend(); ++it) todo.push_back(&*it);
+    } else if (j.is_array()) {
+      for (auto it = j.rbegin(); it != j.rend(); ++it) todo.push_back(&*it);
+    }
+  }
+  return out;
 }
 
 void SceneFile::Build(Engine& engine) const {

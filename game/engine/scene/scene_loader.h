@@ -12,9 +12,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace engine {
 
+class Asset;
 class Engine;
 
 // A bad scene file: the message names the file, the place in it and what is wrong.
@@ -33,6 +35,8 @@ class SceneFile {
   // Loads every value, asset and reference into scratch values, building nothing; throws
   // SceneError for the first bad one. A scene that passes builds without error.
   void Check() const;
+  // Every asset the file names ({"asset": …} values and models), made; after Check, so all exist.
+  std::vector<std::shared_ptr<Asset>> Assets() const;
   // Creates the objects in the engine, in file order; throws SceneError for a bad value.
   void Build(Engine& engine) const;
 
