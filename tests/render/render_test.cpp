@@ -249,6 +249,25 @@ TEST_F(RenderTest, TemporaryPoolHandsBackAReleasedTextureOfTheSameSizeAndFormat)
   EXPECT_EQ(RenderTexture::GetTemporary(32, 32, 0), a);
 }
 
+TEST_F(RenderTest, TemporaryPoolFreesSizesNoLongerAskedFor) {
+  AddCamera({0, 0, -5}, Color::black());
+  RenderTexture* old = RenderTexture::GetTemporary(16, 16, 0);  // the screen's size before a resize
+  RenderTexture::ReleaseTemporary(old);
+  RenderTexture* kept = nullptr;
+  for (int f = 0; f <= RenderTexture::kPoolKeepFrames + 1; ++f) {
+    RenderTexture* t = RenderTexture::GetTemporary(32, 32, 0);  // asked for every frame
+    if (kept) {
+      EXPECT_EQ(t, kept);
+    }
+    kept = t;
+    RenderTexture::ReleaseTemporary(t);
+    Frame();
+  }
+  EXPECT_EQ(RenderTexture::pooledCount(), 1u);
+  EXPECT_EQ(RenderTexture::GetTemporary(32, 32, 0), kept);
+  RenderTexture::ReleaseTemporary(kept);
+}
+
 TEST_F(RenderTest, DepthTextureHoldsTheDepthOfWhatWasDrawn) {
   auto* cam = AddCamera({0, 0, -5}, Color::black())->GetComponent<Camera>();
   cam->depthTextureMode = DepthTextureMode::Depth;

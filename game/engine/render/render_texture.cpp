@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/render/gl_device.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ namespace {
 struct PoolEntry {
   std::unique_ptr<RenderTexture> rt;
   bool inUse = false;
+  int lastUsedFrame = 0;
 };
 std::vector<PoolEntry>& pool() {
   static std::vector<PoolEntry> p;
@@ -100,15 +102,20 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits,
     if (!e.inUse && e.rt->width() == width && e.rt->height() == height && e.rt->depth() == depthBits &&
         e.rt->format() == format) {
       e.inUse = true;
+      e.lastUsedFrame = Time::frameCount();
       return e.rt.get();
     }
-  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true});
+  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true, Time::frameCount()});
   return pool().back().rt.get();
 }
 
 void RenderTexture::ReleaseTemporary(RenderTexture* rt) {
   for (PoolEntry& e : pool())
     if (e.rt.get() == rt) e.inUse = false;
+}
+
+void RenderTexture::TrimPool() {
+  std::erase_if(pool(), [](const PoolEntry& e) { return !e.inUse && Time::frameCount() - e.lastUsedFrame > kPoolKeepFrames; });
 }
 
 void RenderTexture::DropPool() { pool().clear(); }

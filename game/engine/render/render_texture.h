@@ -36,6 +36,10 @@ class RenderTexture : public Texture {
                                      RenderTextureFormat format = RenderTextureFormat::ARGB32);
   static void ReleaseTemporary(RenderTexture* rt);
   static void DropPool();  // frees every pooled texture (context teardown, tests)
+  // Frees released textures no one asked for in the last kPoolKeepFrames frames, so sizes
+  // that are no longer wanted (the screen's before a resize) do not stay; once a frame.
+  static void TrimPool();
+  static constexpr int kPoolKeepFrames = 30;
   static size_t pooledCount();
   static size_t temporariesInUse();  // handed out and not yet released
 

@@ -94,6 +94,7 @@ void Renderer::Render() {
   if (!drawing()) return;
   RenderCameras();
   DrawScreenImages();
+  RenderTexture::TrimPool();
 }
 
 // A software GL driver builds the machine code of a program for each set of states it meets
