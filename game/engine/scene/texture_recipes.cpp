@@ -94,29 +94,47 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF); }
 
 // Value noise that repeats across the picture: each octave has twice the lattice cells of the one
-// before and half its weight, and every lattice wraps at the picture's edge.
+// before and half its weight, and every lattice wraps at the picture's edge. The lattice values
+// of the two rows a pixel row lies between are worked out once per row of cells, and where each
+// column falls once per octave.
 Canvas Noise(const Color& a, const Color& b, int cells, int octaves, float contrast, uint32_t seed, int w, int h) {
   Canvas c(w, h, a);
   std::vector<float> value(static_cast<size_t>(w) * h, 0.0f);
+  std::vector<int> left(static_cast<size_t>(w)), right(static_cast<size_t>(w));
+  std::vector<float> across(static_cast<size_t>(w));
   float weight = 1, total = 0;
   for (int o = 0, n = cells; o < octaves; ++o, n *= 2, weight *= 0.5f) {
     total += weight;
+    const uint32_t octaveSeed = seed + static_cast<uint32_t>(o);
+    for (int x = 0; x < w; ++x) {
+      float fx = (x + 0.5f) * n / w;
+      int x0 = static_cast<int>(fx);
+      float tx = fx - x0;
+      left[static_cast<size_t>(x)] = x0 % n;
+      right[static_cast<size_t>(x)] = (x0 + 1) % n;
+      across[static_cast<size_t>(x)] = tx * tx * (3 - 2 * tx);
+    }
+    std::vector<float> below(static_cast<size_t>(n)), above(static_cast<size_t>(n));
+    int cachedRow = -1;
     for (int y = 0; y < h; ++y) {
       float fy = (y + 0.5f) * n / h;
       int y0 = static_cast<int>(fy);
       float ty = fy - y0;
       ty = ty * ty * (3 - 2 * ty);
+      if (y0 != cachedRow) {
+        for (int i = 0; i < n; ++i) {
+          below[static_cast<size_t>(i)] = Unit(Hash(static_cast<uint32_t>(i), static_cast<uint32_t>(y0 % n), octaveSeed));
+          above[static_cast<size_t>(i)] = Unit(Hash(static_cast<uint32_t>(i), static_cast<uint32_t>((y0 + 1) % n), octaveSeed));
+        }
+        cachedRow = y0;
+      }
+      float* out = &value[static_cast<size_t>(y) * w];
       for (int x = 0; x < w; ++x) {
-        float fx = (x + 0.5f) * n / w;
-        int x0 = static_cast<int>(fx);
-        float tx = fx - x0;
-        tx = tx * tx * (3 - 2 * tx);
-        auto at = [&](int i, int j) {
-          return Unit(Hash(static_cast<uint32_t>(i % n), static_cast<uint32_t>(j % n), seed + static_cast<uint32_t>(o)));
-        };
-        float v0 = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
-        float v1 = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
-        value[static_cast<size_t>(y) * w + x] += weight * (v0 + (v1 - v0) * ty);
+        const size_t l = static_cast<size_t>(left[static_cast<size_t>(x)]), r = static_cast<size_t>(right[static_cast<size_t>(x)]);
+        const float tx = across[static_cast<size_t>(x)];
+        float v0 = below[l] + (below[r] - below[l]) * tx;
+        float v1 = above[l] + (above[r] - above[l]) * tx;
+        out[x] += weight * (v0 + (v1 - v0) * ty);
       }
     }
   }
