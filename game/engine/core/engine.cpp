@@ -113,6 +113,7 @@ void Engine::ReportException(const Component* c, const char* message) {
 
 GameObject* Engine::CreateObject(std::string name) {
   auto* go = new GameObject(std::move(name));
+  go->objectIndex_ = objects_.size();
   objects_.push_back(go);
   go->inScene_ = true;
   go->activeInHierarchy_ = go->activeSelf_;
@@ -224,10 +225,8 @@ void Engine::DestroyNow(GameObject* go) {
       if (c->awoken_) c->OnComponentDestroy();
     }
   go->transform_->SetParent(nullptr, true);
-  for (GameObject* g : tree) {
-    auto it = std::find(objects_.begin(), objects_.end(), g);
-    if (it != objects_.end()) *it = nullptr;
-  }
+  for (GameObject* g : tree)
+    if (g->objectIndex_ < objects_.size() && objects_[g->objectIndex_] == g) objects_[g->objectIndex_] = nullptr;
   needsCompact_ = true;
   // Children are owned through the object list, not by their parent: delete each once.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
@@ -289,6 +288,7 @@ void Engine::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
   std::erase(objects_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->objectIndex_ = i;
   std::erase(scripts_, nullptr);
   for (size_t i = 0; i < scripts_.size(); ++i) scripts_[i]->scriptIndex_ = i;
   for (size_t l = 0; l < kLists; ++l) {

@@ -141,6 +141,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // set when the object enters the scene
   bool destroyed_ = false;
+  size_t objectIndex_ = 0;  // slot in the engine's object list
   bool inScene_ = false;
   bool dontDestroyOnLoad_ = false;
   double destroyAt_ = -1;  // a pending delayed Destroy; negative when none
