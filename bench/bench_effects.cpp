@@ -2,9 +2,11 @@
 // on the calling thread (pass setup, temporaries and the GL calls it makes; the software
 // rasteriser draws on threads of its own and is left out), the same number of plain blits
 // chained through two full-size targets timed the same way, and the overhead of the first over
-// the second; then the effects scene with that effect shown against none, in one run.
+// the second (medians over the iterations); then the effects scene with that effect shown
+// against none, in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -115,6 +117,12 @@ double CpuCall(F&& f) {
   return us;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // Wall time of f, the GPU's queue drained before it.
 template <class F>
 double WallCall(F&& f) {
@@ -137,23 +145,26 @@ void BM_EffectRenderImage(benchmark::State& state, int index) {
   d->drawCalls = 0;
   e->OnRenderImage(s.source.get(), s.destination.get());
   const int blits = std::max(d->drawCalls, 1);
-  double effectUs = 0, rawUs = 0;
+  // Each blit reads the one before, as an effect's passes do.
+  auto raw = [&] {
+    for (int i = 0; i < blits; ++i)
+      Graphics::Blit(i % 2 ? s.destination.get() : s.source.get(), i % 2 ? s.source.get() : s.destination.get());
+  };
+  raw();  // the plain copy's first use builds its program: not part of any blit's cost
+  std::vector<double> effectUs, rawUs;
   for (auto _ : state) {
     const double a = CpuCall([&] { e->OnRenderImage(s.source.get(), s.destination.get()); });
-    // Each blit reads the one before, as an effect's passes do.
-    const double b = CpuCall([&] {
-      for (int i = 0; i < blits; ++i)
-        Graphics::Blit(i % 2 ? s.destination.get() : s.source.get(), i % 2 ? s.source.get() : s.destination.get());
-    });
-    effectUs += a;
-    rawUs += b;
+    const double b = CpuCall(raw);
+    effectUs.push_back(a);
+    rawUs.push_back(b);
     state.SetIterationTime(a * 1e-6);
   }
-  const double n = static_cast<double>(state.iterations());
+  // Medians: on a shared machine a few iterations are held up by others' work.
+  const double effect = Median(effectUs), rawMedian = Median(rawUs);
   state.counters["blits"] = blits;
-  state.counters["effect_cpu_us"] = effectUs / n;
-  state.counters["raw_blits_cpu_us"] = rawUs / n;
-  state.counters["overhead_pct"] = (effectUs / rawUs - 1) * 100;
+  state.counters["effect_cpu_us"] = effect;
+  state.counters["raw_blits_cpu_us"] = rawMedian;
+  state.counters["overhead_pct"] = (effect / rawMedian - 1) * 100;
   state.SetLabel(e->type().name);
 }
 

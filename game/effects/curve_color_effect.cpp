@@ -10,6 +10,13 @@ using namespace game::effects;
 namespace game {
 
 void CurveColorEffect::Describe(TypeInfo<CurveColorEffect>& t) {
+  t.field("redChannel", &CurveColorEffect::redChannel);
+  t.field("greenChannel", &CurveColorEffect::greenChannel);
+  t.field("blueChannel", &CurveColorEffect::blueChannel);
+  t.field("zCurve", &CurveColorEffect::zCurve);
+  t.field("depthRedChannel", &CurveColorEffect::depthRedChannel);
+  t.field("depthGreenChannel", &CurveColorEffect::depthGreenChannel);
+  t.field("depthBlueChannel", &CurveColorEffect::depthBlueChannel);
   t.field("useDepth", &CurveColorEffect::useDepth);
   t.field("selective", &CurveColorEffect::selective);
   t.field("selectiveFrom", &CurveColorEffect::selectiveFrom);

@@ -78,8 +78,10 @@ EffectGallery::MainSetting EffectGallery::SettingOf(ScreenEffectBase* b) {
   KNOB(LensDepthOfFieldEffect, focalDistance, 2, 1, 60);
   MODE(ToneMapEffect, mapping, 7);
   if (auto* e = dynamic_cast<CurveColorEffect*>(b)) {
-    // The S-curve's strength: 0 leaves colours as they are.
-    auto strength = std::make_shared<float>(0.5f);
+    // The S-curve's strength: 0 leaves colours as they are. The scene's own curves are kept
+    // until the setting is changed; the strength starts as far as the red curve is pulled down
+    // at a quarter.
+    auto strength = std::make_shared<float>((0.25f - e->redChannel.Evaluate(0.25f)) / 0.2f);
     auto apply = [e, strength](float s) {
       *strength = s;
       const float lo = 0.25f - 0.2f * s, hi = 0.75f + 0.2f * s;
@@ -87,7 +89,6 @@ EffectGallery::MainSetting EffectGallery::SettingOf(ScreenEffectBase* b) {
       e->blueChannel = AnimationCurve{{0, 0.05f * s, 1, 1}, {0.5f, 0.5f - 0.1f * s, 1, 1}, {1, 1 - 0.1f * s, 1, 1}};
       e->updateTextures = true;
     };
-    apply(*strength);
     return {"contrast", [strength] { return *strength; }, apply, 0.25f, 0, 1.25f};
   }
 #undef KNOB

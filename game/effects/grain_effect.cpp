@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/effect_common.h"
+#include "engine/input/screen.h"
 #include "engine/math/random.h"
 
 using namespace engine;
@@ -46,39 +47,23 @@ void GrainEffect::OnRenderImage(RenderTexture* source, RenderTexture* destinatio
 }
 
 int GrainEffect::DrawNoiseGrid(Texture* source, RenderTexture* destination, Material* material, Texture* noise, int pass) {
-  RenderTexture::setActive(destination);
+  // Cells one noise tile (n texels) of the source wide and as many pixels high, from the
+  // bottom-left corner. The shader finds a pixel's cell and the cell's random place in the tile
+  // from the frame's seed, so the whole grid is one pass however many cells it has.
   const float n = static_cast<float>(noise->width());
   const float tiles = static_cast<float>(source->width()) / n;
   const float stepX = 1.0f / tiles;
   const float stepY = stepX * static_cast<float>(source->width()) / static_cast<float>(source->height());
-  const float span = 1.0f / n;
-  material->SetTexture("_MainTex", source);
-  GL::PushMatrix();
-  GL::LoadOrtho();
-  int quads = 0;
-  if (material->SetPass(pass)) {
-    GL::Begin(GL::QUADS);
-    // Counted in whole steps, so rounding never adds a stray row or column.
-    const int columns = static_cast<int>(std::ceil(1.0f / stepX - 1e-4f));
-    const int rows = static_cast<int>(std::ceil(1.0f / stepY - 1e-4f));
-    for (int i = 0; i < columns; ++i) {
-      const float x = static_cast<float>(i) * stepX;
-      for (int j = 0; j < rows; ++j) {
-        const float y = static_cast<float>(j) * stepY;
-        const float u = std::floor(Random::Range(0.0f, 1.0f) * n) / n;
-        const float v = std::floor(Random::Range(0.0f, 1.0f) * n) / n;
-        GL::MultiTexCoord2(0, u, v); GL::MultiTexCoord2(1, 0, 0); GL::Vertex3(x, y, 0.1f);
-        GL::MultiTexCoord2(0, u + span, v); GL::MultiTexCoord2(1, 1, 0); GL::Vertex3(x + stepX, y, 0.1f);
-        GL::MultiTexCoord2(0, u + span, v + span); GL::MultiTexCoord2(1, 1, 1); GL::Vertex3(x + stepX, y + stepY, 0.1f);
-        GL::MultiTexCoord2(0, u, v + span); GL::MultiTexCoord2(1, 0, 1); GL::Vertex3(x, y + stepY, 0.1f);
-        ++quads;
-      }
-    }
-    GL::End();
-  }
-  GL::PopMatrix();
-  material->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
-  return quads;
+  const float targetW = static_cast<float>(destination ? destination->width() : Screen::width());
+  const float targetH = static_cast<float>(destination ? destination->height() : Screen::height());
+  // 24 bits: every value is exact in the float that carries it.
+  const int seed = Random::Range(0, 1 << 24);
+  material->SetVector("_GrainCell", Vector4(stepX * targetW, stepY * targetH, static_cast<float>(seed), n));
+  Graphics::Blit(source, destination, material, pass);
+  // Counted in whole steps, so rounding never adds a stray row or column.
+  const int columns = static_cast<int>(std::ceil(1.0f / stepX - 1e-4f));
+  const int rows = static_cast<int>(std::ceil(1.0f / stepY - 1e-4f));
+  return columns * rows;
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// GrainEffect: film grain, a noise tile laid over the picture in a grid of quads whose places
-// in the tile change every frame.
+// GrainEffect: film grain, a noise tile laid over the picture in a grid of cells, each reading
+// the tile from a place of its own that changes every frame.
 #include "effects/screen_effect_base.h"
 #include "engine/math/vector3.h"
 #include "engine/render/texture2d.h"
@@ -24,8 +24,9 @@ class GrainEffect : public ScreenEffectBase {
   bool CheckResources() override;
   void OnDisable() override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
-  // Covers the target with quads one noise tile wide, each reading a random place of the tile.
-  // Returns the number of quads drawn.
+  // Covers the target in one pass with cells one noise tile wide, each reading a random place
+  // of the tile (drawn afresh from the engine's random stream on every call). Returns the
+  // number of cells.
   static int DrawNoiseGrid(engine::Texture* source, engine::RenderTexture* destination, engine::Material* material,
                            engine::Texture* noise, int pass);
 };

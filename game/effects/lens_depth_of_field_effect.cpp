@@ -40,6 +40,8 @@ void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
   t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader);
   t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport);
   t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn);
+  t.state("bokehAsPoints", &LensDepthOfFieldEffect::bokehAsPoints);
+  t.state("bokehPointLimit", &LensDepthOfFieldEffect::bokehPointLimit);
 }
 ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
 
@@ -50,6 +52,7 @@ bool LensDepthOfFieldEffect::CheckResources() {
     // Bokeh is a bonus: without its shader the rest still runs.
     bokehSupport = bokehShader && bokehShader->isSupported();
     if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
+    bokehPointLimit = Graphics::MaxPointSize();
   }
   if (!isSupported) ReportAutoDisable();
   return isSupported;
@@ -110,20 +113,38 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
     bokehTarget = Temp(w, h, fmt);
     RenderTexture::setActive(bokehTarget);
     GL::Clear(false, true, Color(0, 0, 0, 0));
-    // Spots are found in the picture before the blur, where they are still spots.
+    // Spots are found in the picture before the blur, where they are still spots, by a pass of
+    // their own: the sprites then read one texel each, and those without a disc are dropped in
+    // the vertex stage.
+    Material* b = bokehMaterial.get();
+    RenderTexture* picture = Temp(lw, lh, fmt);
     RenderTexture* spots = Temp(lw, lh, fmt);
-    Graphics::Blit(sharpAmount, spots, m, 1);
+    Graphics::Blit(sharpAmount, picture, m, 1);
+    b->SetVector("_BokehParams", Vector4(bokehScale, bokehIntensity, bokehThresholdContrast, bokehThresholdLuminance));
+    Graphics::Blit(picture, spots, b, 0);
     RenderTexture::setActive(bokehTarget);
-    bokehMaterial->SetTexture("_MainTex", spots);
-    bokehMaterial->SetVector("_BokehParams", Vector4(bokehScale, bokehIntensity, bokehThresholdContrast, bokehThresholdLuminance));
+    b->SetTexture("_MainTex", spots);
     const int step = std::max(bokehDownsample, 1);
     const int sw = lw / step, sh = lh / step;
-    if (bokehMaterial->SetPass(0))
+    const float fw = static_cast<float>(lw), fh = static_cast<float>(lh);
+    b->SetVector("_SpriteGrid", Vector4(static_cast<float>(sw), static_cast<float>(sh), fw / static_cast<float>(std::max(sw, 1)),
+                                        fh / static_cast<float>(std::max(sh, 1))));
+    b->SetVector("_SpriteSize", Vector4(2.0f / fw, 2.0f / fh, fh, static_cast<float>(h)));
+    // One vertex a sprite while the widest disc (full blur) fits in a point; else the quads.
+    bokehAsPoints = bokehScale * 0.05f * static_cast<float>(h) <= bokehPointLimit;
+    if (bokehAsPoints) {
+      if (b->SetPass(1)) {
+        Graphics::DrawPointsNow(sw * sh);
+        spritesDrawn = sw * sh;
+      }
+    } else if (b->SetPass(2)) {
       for (const auto& mesh : QuadMeshBuilder::GetMeshes(sw, sh)) {
         Graphics::DrawMeshNow(*mesh, Matrix4x4::identity());
         spritesDrawn += mesh->vertexCount() / 4;
       }
-    bokehMaterial->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+    }
+    b->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
+    RenderTexture::ReleaseTemporary(picture);
     RenderTexture::ReleaseTemporary(spots);
   }
   m->SetTexture("_LowRez", lowA);

@@ -41,6 +41,8 @@ class LensDepthOfFieldEffect : public ScreenEffectBase {
   // State.
   bool bokehSupport = true;  // the bokeh shader runs here
   int spritesDrawn = 0;      // sprites of the last bokeh pass
+  bool bokehAsPoints = true;  // the last bokeh pass drew its sprites as points, not quads
+  float bokehPointLimit = 0;  // the widest point this device draws, in pixels
   std::shared_ptr<engine::Material> dofMaterial, bokehMaterial;
 
   bool CheckResources() override;

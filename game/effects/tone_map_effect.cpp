@@ -21,6 +21,7 @@ void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
   t.field("keyValue", &ToneMapEffect::keyValue);
   t.field("whiteLevel", &ToneMapEffect::whiteLevel);
   t.field("adaptRate", &ToneMapEffect::adaptRate);
+  t.field("responseCurve", &ToneMapEffect::responseCurve);
   t.field("toneMapShader", &ToneMapEffect::toneMapShader);
   t.state("chainLength", &ToneMapEffect::chainLength);
 }

@@ -19,6 +19,7 @@ void CapsuleMotor::Describe(TypeInfo<CapsuleMotor>& t) {
   t.field("movement.forwardSpeed", &M::movement, &MotorMovement::forwardSpeed);
   t.field("movement.sidewaysSpeed", &M::movement, &MotorMovement::sidewaysSpeed);
   t.field("movement.backwardSpeed", &M::movement, &MotorMovement::backwardSpeed);
+  t.field("movement.slopeSpeedCurve", &M::movement, &MotorMovement::slopeSpeedCurve);
   t.field("movement.groundAcceleration", &M::movement, &MotorMovement::groundAcceleration);
   t.field("movement.airAcceleration", &M::movement, &MotorMovement::airAcceleration);
   t.field("movement.gravity", &M::movement, &MotorMovement::gravity);

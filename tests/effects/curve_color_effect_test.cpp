@@ -1,6 +1,11 @@
 #include "effects/curve_color_effect.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "effects/effect_test_support.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_catalog.h"
 
 namespace game::effects_test {
 namespace {
@@ -34,6 +39,31 @@ TEST_F(CurveColorTest, EachChannelFollowsItsCurveAtAll256Steps) {
   auto px = Read(dst);
   EXPECT_TRUE(Near(Px(px, 0, 5), Color32(255, 0, 64), 3));    // red turned over, green and blue kept
   EXPECT_TRUE(Near(Px(px, 63, 5), Color32(0, 255, 64), 3));
+}
+
+TEST_F(CurveColorTest, CurvesSetInASceneFileRemapThePicture) {
+  const auto dir = std::filesystem::temp_directory_path() / ("curve_scene_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "grade.scene.json") << R"({"objects": [{"name": "Grade", "components": [{
+    "type": "CurveColorEffect",
+    "redChannel": [[0, 1, -1, -1], [1, 0, -1, -1]],
+    "greenChannel": [[0, 0.5], [1, 0.5]],
+    "blueChannel": [[0, 0], [0.5, 0], [0.5, 1], [1, 1]],
+    "simpleShader": {"asset": "shader/effects/curve_color"},
+    "depthShader": {"asset": "shader/effects/curve_color_depth"},
+    "selectiveShader": {"asset": "shader/effects/curve_selective"}}]}]})";
+  eng_->scenes().AddFolder(dir.string());
+  eng_->LoadScene("grade");
+  std::filesystem::remove_all(dir);
+  auto* e = engine::GameObject::Find("Grade")->GetComponent<CurveColorEffect>();
+  RenderTexture* dst = Target();
+  e->OnRenderImage(Source([](int x, int) { return Color(x / 63.0f, x / 63.0f, x / 63.0f); }), dst);
+  auto px = Read(dst);
+  // Red turned over, green held at half, blue stepped up at the middle.
+  EXPECT_TRUE(Near(Px(px, 0, 5), Color32(255, 128, 0), 3));
+  EXPECT_TRUE(Near(Px(px, 20, 5), Color32(174, 128, 0), 3));
+  EXPECT_TRUE(Near(Px(px, 44, 5), Color32(77, 128, 255), 3));
+  EXPECT_TRUE(Near(Px(px, 63, 5), Color32(0, 128, 255), 3));
 }
 
 TEST_F(CurveColorTest, SelectiveSwapsOnlyTheKeyColour) {

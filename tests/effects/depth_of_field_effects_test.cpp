@@ -100,33 +100,51 @@ TEST_F(DepthOfFieldTest, LensBlursAwayFromTheFocalDistance) {
   }
 }
 
-TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscs) {
+// A device whose points are too small for any disc: the bokeh falls back to the quad meshes.
+class LensWithTinyPoints : public LensDepthOfFieldEffect {
+  ENGINE_TYPE(LensWithTinyPoints, LensDepthOfFieldEffect)
+ public:
+  bool CheckResources() override {
+    const bool ok = LensDepthOfFieldEffect::CheckResources();
+    bokehPointLimit = 1;
+    return ok;
+  }
+};
+
+TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscsAsPointsOrQuads) {
   // A small bright light far behind the focus, on a dark far wall.
-  auto run = [&](bool bokeh) {
+  enum Draw { kNoBokeh, kPoints, kQuads };
+  auto run = [&](Draw draw) {
     eng_->DestroyAll();
     engine::GameObject* cam = AddCamera({0, 0, 0}, Color::black());
     engine::testing_render::AddMeshObject(engine::CreateCubeMesh({40, 40, 1}),
                                           engine::testing_render::ColorMaterial("unlit_color", Color(0.05f, 0.05f, 0.05f)), {0, 0, 41});
     engine::testing_render::AddMeshObject(engine::CreateCubeMesh({3, 3, 0.2f}),
                                           engine::testing_render::ColorMaterial("unlit_color", Color::white()), {0, 0, 40});
-    auto* e = cam->AddComponent<LensDepthOfFieldEffect>();
+    LensDepthOfFieldEffect* e = draw == kQuads ? cam->AddComponent<LensWithTinyPoints>() : cam->AddComponent<LensDepthOfFieldEffect>();
     e->dofShader = ShaderOf("effects/lens_dof");
     e->bokehShader = ShaderOf("effects/bokeh_sprites");
     e->resolution = 2;
     e->focalDistance = 3;
-    e->bokeh = bokeh;
+    e->bokeh = draw != kNoBokeh;
     e->bokehIntensity = 4;
     e->bokehScale = 6;
     e->bokehThresholdLuminance = 0.3f;
     auto px = Frame();
-    if (bokeh) {
+    if (draw != kNoBokeh) {
       EXPECT_EQ(e->spritesDrawn, 32 * 32);
+      EXPECT_EQ(e->bokehAsPoints, draw == kPoints);
     }
     return px;
   };
-  const auto plain = run(false), withBokeh = run(true);
-  EXPECT_GT(Luma(At(withBokeh, 32 + 6, 32)), Luma(At(plain, 32 + 6, 32)) + 20);  // the disc reaches past the spot
-  EXPECT_NEAR(Luma(At(withBokeh, 4, 4)), Luma(At(plain, 4, 4)), 3);              // the dark wall stays dark
+  const auto plain = run(kNoBokeh), points = run(kPoints), quads = run(kQuads);
+  EXPECT_GT(Luma(At(points, 32 + 6, 32)), Luma(At(plain, 32 + 6, 32)) + 20);  // the disc reaches past the spot
+  EXPECT_NEAR(Luma(At(points, 4, 4)), Luma(At(plain, 4, 4)), 3);              // the dark wall stays dark
+  // Both ways of drawing the sprites give the same discs.
+  int apart = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) apart += !engine::testing_render::Near(At(points, x, y), At(quads, x, y), 2);
+  EXPECT_EQ(apart, 0);
 }
 
 }  // namespace

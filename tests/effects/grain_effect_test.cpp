@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/effect_test_support.h"
+#include "engine/math/random.h"
 #include "engine/scene/assets.h"
 
 namespace game::effects_test {
@@ -39,13 +40,17 @@ class GrainTest : public EffectTest {
   }
 };
 
-TEST_F(GrainTest, AddsNoiseAroundTheSameBrightnessThatMovesEveryFrame) {
+TEST_F(GrainTest, AddsNoiseAroundTheSameBrightnessThatMovesEveryFrameAndReplaysFromItsSeed) {
   GrainEffect* e = Make();
   RenderTexture* src = Source([](int, int) { return Color(0.5f, 0.5f, 0.5f); });
   RenderTexture* a = Target();
   RenderTexture* b = Target();
+  RenderTexture* again = Target();
+  engine::Random::InitState(7);
   e->OnRenderImage(src, a);
   e->OnRenderImage(src, b);
+  engine::Random::InitState(7);
+  e->OnRenderImage(src, again);
   const auto pa = Read(a), pb = Read(b);
   const Stats s = Measure(pa);
   EXPECT_NEAR(s.mean, 128, 8);  // grain, not a shift in brightness
@@ -53,6 +58,17 @@ TEST_F(GrainTest, AddsNoiseAroundTheSameBrightnessThatMovesEveryFrame) {
   int differing = 0;
   for (size_t i = 0; i < pa.size(); ++i) differing += Luma(pa[i]) != Luma(pb[i]);
   EXPECT_GT(differing, static_cast<int>(pa.size()) / 4);
+  EXPECT_EQ(Read(again), pa);  // the same random stream, the same grain
+  // The 16-pixel cells read the tile from places of their own: no two neighbours repeat.
+  int repeats = 0;
+  for (int cy = 0; cy < kH / 16; ++cy)
+    for (int cx = 0; cx + 1 < kW / 16; ++cx) {
+      int same = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) same += Luma(Px(pa, cx * 16 + x, cy * 16 + y)) == Luma(Px(pa, cx * 16 + 16 + x, cy * 16 + y));
+      repeats += same > 16 * 16 * 3 / 4;
+    }
+  EXPECT_EQ(repeats, 0);
 }
 
 TEST_F(GrainTest, TheGridOfA1024By768PictureHas16ColumnsOf64PixelSquares) {

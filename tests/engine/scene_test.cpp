@@ -176,6 +176,53 @@ TEST_F(SceneTest, AStateFieldSetByASceneIsWarnedAboutByName) {
   EXPECT_TRUE(Log::TakeFrameLines().empty());
 }
 
+// A curve is an array of keys [time, value] (flat tangents) or [time, value, in, out]; the
+// trace reads it as four numbers a key and a scripted `set` writes it back the same way.
+TEST_F(SceneTest, CurvesLoadFromKeyArraysAndRoundTripThroughTheTrace) {
+  using testing_support::CurveHolder;
+  struct Case {
+    const char* text;
+    std::vector<Keyframe> keys;
+  };
+  const Case cases[] = {
+      {"[]", {}},
+      {"[[0.5, 2]]", {{0.5f, 2}}},
+      {"[[0, 0], [1, 2, 0.5, -0.25]]", {{0, 0}, {1, 2, 0.5f, -0.25f}}},
+      {"[[0, 1], [1, 1], [1, 3], [2, 3]]", {{0, 1}, {1, 1}, {1, 3}, {2, 3}}},  // equal times: a step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write("curve", std::string(R"({"objects": [{"name": "A", "components": [{"type": "CurveHolder", "curve": )") + c.text + "}]}]}");
+    eng.LoadScene("curve");
+    CurveHolder* h = GameObject::Find("A")->GetComponent<CurveHolder>();
+    ASSERT_EQ(h->curve.length(), static_cast<int>(c.keys.size()));
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const Keyframe& k = h->curve[static_cast<int>(i)];
+      EXPECT_EQ(std::vector<float>({k.time, k.value, k.inTangent, k.outTangent}),
+                std::vector<float>({c.keys[i].time, c.keys[i].value, c.keys[i].inTangent, c.keys[i].outTangent}));
+    }
+    // Read, cleared, written back: the same keys.
+    const Value read = ValuePaths::Read(eng, "A:CurveHolder.curve").at(0).second;
+    ASSERT_NE(read.list(), nullptr);
+    EXPECT_EQ(read.list()->size(), 4 * c.keys.size());
+    const AnimationCurve loaded = h->curve;
+    h->curve = AnimationCurve{{9, 9}};
+    std::string why;
+    EXPECT_TRUE(ValuePaths::Write(eng, "A:CurveHolder.curve", read, &why)) << why;
+    EXPECT_EQ(ValuePaths::Read(eng, "A:CurveHolder.curve").at(0).second, read);
+    EXPECT_EQ(h->curve.length(), loaded.length());
+    if (c.keys.size() > 1) {
+      EXPECT_FLOAT_EQ(h->curve.Evaluate(0.75f), loaded.Evaluate(0.75f));
+    }
+  }
+  // A `set` that is no curve leaves the curve alone.
+  CurveHolder* h = GameObject::Find("A")->GetComponent<CurveHolder>();
+  std::string why;
+  for (const Value& bad : {Value(std::vector<double>{0, 1, 0}), Value(std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0}), Value(2.0)})
+    EXPECT_FALSE(ValuePaths::Write(eng, "A:CurveHolder.curve", bad, &why));
+  EXPECT_EQ(h->curve.length(), 4);
+}
+
 struct BadScene {
   std::string text;
   const char* expect;  // part of the message
@@ -189,6 +236,10 @@ std::string NestedScene(int depth) {
     close += "]}";
   }
   return "{\"objects\": [" + open + "{\"name\": \"Leaf\"}" + close + "]}";
+}
+
+std::string CurveScene(const std::string& curve) {
+  return R"({"objects": [{"name": "A", "components": [{"type": "CurveHolder", "curve": )" + curve + "}]}]}";
 }
 
 class BadSceneTest : public SceneTest, public ::testing::WithParamInterface<BadScene> {};
@@ -221,4 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"([1, 2])", "a scene is an object"},
         BadScene{R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})", ":1:41: malformed JSON: number 1e400 is beyond the range of a double"},
         BadScene{R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "/objects/0/position: element 1 is beyond the range of a float"},
-        BadScene{NestedScene(20000), "nested more than 256 levels deep"}));
+        BadScene{NestedScene(20000), "nested more than 256 levels deep"},
+        BadScene{CurveScene("1"), "/objects/0/components/0/curve: expected a curve: an array of keys"},
+        BadScene{CurveScene("[0, 1]"), "/curve/0: expected a key [time, value] or [time, value, inTangent, outTangent], found number"},
+        BadScene{CurveScene("[[0, 1], [2]]"), "/curve/1: expected a key [time, value] or [time, value, inTangent, outTangent], found 1 elements"},
+        BadScene{CurveScene("[[0, 1, 0]]"), "found 3 elements"},
+        BadScene{CurveScene("[[0, \"x\"]]"), "/curve/0/1: expected a number, found string"},
+        BadScene{CurveScene("[[0, 1, 0, 1e39]]"), "/curve/0/3: number 1e+39 is beyond the range of a float"},
+        BadScene{CurveScene("[[1, 0], [0.5, 1]]"), "/curve/1: time 0.5 is before the time of the key before it (1): keys go in order of time"}));

@@ -13,5 +13,6 @@ void Recorder::Describe(engine::TypeInfo<Recorder>& t) {
 
 ENGINE_REGISTER_TYPE(Recorder)
 ENGINE_REGISTER_TYPE(RefHolder)
+ENGINE_REGISTER_TYPE(CurveHolder)
 
 }  // namespace testing_support

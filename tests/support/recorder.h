@@ -7,6 +7,7 @@
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/math/animation_curve.h"
 
 namespace testing_support {
 
@@ -51,6 +52,14 @@ class RefHolder : public engine::ScriptComponent {
   }
   engine::Ref<engine::Transform> target;
   engine::Ref<Recorder> script;
+};
+
+// Holds a curve, for the scene format of curves.
+class CurveHolder : public engine::ScriptComponent {
+  ENGINE_TYPE(CurveHolder, engine::ScriptComponent)
+ public:
+  static void Describe(engine::TypeInfo<CurveHolder>& t) { t.field("curve", &CurveHolder::curve); }
+  engine::AnimationCurve curve{{0, 5}};
 };
 
 }  // namespace testing_support

@@ -1,11 +1,73 @@
-// Bokeh: one sprite per low-resolution pixel (the meshes of the sprite builders), grown into
-// a bright disc where the pixel is bright and out of focus, added onto the target. _MainTex is
-// the low-resolution picture with its blur amount in alpha; _BokehParams: x size in view
-// heights, y intensity, z contrast threshold, w luminance threshold.
+// Bokeh: bright out-of-focus spots of the low-resolution picture grown into discs added onto
+// the target. _BokehParams: x size in view heights, y intensity, z contrast threshold, w
+// luminance threshold.
+// Pass 0 finds the spots: from the low-resolution picture with its blur amount in alpha, each
+// pixel's light above the threshold in rgb and its disc's share of the full size in alpha (0:
+// no disc). Passes 1 and 2 draw a grid of sprites over that image (_MainTex), one per
+// _SpriteGrid.zw texels of it, _SpriteGrid.xy sprites across and up: pass 1 as points with no
+// vertex inputs, pass 2 as the quads of the sprite meshes, for discs wider than the widest
+// point. _SpriteSize: xy two over the image's size, z its height, w the target's height in
+// pixels. A sprite without a disc is put outside the depth range, so it is dropped before
+// anything is drawn for it.
 #lod 100
 #common
 uniform sampler2D _MainTex;
 uniform vec4 _BokehParams;
+uniform vec4 _SpriteGrid;
+uniform vec4 _SpriteSize;
+// The sprite at grid place `place` (column, row): its centre in clip space, its disc's radius
+// in view heights (0: none) and its colour, the light spread over the disc: a wide disc is
+// dimmer, as it is in a lens. Kept lean: it runs for every sprite, most of which have no disc.
+float Sprite(vec2 place, out vec2 centre, out vec3 colour) {
+  vec2 texel = floor(place * _SpriteGrid.zw);
+  vec4 s = texelFetch(_MainTex, ivec2(texel), 0);
+  float radius = _BokehParams.x * 0.05 * s.a;
+  float pixels = radius * _SpriteSize.z;
+  colour = s.rgb * (_BokehParams.y * 4.0 / max(1.0, pixels * pixels));
+  centre = (texel + 0.5) * _SpriteSize.xy - 1.0;
+  return radius;
+}
+vec4 Disc(vec2 corner, vec3 colour) {
+  float r = length(corner);
+  float disc = smoothstep(1.0, 0.8, r) * (0.75 + 0.25 * smoothstep(0.6, 0.95, r));  // a brighter rim
+  return vec4(colour * disc, 1.0);
+}
+const vec4 kDropped = vec4(0.0, 0.0, 2.0, 1.0);
+#pass
+#include fullscreen
+#fragment
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+  vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
+  vec4 c = texture(_MainTex, vUV);
+  vec4 around = (texture(_MainTex, vUV + texel * vec2(2.0, 0.0)) + texture(_MainTex, vUV - texel * vec2(2.0, 0.0))) * 0.5;
+  const vec3 luma = vec3(0.299, 0.587, 0.114);
+  float lum = dot(c.rgb, luma);
+  float contrast = lum - dot(around.rgb, luma);
+  float on = step(_BokehParams.w, lum) * step(_BokehParams.z, contrast) * step(0.2, c.a);
+  fragColor = vec4(c.rgb * (max(lum - _BokehParams.w, 0.0) / max(lum, 1e-4)), c.a * on);
+}
+#pass
+#zwrite off
+#ztest always
+#cull off
+#blend additive
+#vertex
+out vec3 vColor;
+void main() {
+  // Whole numbers in floats: exact, and cheaper than dividing integers.
+  float id = float(gl_VertexID);
+  float row = floor((id + 0.5) / _SpriteGrid.x);
+  vec2 centre;
+  float radius = Sprite(vec2(id - row * _SpriteGrid.x, row), centre, vColor);
+  gl_PointSize = max(radius * _SpriteSize.w, 1.0);  // the diameter: a view height is two units
+  gl_Position = radius > 0.0 ? vec4(centre, 0.0, 1.0) : kDropped;
+}
+#fragment
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = Disc(gl_PointCoord * 2.0 - 1.0, vColor); }
 #pass
 #zwrite off
 #ztest always
@@ -18,26 +80,13 @@ in vec2 aUV2;
 out vec2 vCorner;
 out vec3 vColor;
 void main() {
-  vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
-  vec4 c = textureLod(_MainTex, aUV2 + texel * 0.5, 0.0);
-  vec4 around = (textureLod(_MainTex, aUV2 + texel * vec2(2.5, 0.5), 0.0) + textureLod(_MainTex, aUV2 - texel * vec2(1.5, -0.5), 0.0)) * 0.5;
-  float lum = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-  float contrast = lum - dot(around.rgb, vec3(0.299, 0.587, 0.114));
-  float on = step(_BokehParams.w, lum) * step(_BokehParams.z, contrast) * step(0.2, c.a);
-  float size = _BokehParams.x * c.a * on * 0.05;
+  vec2 centre;
+  float radius = Sprite(floor(aUV2 * _SpriteGrid.xy + 0.5), centre, vColor);
   vCorner = aUV * 2.0 - 1.0;
-  // The light above the threshold, spread over the disc: a wide disc is dimmer, as it is in a lens.
-  float pixels = size * float(textureSize(_MainTex, 0).y);
-  vColor = c.rgb * (max(lum - _BokehParams.w, 0.0) / max(lum, 1e-4)) * _BokehParams.y * 4.0 / max(1.0, pixels * pixels);
-  vec2 pixel = (aUV2 + texel * 0.5) * 2.0 - 1.0;
-  gl_Position = vec4(pixel + vCorner * vec2(size * float(textureSize(_MainTex, 0).y) / float(textureSize(_MainTex, 0).x), size), 0.0, 1.0);
+  gl_Position = radius > 0.0 ? vec4(centre + vCorner * vec2(radius * _SpriteSize.x / _SpriteSize.y, radius), 0.0, 1.0) : kDropped;
 }
 #fragment
 in vec2 vCorner;
 in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  float r = length(vCorner);
-  float disc = smoothstep(1.0, 0.8, r) * (0.75 + 0.25 * smoothstep(0.6, 0.95, r));  // a brighter rim
-  fragColor = vec4(vColor * disc, 1.0);
-}
+void main() { fragColor = Disc(vCorner, vColor); }

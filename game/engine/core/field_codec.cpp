@@ -1,10 +1,12 @@
 #include "engine/core/field_codec.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/math/animation_curve.h"
 #include "engine/scene/asset.h"
 
 namespace engine::codec {
@@ -37,6 +39,17 @@ bool List(float (&out)[N], const Value& x, size_t minCount = N) {
   if (!l || l->size() < minCount || l->size() > N) return false;
   for (size_t i = 0; i < l->size(); ++i) out[i] = static_cast<float>((*l)[i]);
   return true;
+}
+
+// A curve's keys must not go back in time (equal times make a step); empty when they do not.
+std::string OutOfOrder(const std::vector<Keyframe>& keys, size_t i) {
+  if (i == 0 || keys[i].time >= keys[i - 1].time) return {};
+  auto text = [](float f) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, f).ptr);
+  };
+  return "time " + text(keys[i].time) + " is before the time of the key before it (" + text(keys[i - 1].time) +
+         "): keys go in order of time";
 }
 
 Value Floats(std::initializer_list<float> v) {
@@ -80,6 +93,30 @@ void Load(Color& v, const json& j, LoadContext& ctx) {
 }
 void Load(Rect& v, const json& j, LoadContext& ctx) { float f[4]; Numbers(f, j, ctx); v = Rect(f[0], f[1], f[2], f[3]); }
 
+void Load(AnimationCurve& v, const json& j, LoadContext& ctx) {
+  if (!j.is_array())
+    ctx.Fail("expected a curve: an array of keys [time, value] or [time, value, inTangent, outTangent], found " +
+             std::string(j.type_name()));
+  std::vector<Keyframe> keys;
+  for (size_t i = 0; i < j.size(); ++i) {
+    ctx.PushPath(std::to_string(i));
+    const json& k = j[i];
+    if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+      ctx.Fail("expected a key [time, value] or [time, value, inTangent, outTangent], found " +
+               (k.is_array() ? std::to_string(k.size()) + " elements" : std::string(k.type_name())));
+    float f[4] = {0, 0, 0, 0};
+    for (size_t e = 0; e < k.size(); ++e) {
+      ctx.PushPath(std::to_string(e));
+      f[e] = Number(k[e], ctx);
+      ctx.PopPath();
+    }
+    keys.emplace_back(f[0], f[1], f[2], f[3]);
+    if (const std::string why = OutOfOrder(keys, i); !why.empty()) ctx.Fail(why);
+    ctx.PopPath();
+  }
+  v = AnimationCurve(std::move(keys));
+}
+
 size_t ArraySize(const json& j, LoadContext& ctx) {
   if (!j.is_array()) ctx.Fail("expected an array, found " + std::string(j.type_name()));
   return j.size();
@@ -97,6 +134,12 @@ Value Read(const Vector4& v) { return Floats({v.x, v.y, v.z, v.w}); }
 Value Read(const Quaternion& v) { return Read(v.eulerAngles()); }
 Value Read(const Color& v) { return Floats({v.r, v.g, v.b, v.a}); }
 Value Read(const Rect& v) { return Floats({v.x, v.y, v.width, v.height}); }
+Value Read(const AnimationCurve& v) {
+  std::vector<double> out;
+  for (const Keyframe& k : v.keys())
+    for (float f : {k.time, k.value, k.inTangent, k.outTangent}) out.push_back(std::get<double>(Value(f).data));
+  return Value(std::move(out));
+}
 Value ReadObject(const Object* o) { return o ? Value(o->name) : Value(); }
 
 bool Write(bool& v, const Value& x) {
@@ -137,6 +180,20 @@ bool Write(Color& v, const Value& x) {
   return true;
 }
 bool Write(Rect& v, const Value& x) { float f[4]; if (!List(f, x)) return false; v = Rect(f[0], f[1], f[2], f[3]); return true; }
+bool Write(AnimationCurve& v, const Value& x) {
+  const auto* l = x.list();
+  if (!l || l->size() % 4 != 0) return false;
+  std::vector<Keyframe> keys;
+  for (size_t i = 0; i < l->size(); i += 4) {
+    for (size_t e = i; e < i + 4; ++e)
+      if (!std::isfinite((*l)[e]) || std::fabs((*l)[e]) > std::numeric_limits<float>::max()) return false;
+    keys.emplace_back(static_cast<float>((*l)[i]), static_cast<float>((*l)[i + 1]), static_cast<float>((*l)[i + 2]),
+                      static_cast<float>((*l)[i + 3]));
+    if (!OutOfOrder(keys, keys.size() - 1).empty()) return false;
+  }
+  v = AnimationCurve(std::move(keys));
+  return true;
+}
 
 }  // namespace engine::codec
 

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class AnimationCurve;
 class Asset;
 class GameObject;
 class TypeDesc;
@@ -49,6 +50,9 @@ void Load(Vector4& v, const nlohmann::json& j, LoadContext& ctx);
 void Load(Quaternion& v, const nlohmann::json& j, LoadContext& ctx);  // Euler degrees
 void Load(Color& v, const nlohmann::json& j, LoadContext& ctx);       // 3 or 4 numbers
 void Load(Rect& v, const nlohmann::json& j, LoadContext& ctx);        // x, y, width, height
+// An array of keys in order of time, each [time, value] (flat tangents) or
+// [time, value, inTangent, outTangent].
+void Load(AnimationCurve& v, const nlohmann::json& j, LoadContext& ctx);
 size_t ArraySize(const nlohmann::json& j, LoadContext& ctx);          // fails unless an array
 const nlohmann::json& Element(const nlohmann::json& j, size_t i);
 
@@ -63,6 +67,7 @@ Value Read(const Vector4& v);
 Value Read(const Quaternion& v);  // Euler degrees
 Value Read(const Color& v);
 Value Read(const Rect& v);
+Value Read(const AnimationCurve& v);  // time, value, inTangent, outTangent of each key in turn
 Value ReadObject(const Object* o);  // its name, or null
 
 bool Write(bool& v, const Value& x);
@@ -76,6 +81,7 @@ bool Write(Vector4& v, const Value& x);
 bool Write(Quaternion& v, const Value& x);
 bool Write(Color& v, const Value& x);
 bool Write(Rect& v, const Value& x);
+bool Write(AnimationCurve& v, const Value& x);  // as Read gives it
 }  // namespace codec
 
 template <class F, class = void>

@@ -70,7 +70,10 @@ bool GlDevice::Create() {
   glVertexAttribPointer(kSlotUV2, 2, GL_FLOAT, GL_FALSE, k2, reinterpret_cast<void*>(20));
   glEnableVertexAttribArray(kSlotColor);
   glVertexAttribPointer(kSlotColor, 4, GL_FLOAT, GL_FALSE, k2, reinterpret_cast<void*>(28));
+  glGenVertexArrays(1, &d.emptyVao_);
   glBindVertexArray(0);
+  // Points take their size from the vertex stage.
+  glEnable(GL_PROGRAM_POINT_SIZE);
   // Meshes wind clockwise seen from the front, in a left-handed world.
   glFrontFace(GL_CW);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -95,6 +98,7 @@ GlDevice::~GlDevice() {
   glDeleteBuffers(1, &quadVbo_);
   glDeleteVertexArrays(1, &immVao_);
   glDeleteVertexArrays(1, &imm2Vao_);
+  glDeleteVertexArrays(1, &emptyVao_);
   glDeleteBuffers(1, &immVbo_);
   glDeleteBuffers(1, &instanceVbo_);
 }
@@ -437,6 +441,25 @@ void GlDevice::DrawFullscreenQuad() {
   boundVao_ = quadVao_;
   glDrawArrays(GL_TRIANGLES, 0, 6);
   ++drawCalls;
+}
+
+void GlDevice::DrawPoints(int count) {
+  if (count <= 0) return;
+  if (boundVao_ != emptyVao_) {
+    glBindVertexArray(emptyVao_);
+    boundVao_ = emptyVao_;
+  }
+  glDrawArrays(GL_POINTS, 0, count);
+  ++drawCalls;
+}
+
+float GlDevice::maxPointSize() {
+  if (maxPointSize_ <= 0) {
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    maxPointSize_ = range[1] > 1 ? range[1] : 1;
+  }
+  return maxPointSize_;
 }
 
 void GlDevice::Stream(const std::vector<float>& v) {

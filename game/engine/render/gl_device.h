@@ -84,6 +84,11 @@ class GlDevice {
   void DrawInstanced(const GpuMesh& m, int submesh, const std::vector<Matrix4x4>& models);
   // Two triangles over clip space with uv from 0 to 1.
   void DrawFullscreenQuad();
+  // `count` points with no vertex inputs: the vertex stage places each from gl_VertexID and
+  // sizes it with gl_PointSize.
+  void DrawPoints(int count);
+  // The widest point gl_PointSize may ask for, in pixels (probed once).
+  float maxPointSize();
   // Streams vertices (x y z, u v, r g b a) and draws them as triangles.
   void DrawImmediate(const std::vector<float>& vertices);
   // The same vertices drawn as lines, two a line.
@@ -121,6 +126,8 @@ class GlDevice {
   unsigned white_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   unsigned immVao_ = 0, immVbo_ = 0, imm2Vao_ = 0;
+  unsigned emptyVao_ = 0;  // for draws whose vertex stage reads no inputs
+  float maxPointSize_ = 0;
   void Stream(const std::vector<float>& v);
   unsigned instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;

@@ -119,6 +119,20 @@ void Graphics::DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submes
   d->Draw(*g, submesh);
 }
 
+void Graphics::DrawPointsNow(int count) {
+  Immediate& s = imm();
+  GlDevice* d = GlDevice::current();
+  if (!d || !s.program) return;
+  d->UseProgram(s.program);
+  SendMatrices(*s.program, s.modelView);
+  d->DrawPoints(count);
+}
+
+float Graphics::MaxPointSize() {
+  GlDevice* d = GlDevice::current();
+  return d ? d->maxPointSize() : 0.0f;
+}
+
 void GL::SetCameraMatrices(const Matrix4x4& view, const Matrix4x4& projection) {
   imm().modelView = view;
   imm().projection = projection;

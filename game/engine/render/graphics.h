@@ -29,6 +29,11 @@ class Graphics {
   static void BlitMultiTap(Texture* source, RenderTexture* dest, Material* material, std::initializer_list<Vector2> offsets);
   // Draws a sub-mesh with the pass made current by Material::SetPass.
   static void DrawMeshNow(const Mesh& mesh, const Matrix4x4& matrix, int submesh = 0);
+  // Draws `count` points with the pass made current by Material::SetPass and no vertex inputs:
+  // the pass's vertex stage places each from gl_VertexID and sizes it with gl_PointSize.
+  static void DrawPointsNow(int count);
+  // The widest point a vertex stage may ask for here, in pixels (0 without GL).
+  static float MaxPointSize();
 };
 
 class GL {

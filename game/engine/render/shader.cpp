@@ -250,9 +250,12 @@ const Shader* Shader::Effective() const {
 
 bool Shader::isSupported() const {
   if (!GlDevice::current()) return false;
-  for (int p = 0; p < passCount(); ++p)
-    if (!Program(p, 0)) return false;
-  return true;
+  if (supportedIn_ != GlDevice::generation()) {
+    supported_ = true;
+    for (int p = 0; p < passCount() && supported_; ++p) supported_ = Program(p, 0) != nullptr;
+    supportedIn_ = GlDevice::generation();
+  }
+  return supported_;
 }
 
 GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
@@ -354,6 +357,7 @@ void Shader::Replace(Shader&& fresh) {
   instancing_ = fresh.instancing_;
   files_ = std::move(fresh.files_);
   programs_ = std::move(fresh.programs_);
+  supportedIn_ = 0;
   lastError_.clear();
 }
 

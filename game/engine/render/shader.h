@@ -104,6 +104,9 @@ class Shader : public Asset {
   bool instancing_ = false;
   int id_ = 0;
   mutable std::map<std::pair<int, uint32_t>, std::unique_ptr<GlProgram>> programs_;
+  // The context isSupported last answered for (0: none), and its answer: effects ask every frame.
+  mutable int supportedIn_ = 0;
+  mutable bool supported_ = false;
   std::vector<std::string> files_;  // the files of the source, by their #line number
   mutable std::string lastError_;
   // A driver's message with each line's source number put back as the file it stands for.
