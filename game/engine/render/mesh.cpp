@@ -181,7 +181,8 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::SetBounds(const Vector3& lo, const Vector3& hi) {
-  bounds_ = vertices.empty() ? Bounds(Vector3{0, 0, 0}, Vector3{0, 0, 0}) : Bounds(Scale(Add(lo, hi), 0.5f), Sub(hi, lo));
+  bounds_ = vertices.empty() ? Bounds(Vector3{0, 0, 0}, Vector3{0, 0, 0})
+                             : Bounds(Scale(Add(lo, hi), 0.5f), Sub(hi, lo));
   ++version_;
 }
 
