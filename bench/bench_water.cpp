@@ -54,25 +54,41 @@ size_t BytesOf(const Mesh& m) {
 }
 
 // Where the results' memory comes from. Reused: freed memory stays with the process, so each
-// iteration writes into pages it already has and the figure is the work itself. Fresh: every
-// large block is mapped anew and each of its pages faults in on its first write, as for a
-// program's first big merge; that cost is the kernel's and hits a copy just as hard.
+// iteration writes into pages it already has and the figure is the work itself. Fresh: all
+// free memory goes back to the system between iterations (untimed), so every page of a result
+// faults in on its first write, as in a program's first big merge; that cost is the kernel's
+// and hits a copy just as hard.
 class PageRegime {
  public:
-  explicit PageRegime(bool fresh) {
+  explicit PageRegime(bool fresh) : fresh_(fresh) {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, fresh ? 128 * 1024 : 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, fresh ? 128 * 1024 : 1024 * 1024 * 1024);
-#else
-    (void)fresh;
+    if (!fresh) {
+      mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+      mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
 #endif
   }
   ~PageRegime() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting values
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
 #endif
   }
+  // After an iteration has freed its result.
+  void Between(benchmark::State& state) const {
+#ifdef __GLIBC__
+    if (!fresh_) return;
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+#else
+    (void)state;
+#endif
+  }
+
+ private:
+  bool fresh_;
 };
 
 // Args: pieces; the source: 0 a cube of 24 vertices, 1 a plane of 100,489 vertices; pages:
@@ -91,8 +107,11 @@ void BM_Combine(benchmark::State& state) {
   const PageRegime pages(state.range(2) != 0);
   const size_t bytes = BytesOf(*pieces[0].mesh) * pieces.size();
   for (auto _ : state) {
-    auto mesh = game::MeshCombiner::Combine(pieces, false);
-    benchmark::DoNotOptimize(mesh->vertices.data());
+    {
+      auto mesh = game::MeshCombiner::Combine(pieces, false);
+      benchmark::DoNotOptimize(mesh->vertices.data());
+    }
+    pages.Between(state);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["vertices"] = static_cast<double>(pieces[0].mesh->vertexCount()) * static_cast<double>(pieces.size());
@@ -121,6 +140,8 @@ void BM_PlainCopy(benchmark::State& state) {
       for (size_t i = 0; i < pieces.size(); ++i) out[s].insert(out[s].end(), data, data + size);
       benchmark::DoNotOptimize(out[s].data());
     }
+    out.clear();
+    pages.Between(state);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(*pieces[0].mesh) * pieces.size()));
 }
