@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "effects/child_mesh_combiner.h"
 #include "effects/mesh_combiner.h"
@@ -35,13 +38,61 @@ namespace {
 using namespace engine;
 using game::MeshCombineInstance;
 
-// The bytes a combined mesh holds per vertex of these sources: position, normal, tangent, uv.
+// The streams of these sources, as bytes: position, normal, tangent, uv, indices. Both
+// benchmarks below report these bytes, per piece, as processed: each is read once from the
+// source and written once into a fresh result (uv2 and colours the sources do not have).
+std::vector<std::pair<const char*, size_t>> StreamsOf(const Mesh& m) {
+  auto bytes = [](const auto& v) {
+    return std::pair<const char*, size_t>(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+  };
+  return {bytes(m.vertices), bytes(m.normals), bytes(m.tangents), bytes(m.uv), bytes(m.GetIndices(0))};
+}
 size_t BytesOf(const Mesh& m) {
-  return m.vertices.size() * sizeof(Vector3) + m.normals.size() * sizeof(Vector3) + m.tangents.size() * sizeof(Vector4) +
-         m.uv.size() * sizeof(Vector2) + m.GetTriangles(0).size() * sizeof(int);
+  size_t n = 0;
+  for (const auto& [data, size] : StreamsOf(m)) n += size;
+  return n;
 }
 
-// Args: pieces, and the source: 0 a cube of 24 vertices, 1 a plane of 100,489 vertices.
+// Where the results' memory comes from. Reused: freed memory stays with the process, so each
+// iteration writes into pages it already has and the figure is the work itself. Fresh: all
+// free memory goes back to the system between iterations (untimed), so every page of a result
+// faults in on its first write, as in a program's first big merge; that cost is the kernel's
+// and hits a copy just as hard.
+class PageRegime {
+ public:
+  explicit PageRegime(bool fresh) : fresh_(fresh) {
+#ifdef __GLIBC__
+    if (!fresh) {
+      mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+      mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
+#endif
+  }
+  ~PageRegime() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // glibc's starting values
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
+  }
+  // After an iteration has freed its result.
+  void Between(benchmark::State& state) const {
+#ifdef __GLIBC__
+    if (!fresh_) return;
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+#else
+    (void)state;
+#endif
+  }
+
+ private:
+  bool fresh_;
+};
+
+// Args: pieces; the source: 0 a cube of 24 vertices, 1 a plane of 100,489 vertices; pages:
+// 0 reused, 1 fresh.
 std::vector<MeshCombineInstance> Pieces(int count, bool big) {
   auto mesh = big ? CreatePlaneMesh(Vector2(10, 10), 316) : CreateCubeMesh(Vector3::one());
   std::vector<MeshCombineInstance> pieces;
@@ -53,29 +104,48 @@ std::vector<MeshCombineInstance> Pieces(int count, bool big) {
 
 void BM_Combine(benchmark::State& state) {
   const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const PageRegime pages(state.range(2) != 0);
   const size_t bytes = BytesOf(*pieces[0].mesh) * pieces.size();
   for (auto _ : state) {
-    auto mesh = game::MeshCombiner::Combine(pieces, false);
-    benchmark::DoNotOptimize(mesh->vertices.data());
+    {
+      auto mesh = game::MeshCombiner::Combine(pieces, false);
+      benchmark::DoNotOptimize(mesh->vertices.data());
+    }
+    pages.Between(state);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["vertices"] = static_cast<double>(pieces[0].mesh->vertexCount()) * static_cast<double>(pieces.size());
 }
-BENCHMARK(BM_Combine)->Args({1000, 0})->Args({4, 1})->Unit(benchmark::kMillisecond);
+#define COMBINE_CASES                                                                    \
+  ArgNames({"pieces", "big", "fresh"})                                                   \
+      ->Args({1000, 0, 0})                                                               \
+      ->Args({4, 1, 0})                                                                  \
+      ->Args({1000, 0, 1})                                                               \
+      ->Args({4, 1, 1})                                                                  \
+      ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Combine)->COMBINE_CASES;
 
-// The same bytes copied from one place to another, as fresh allocations like Combine's.
+// The same bytes copied plainly, the way Combine lays them out: one result per stream, reserved
+// for all pieces, each piece's stream appended with memcpy, all freed together at the end of the
+// iteration, so both meet the allocator and fresh pages alike.
 void BM_PlainCopy(benchmark::State& state) {
   const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
-  const size_t per = BytesOf(*pieces[0].mesh);
-  std::vector<char> src(per, 1);
+  const auto streams = StreamsOf(*pieces[0].mesh);
+  const PageRegime pages(state.range(2) != 0);
   for (auto _ : state) {
-    std::vector<char> dst(per * pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i) std::memcpy(dst.data() + i * per, src.data(), per);
-    benchmark::DoNotOptimize(dst.data());
+    std::vector<std::vector<char>> out(streams.size());
+    for (size_t s = 0; s < streams.size(); ++s) {
+      out[s].reserve(streams[s].second * pieces.size());
+      const auto& [data, size] = streams[s];
+      for (size_t i = 0; i < pieces.size(); ++i) out[s].insert(out[s].end(), data, data + size);
+      benchmark::DoNotOptimize(out[s].data());
+    }
+    out.clear();
+    pages.Between(state);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * per * pieces.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(*pieces[0].mesh) * pieces.size()));
 }
-BENCHMARK(BM_PlainCopy)->Args({1000, 0})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->COMBINE_CASES;
 
 // Args: reflections (0 off, 1 on), the village merged (0 no, 1 yes).
 void BM_LakeFrame(benchmark::State& state) {

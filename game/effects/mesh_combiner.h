@@ -21,23 +21,9 @@ class MeshCombiner {
  public:
   // A mesh named combinedMeshName. Strips are kept only while every piece has one: a single
   // piece without a strip turns the whole result into a triangle list. Indices are 32-bit, so
-  // the result may hold any number of vertices.
+  // the result may hold any number of vertices. A piece whose indices name vertices it does not
+  // have is refused (std::invalid_argument).
   static std::shared_ptr<engine::Mesh> Combine(const std::vector<MeshCombineInstance>& instances, bool generateStrips);
-
- private:
-  // Each copies the piece's array to dst from offset on and then advances offset by the piece's
-  // vertex count, not by the array's length, so a missing stream leaves zeros and the streams
-  // stay aligned.
-  static void CopyVertices(int vertexCount, const std::vector<engine::Vector3>& src, std::vector<engine::Vector3>& dst,
-                           int& offset, const engine::Matrix4x4& transform);
-  static void CopyNormals(int vertexCount, const std::vector<engine::Vector3>& src, std::vector<engine::Vector3>& dst,
-                          int& offset, const engine::Matrix4x4& transform);
-  static void CopyTangents(int vertexCount, const std::vector<engine::Vector4>& src, std::vector<engine::Vector4>& dst,
-                           int& offset, const engine::Matrix4x4& transform);
-  static void CopyTexCoords(int vertexCount, const std::vector<engine::Vector2>& src, std::vector<engine::Vector2>& dst,
-                            int& offset);
-  static void CopyColors(int vertexCount, const std::vector<engine::Color>& src, std::vector<engine::Color>& dst,
-                         int& offset);
 };
 
 }  // namespace game

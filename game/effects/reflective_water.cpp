@@ -213,6 +213,7 @@ void ReflectiveWater::CopyCameraSettings(const Camera& src, Camera* dest) {
   dest->nearClipPlane = src.nearClipPlane;
   dest->orthographic = src.orthographic;
   dest->fieldOfView = src.fieldOfView;
+  dest->setAspect(src.aspect());  // the helper draws the viewer's picture into its own square target
   dest->orthographicSize = src.orthographicSize;
 }
 

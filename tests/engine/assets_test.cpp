@@ -364,6 +364,9 @@ TEST(Mesh, TriangleStripsRoundTripAndKeepOneWinding) {
   EXPECT_THROW(m->GetTriangleStrip(1), std::invalid_argument);
   EXPECT_THROW(m->SetTriangles({0, 1}, 0), std::invalid_argument);
   EXPECT_THROW(m->SetTriangles({0, 1, 12}, 0), std::invalid_argument);
+  EXPECT_THROW(m->SetTriangleStrip({0, -1, 2}, 0), std::invalid_argument);
+  // A builder's own range is checked against the vertices too.
+  EXPECT_THROW(m->SetIndices({0, 1, 2}, MeshTopology::Triangles, 0, m->vertexCount(), {}, {}), std::invalid_argument);
   EXPECT_THROW(m->GetTriangles(2), std::invalid_argument);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
 
 namespace engine {
@@ -64,6 +65,38 @@ TEST_F(CameraMath, ProjectionCanBeOverriddenAndReset) {
   EXPECT_EQ(cam_->projectionMatrix().e[0], p.e[0]);
   cam_->ResetProjectionMatrix();
   EXPECT_NEAR(cam_->projectionMatrix().m(1, 1), 1 / std::tan(Mathf::Deg2Rad * 30), 1e-4);
+}
+
+TEST_F(CameraMath, ASetAspectShapesTheProjectionUntilResetToFollowTheTarget) {
+  const float f = 1 / std::tan(Mathf::Deg2Rad * 30);
+  EXPECT_FLOAT_EQ(cam_->aspect(), 800.0f / 600);  // the screen's
+  cam_->setAspect(2);
+  EXPECT_FLOAT_EQ(cam_->projectionMatrix().m(0, 0), f / 2);
+  cam_->orthographic = true;  // half a width of size x aspect
+  EXPECT_FLOAT_EQ(cam_->projectionMatrix().m(0, 0), 1 / (cam_->orthographicSize * 2));
+  cam_->orthographic = false;
+  // A new target leaves a set aspect alone; reset, the camera follows its target again.
+  cam_->targetTexture = std::make_shared<RenderTexture>(300, 100, 0);
+  EXPECT_FLOAT_EQ(cam_->aspect(), 2);
+  cam_->ResetAspect();
+  EXPECT_FLOAT_EQ(cam_->aspect(), 3);
+  EXPECT_FLOAT_EQ(cam_->projectionMatrix().m(0, 0), f / 3);
+  cam_->setAspect(0);  // no picture at that shape: the target's again
+  EXPECT_FLOAT_EQ(cam_->aspect(), 3);
+
+  // Through the type table, as a scene or a script sets it. A copy keeps a set aspect and
+  // otherwise follows its own target.
+  const FieldDesc* field = Camera::StaticType().FindField("aspect");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->read(cam_), Value(3.0f));
+  Camera* follows = Object::Instantiate(cam_);
+  follows->targetTexture = std::make_shared<RenderTexture>(100, 100, 0);
+  EXPECT_FLOAT_EQ(follows->aspect(), 1);
+  ASSERT_TRUE(field->write(cam_, Value(0.5)));
+  EXPECT_FLOAT_EQ(cam_->aspect(), 0.5f);
+  Camera* keeps = Object::Instantiate(cam_);
+  keeps->targetTexture = follows->targetTexture;
+  EXPECT_FLOAT_EQ(keeps->aspect(), 0.5f);
 }
 
 TEST(ScreenImage, HitTestUsesPositionAndInset) {

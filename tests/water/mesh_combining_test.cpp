@@ -2,6 +2,9 @@
 // ChildMeshCombiner, on the CPU; big and grouped merges drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "effects/child_mesh_combiner.h"
 #include "effects/mesh_combiner.h"
 #include "effects/water_literals.h"
@@ -107,6 +110,96 @@ TEST(MeshCombiner, APieceWithoutNormalsOrColoursKeepsTheLaterPiecesAligned) {
   // A stream that no piece has stays empty rather than zeros for every vertex.
   EXPECT_TRUE(out->tangents.empty());
   EXPECT_TRUE(out->uv2.empty());
+}
+
+// What a normal and a tangent should become, from their definitions: the normal through the
+// inverse transpose, the tangent through the matrix, both unit length, and the bitangent's side
+// such that it still points where the matrix takes the old bitangent.
+TEST(MeshCombiner, NormalsAndTangentsComeOutUnitAndRightUnderEveryKindOfMatrix) {
+  const Vector3 n0 = Vector3(1, 2, 3).normalized();
+  const Vector3 t0 = Vector3::Cross(n0, Vector3(0, 1, 0)).normalized();
+  // A mesh of unit vectors (the quick path where the matrix allows it), and one with a normal
+  // and a tangent of twice the length and a zero normal (always normalised one by one).
+  auto withFrames = [&](float len, bool zero) {
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m->normals = {n0, n0 * len, zero ? Vector3::zero() : n0};
+    m->tangents = {{t0.x, t0.y, t0.z, -1}, {t0.x * len, t0.y * len, t0.z * len, 1}, {t0.x, t0.y, t0.z, 1}};
+    m->SetTriangles({0, 1, 2});
+    return m;
+  };
+  const Quaternion turn = Quaternion::Euler(30, 60, 10);
+  struct Case {
+    const char* name;
+    Matrix4x4 m;
+  };
+  const Case cases[] = {
+      {"identity", Matrix4x4::identity()},
+      {"rotation", Matrix4x4::TRS(Vector3(4, 5, 6), turn, Vector3::one())},
+      {"rotation and uniform scale", Matrix4x4::TRS(Vector3(4, 5, 6), turn, Vector3(3, 3, 3))},
+      {"stretch", Matrix4x4::TRS(Vector3::zero(), turn, Vector3(2, 1, 0.5f))},
+      {"mirror", Matrix4x4::TRS(Vector3::zero(), turn, Vector3(-1, 1, 1))},
+      {"uniform mirror", Matrix4x4::TRS(Vector3::zero(), turn, Vector3(-2, -2, -2))},
+  };
+  for (const Case& c : cases) {
+    for (float len : {1.0f, 2.0f}) {
+      SCOPED_TRACE(std::string(c.name) + (len == 1 ? ", unit sources" : ", long and zero sources"));
+      auto out = MeshCombiner::Combine({Piece(withFrames(len, len != 1), 0, c.m)}, false);
+      const Matrix4x4 normalMatrix = c.m.inverse().transpose();
+      for (size_t i = 0; i < 2; ++i) {
+        const Vector3 n = out->normals[i];
+        const Vector3 t(out->tangents[i].x, out->tangents[i].y, out->tangents[i].z);
+        EXPECT_NEAR((n - normalMatrix.MultiplyVector(n0).normalized()).magnitude(), 0, 1e-5f) << i;
+        EXPECT_NEAR((t - c.m.MultiplyVector(t0).normalized()).magnitude(), 0, 1e-5f) << i;
+        EXPECT_NEAR(n.magnitude(), 1, 1e-5f) << i;
+        EXPECT_NEAR(Vector3::Dot(n, t), 0, 1e-5f) << i;
+        const float w0 = i == 0 ? -1.0f : 1.0f;
+        const Vector3 bitangent = c.m.MultiplyVector(Vector3::Cross(n0, t0) * w0);
+        EXPECT_GT(Vector3::Dot(Vector3::Cross(n, t) * out->tangents[i].w, bitangent), 0) << i;
+      }
+      if (len != 1) {
+        EXPECT_TRUE(out->normals[2] == Vector3::zero());
+      }
+    }
+  }
+}
+
+TEST(MeshCombiner, TheBoundsAreThoseAFullPassFinds) {
+  // Rotated cubes (24 vertices, taken four at a time) and a row of 5, whose one left over
+  // vertex is the furthest along x.
+  std::vector<MeshCombineInstance> pieces;
+  for (int i = 0; i < 3; ++i)
+    pieces.push_back(Piece(CreateCubeMesh(Vector3(1, 2, 3)), 0,
+                           Matrix4x4::TRS(Vector3(static_cast<float>(i) * 1.3f, -2, 0.5f),
+                                          Quaternion::Euler(static_cast<float>(i) * 17, 40, 5), Vector3::one())));
+  pieces.push_back(Piece(RowMesh(5), 0, Matrix4x4::Translate(Vector3(10, 9, 0.25f))));
+  auto out = MeshCombiner::Combine(pieces, false);
+  Mesh again;
+  again.vertices = out->vertices;
+  again.RecalculateBounds();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(out->bounds().center[k], again.bounds().center[k]) << k;
+    EXPECT_EQ(out->bounds().extents[k], again.bounds().extents[k]) << k;
+  }
+  EXPECT_FLOAT_EQ(out->bounds().max().x, 12);
+  EXPECT_FLOAT_EQ(out->bounds().max().y, 10);
+}
+
+TEST(MeshCombiner, AStreamLongerThanItsVerticesIsCutToThemAndAPieceNamingMissingVerticesIsRefused) {
+  auto longer = RowMesh(3, true);
+  longer->colors.assign(5, Color::red());
+  auto next = RowMesh(3, true);
+  next->colors.assign(3, Color::blue());
+  auto out = MeshCombiner::Combine({Piece(longer), Piece(next)}, false);
+  ASSERT_EQ(out->colors.size(), 6u);
+  EXPECT_EQ(out->colors[2].r, 1);
+  EXPECT_EQ(out->colors[3].b, 1);  // the next piece's own, not the first one's surplus
+
+  for (bool list : {false, true}) {
+    auto shrunk = RowMesh(4, list);
+    shrunk->vertices.pop_back();  // its indices still name the fourth vertex
+    EXPECT_THROW(MeshCombiner::Combine({Piece(RowMesh(4, list)), Piece(shrunk)}, true), std::invalid_argument) << list;
+  }
 }
 
 struct CombinerTest : ::testing::Test {

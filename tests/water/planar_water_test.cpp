@@ -1,7 +1,9 @@
 // The planar-reflection water: one reflection per viewing camera per frame whatever the number
-// of tiles, a half-size picture that follows the camera's size, quality levels, keywords, and
-// the mirrored picture itself.
+// of tiles, a half-size picture that follows the camera's size, quality levels, keywords, the
+// mirrored picture itself, and the fade where the ground comes up to the surface.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "effects/planar_water.h"
 #include "effects/water_literals.h"
@@ -140,6 +142,36 @@ TEST_F(PlanarTest, QualitySetsTheLevelOfDetailAndTogglesSetTheirKeywords) {
   pool->AddComponent<WaterLightDirection>()->lightSource = sun->transform();
   Frame();
   EXPECT_NEAR(material->GetVector(literals::lightDirectionProperty).y, -1, 1e-5f);
+}
+
+TEST_F(PlanarTest, EdgeBlendingFadesTheWaterWhereTheGroundComesUpToItAndNotInOpenWater) {
+  Pool(3);
+  // One white ground: a shelf just under the left half of the pool, the bed far below the
+  // right half (wide and long enough to be what the camera sees through the water there).
+  auto white = ColorMaterial("unlit_color", Color::white());
+  const Vector3 shelf(-1.5f, -0.05f, 2), bed(3, -4, 8), open(1.5f, 0, 2);
+  testing_render::AddMeshObject(CreatePlaneMesh(Vector2(3, 8), 1), white, shelf);
+  testing_render::AddMeshObject(CreatePlaneMesh(Vector2(6, 30), 1), white, bed);
+  auto look = [&](bool blend) {
+    surface->edgeBlend = blend;
+    for (int i = 0; i < 3; ++i) Frame();  // the camera's depth picture comes after a tile asks for it
+    const auto px = Frame();
+    auto at = [&](const Vector3& p) {
+      const Vector3 s = cam->WorldToScreenPoint(Vector3(p.x, 0, p.z));
+      return At(px, static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    return std::pair(at(shelf), at(open));
+  };
+  const auto [shoreOff, openOff] = look(false);
+  const auto [shore, deep] = look(true);
+  // Without it the water covers both alike; with it the shelf shows through where the water is
+  // a few centimetres deep, and the deep water stays as it was.
+  EXPECT_TRUE(Near(shoreOff, openOff, 6)) << int(shoreOff.r) << " " << int(openOff.r);
+  EXPECT_TRUE(Near(deep, openOff, 6)) << int(deep.r) << " " << int(openOff.r);
+  EXPECT_LT(openOff.r, 90);
+  for (uint8_t c : {shore.r, shore.g, shore.b}) EXPECT_GT(c, 170) << int(c);
+  // A fade, not a cut: some of the water's colour stays over the shelf.
+  EXPECT_LT(shore.r, 250);
 }
 
 TEST_F(PlanarTest, EdgeBlendingOutlivesTheCamerasDepthBeingRemadeOrGone) {

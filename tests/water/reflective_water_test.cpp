@@ -77,6 +77,8 @@ struct WaterTest : testing_render::GlTest {
 
 TEST_F(WaterTest, TheReflectionCameraSeesTheWorldMirroredInTheWaterPlane) {
   Lake();
+  cam->rect = Rect(0, 0, 1, 0.5f);  // twice as wide as high, unlike the helpers' square targets
+  cam->fieldOfView = 50;
   Frame();
   ASSERT_EQ(water->reflectionCameras.size(), 1u);
   Camera* refl = water->reflectionCameras.begin()->second.get();
@@ -92,6 +94,12 @@ TEST_F(WaterTest, TheReflectionCameraSeesTheWorldMirroredInTheWaterPlane) {
   // Points of the plane lie on the new near plane (clip z = -w).
   const Vector4 onPlane = oblique * Vector4(mirroredView.MultiplyPoint(Vector3(1, 0.07f, 4)), 1);
   EXPECT_NEAR(onPlane.z / onPlane.w, -1, 1e-3f);
+  // Both helpers take the viewer's settings, its shape included.
+  for (Camera* helper : {refl, water->refractionCameras.begin()->second.get()}) {
+    EXPECT_FLOAT_EQ(helper->aspect(), 2);
+    EXPECT_FLOAT_EQ(helper->fieldOfView, 50);
+    EXPECT_FLOAT_EQ(helper->farClipPlane, cam->farClipPlane);
+  }
 }
 
 TEST_F(WaterTest, TheReflectionShowsWhatIsAboveMirroredAndTheRefractionWhatIsBelow) {

@@ -215,6 +215,18 @@ class TypeInfo {
     return *this;
   }
 
+  // A property that follows something else until it is set (a camera's aspect follows its
+  // rect): a copy takes the value only where the original had it set, and follows otherwise.
+  template <class F, class S>
+  TypeInfo& property(const char* name, F (T::*get)() const, void (T::*set)(S), bool (T::*isSet)() const) {
+    property(name, get, set);
+    d_.fields.back().copy = [get, set, isSet](Component* to, const Component* from) {
+      const T* original = static_cast<const T*>(from);
+      if ((original->*isSet)()) (static_cast<T*>(to)->*set)((original->*get)());
+    };
+    return *this;
+  }
+
   // A field of a plain record held by the component, named "record.field" in scenes and paths.
   template <class R, class F>
   TypeInfo& field(const char* name, R T::*record, F R::*member) {

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,8 @@ void Camera::Describe(TypeInfo<Camera>& t) {
       .field("depthTextureMode", &Camera::depthTextureMode)
       .field("hdr", &Camera::hdr)
       .field("renderingPath", &Camera::renderingPath)
-      .field("targetTexture", &Camera::targetTexture);
+      .field("targetTexture", &Camera::targetTexture)
+      .property("aspect", &Camera::aspect, &Camera::setAspect, &Camera::aspectIsSet);
 }
 
 void Camera::OnComponentEnable() { cameras().push_back(this); }
@@ -99,9 +101,17 @@ Rect Camera::pixelRect() const {
 }
 
 float Camera::aspect() const {
+  if (customAspect_) return aspect_;
   Rect r = pixelRect();
   return r.height > 0 ? r.width / r.height : 1.0f;
 }
+
+void Camera::setAspect(float a) {
+  if (!(a > 0) || !std::isfinite(a)) return ResetAspect();
+  aspect_ = a;
+  customAspect_ = true;
+}
+void Camera::ResetAspect() { customAspect_ = false; }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
   if (customView_) return view_;

@@ -52,7 +52,12 @@ class Camera : public Behaviour {
   Rect pixelRect() const;  // pixels from the bottom-left of its target
   int pixelWidth() const { return static_cast<int>(pixelRect().width); }
   int pixelHeight() const { return static_cast<int>(pixelRect().height); }
+  // Width over height of the view: the pixel rect's, unless set. The projection uses it. A
+  // value that gives no picture (not positive, not finite) returns it to following the rect.
   float aspect() const;
+  void setAspect(float aspect);
+  void ResetAspect();
+  bool aspectIsSet() const { return customAspect_; }
   // Either may be written by a script (a mirrored view, an oblique near plane); the camera
   // then keeps the written matrix until it is reset to follow the transform and settings again.
   Matrix4x4 worldToCameraMatrix() const;
@@ -81,7 +86,8 @@ class Camera : public Behaviour {
 
  private:
   friend class Renderer;
-  bool customProjection_ = false, customView_ = false;
+  bool customProjection_ = false, customView_ = false, customAspect_ = false;
+  float aspect_ = 1;
   Matrix4x4 projection_, view_;
   RenderTexture* depthTexture_ = nullptr;
   std::unique_ptr<RenderTexture> ownedDepthTarget_;

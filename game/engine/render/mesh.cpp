@@ -43,17 +43,35 @@ const Mesh::SubMesh& Mesh::At(int submesh) const {
 }
 
 void Mesh::Set(std::vector<int> indices, int submesh, MeshTopology topology) {
+  // The largest index as unsigned: a negative one counts as too large.
+  unsigned largest = 0;
+  for (int i : indices) largest = std::max(largest, static_cast<unsigned>(i));
+  const int maxIndex = indices.empty() ? -1 : static_cast<int>(largest);
+  Store(std::move(indices), submesh, topology, maxIndex);
+  RecalculateBounds();  // bumps the version
+}
+
+void Mesh::Store(std::vector<int> indices, int submesh, MeshTopology topology, int maxIndex) {
   if (submesh < 0) throw std::invalid_argument("sub-mesh " + std::to_string(submesh));
   if (topology == MeshTopology::Triangles && indices.size() % 3 != 0)
     throw std::invalid_argument("a triangle list needs whole triangles, got " + std::to_string(indices.size()) +
                                 " indices");
-  for (int i : indices)
-    if (i < 0 || i >= vertexCount())
-      throw std::invalid_argument("index " + std::to_string(i) + " names no vertex of " +
-                                  std::to_string(vertexCount()));
+  if (!indices.empty() && (maxIndex < 0 || maxIndex >= vertexCount())) {
+    for (int i : indices)
+      if (i < 0 || i >= vertexCount())
+        throw std::invalid_argument("index " + std::to_string(i) + " names no vertex of " +
+                                    std::to_string(vertexCount()));
+    throw std::invalid_argument("index " + std::to_string(maxIndex) + " names no vertex of " +
+                                std::to_string(vertexCount()));
+  }
   if (submesh >= subMeshCount()) subMeshes_.resize(static_cast<size_t>(submesh) + 1);
   subMeshes_[static_cast<size_t>(submesh)] = SubMesh{topology, std::move(indices)};
-  RecalculateBounds();  // bumps the version
+}
+
+void Mesh::SetIndices(std::vector<int> indices, MeshTopology topology, int submesh, int maxIndex, const Vector3& lo,
+                      const Vector3& hi) {
+  Store(std::move(indices), submesh, topology, maxIndex);
+  SetBounds(lo, hi);
 }
 
 void Mesh::SetTriangles(std::vector<int> indices, int submesh) {
@@ -153,16 +171,18 @@ void Mesh::RecalculateTangents() {
 }
 
 void Mesh::RecalculateBounds() {
-  if (vertices.empty()) {
-    bounds_ = Bounds(Vector3{0, 0, 0}, Vector3{0, 0, 0});
-  } else {
-    Vector3 lo = vertices[0], hi = vertices[0];
-    for (const Vector3& v : vertices) {
-      lo = Vector3{std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-      hi = Vector3{std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-    }
-    bounds_ = Bounds(Scale(Add(lo, hi), 0.5f), Sub(hi, lo));
+  if (vertices.empty()) return SetBounds({}, {});
+  Vector3 lo = vertices[0], hi = vertices[0];
+  for (const Vector3& v : vertices) {
+    lo = Vector3{std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = Vector3{std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
   }
+  SetBounds(lo, hi);
+}
+
+void Mesh::SetBounds(const Vector3& lo, const Vector3& hi) {
+  bounds_ = vertices.empty() ? Bounds(Vector3{0, 0, 0}, Vector3{0, 0, 0})
+                             : Bounds(Scale(Add(lo, hi), 0.5f), Sub(hi, lo));
   ++version_;
 }
 

@@ -39,7 +39,14 @@ class Mesh : public Asset {
   // name existing vertices, a list needs whole triangles (std::invalid_argument otherwise).
   void SetTriangles(std::vector<int> indices, int submesh = 0);
   void SetTriangleStrip(std::vector<int> indices, int submesh = 0);
+  // For a builder that made sure, while writing them, that every index lies in 0..maxIndex and
+  // every vertex within lo..hi (the smallest such box): the same as the two above without a
+  // further pass over the indices or the vertices. An empty mesh gets the empty bounds.
+  void SetIndices(std::vector<int> indices, MeshTopology topology, int submesh, int maxIndex, const Vector3& lo,
+                  const Vector3& hi);
   MeshTopology GetTopology(int submesh) const;
+  // The indices as stored, a list or a strip by the topology, without a copy.
+  const std::vector<int>& GetIndices(int submesh) const { return At(submesh).indices; }
   // A strip comes back as a list in the strip's winding, without its degenerate triangles.
   std::vector<int> GetTriangles(int submesh = 0) const;
   // Only for a strip sub-mesh (std::invalid_argument for a list).
@@ -67,6 +74,8 @@ class Mesh : public Asset {
   };
   const SubMesh& At(int submesh) const;
   void Set(std::vector<int> indices, int submesh, MeshTopology topology);
+  void Store(std::vector<int> indices, int submesh, MeshTopology topology, int maxIndex);
+  void SetBounds(const Vector3& lo, const Vector3& hi);
 
   std::vector<SubMesh> subMeshes_ = std::vector<SubMesh>(1);
   Bounds bounds_;
