@@ -1,0 +1,222 @@
+#include "engine/platform/child_process.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+// In a sanitized build the runtime calls back into whatever registered with it (the fuzzer
+// writes the input it is running as a crash) when the child dies of a report; the child's
+// death is no fault of this process, so the child drops that callback. Absent otherwise.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", s);
+  return text;
+}
+
+[[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work) {
+  // Quiet: the pipe is the child's only say. A crash report would be more lines on the game's
+  // own stream for a file already refused in one.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+  }
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+  // A new process's allocator hands large blocks out as mappings of their own, each faulted in
+  // page by page and given back when freed; work that allocates and frees big buffers over and
+  // over pays for that each time. Here they come from the heap and stay for reuse: the child
+  // does not live long enough for its heap to matter.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
+  int status = 0;
+  try {
+    ChildWriter out(fd);
+    work(out);
+    out.Close();
+    status = out.ok() ? 0 : 2;
+  } catch (...) {
+    status = 1;
+  }
+  _exit(status);
+}
+
+// Children that sent their whole result are not waited for while they exit: they are reaped
+// when the next child is made.
+std::mutex exitingMutex;
+std::vector<pid_t> exiting;
+
+void ReapExited() {
+  std::lock_guard lock(exitingMutex);
+  std::erase_if(exiting, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace
+
+void ChildWriter::Write(const void* bytes, size_t size) {
+  if (!ok_ || fd_ < 0) return;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  if (buffer_.size() + size > kChunk) Flush();
+  if (size >= kChunk) {
+    for (size_t done = 0; ok_ && done < size;) {
+      ssize_t n = ::write(fd_, p + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok_ = false;
+      else done += static_cast<size_t>(n);
+    }
+    return;
+  }
+  buffer_.insert(buffer_.end(), p, p + size);
+}
+
+void ChildWriter::Flush() {
+  for (size_t done = 0; ok_ && done < buffer_.size();) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok_ = false;
+    else done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void ChildWriter::Close() {
+  if (fd_ < 0) return;
+  Flush();
+  // Only a whole result is ended this way; a child that fails ends its pipe by exiting.
+  if (ok_) close(fd_);
+  fd_ = -1;
+}
+
+ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes)
+    : deadline_(Now() + seconds), seconds_(seconds), maxBytes_(maxBytes) {
+  ReapExited();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw ChildFailure(std::string("no pipe for a process to read it: ") + std::strerror(errno));
+  // A larger pipe lets the child write on while this process copies out what came before.
+  fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  pid_ = fork();
+  if (pid_ < 0) {
+    const int e = errno;
+    close(fds[0]);
+    close(fds[1]);
+    throw ChildFailure(std::string("no process to read it: ") + std::strerror(e));
+  }
+  if (pid_ == 0) {
+    close(fds[0]);
+    ChildMain(fds[1], work);
+  }
+  close(fds[1]);
+  fd_ = fds[0];
+  buffer_.resize(kChunk);
+}
+
+ChildProcess::~ChildProcess() {
+  if (fd_ >= 0) close(fd_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void ChildProcess::Wait() {
+  // Bounded by the deadline; the read after it does not block.
+  for (;;) {
+    const double wait = deadline_ - Now();
+    if (wait <= 0) throw ChildFailure("the process reading it took longer than " + Seconds(seconds_) + " s");
+    pollfd pfd{fd_, POLLIN, 0};
+    const int ready = poll(&pfd, 1, static_cast<int>(std::ceil(std::min(wait, 3600.0) * 1000)));
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) throw ChildFailure(std::string("the pipe from the process reading it failed: ") + std::strerror(errno));
+  }
+}
+
+size_t ChildProcess::Fill(uint8_t* out, size_t size) {
+  Wait();
+  for (;;) {
+    ssize_t n = ::read(fd_, out, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) throw ChildFailure(std::string("the pipe from the process reading it failed: ") + std::strerror(errno));
+  }
+}
+
+std::string ChildProcess::Reap() {
+  close(fd_);
+  fd_ = -1;
+  int status = 0;
+  pid_t got;
+  while ((got = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  if (got < 0) return "the process reading it could not be waited for";
+  if (WIFSIGNALED(status)) return "the process reading it crashed: " + std::string(strsignal(WTERMSIG(status)));
+  if (WEXITSTATUS(status) != 0) return "the process reading it failed with exit status " + std::to_string(WEXITSTATUS(status));
+  return "";
+}
+
+void ChildProcess::Read(void* out, size_t size) {
+  if (size > left()) throw ChildFailure("the process reading it sent more than the " + std::to_string(maxBytes_) + " bytes allowed");
+  taken_ += size;
+  auto* p = static_cast<uint8_t*>(out);
+  while (size > 0) {
+    if (at_ < end_) {
+      const size_t n = std::min(size, end_ - at_);
+      std::memcpy(p, buffer_.data() + at_, n);
+      at_ += n, p += n, size -= n;
+      continue;
+    }
+    // Large reads go straight where they are wanted; small ones through the buffer.
+    const bool direct = size >= kChunk;
+    const size_t n = direct ? Fill(p, size) : Fill(buffer_.data(), kChunk);
+    if (n == 0) {
+      std::string why = Reap();
+      throw ChildFailure(why.empty() ? "the process reading it stopped before it was done" : why);
+    }
+    if (direct) {
+      p += n, size -= n;
+    } else {
+      at_ = 0, end_ = n;
+    }
+  }
+}
+
+void ChildProcess::Finish() {
+  if (at_ < end_ || Fill(buffer_.data(), 1) > 0) throw ChildFailure("the process reading it sent more than its result");
+  close(fd_);
+  fd_ = -1;
+  if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    std::lock_guard lock(exitingMutex);
+    exiting.push_back(pid_);
+  }
+  pid_ = -1;
+}
+
+}  // namespace engine
