@@ -6,26 +6,12 @@
 
 #include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
+#include "engine/scene/image_decoder.h"
 #include "engine/scene/recipe_reader.h"
-
-// Our own copy of the decoder, private to this file, limited to the formats we read.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 4096
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 namespace engine {
 
-static_assert(Texture2D::kMaxSize <= 4096, "the decoder refuses images larger than its own limit");
+static_assert(Texture2D::kMaxSize <= image::kMaxSide, "the decoder refuses images larger than its own limit");
 
 std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, const std::string& label,
                                          const TextureFileOptions& options) {
@@ -34,19 +20,18 @@ std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, cons
   const int len = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
   // The size comes first, so a hostile header never gets a large buffer.
-  if (!stbi_info_from_memory(bytes, len, &w, &h, &channels))
-    throw AssetError(label + ": not a PNG, JPEG or TGA image (" + stbi_failure_reason() + ")");
+  if (!image::Info(bytes, len, &w, &h, &channels))
+    throw AssetError(label + ": not a PNG, JPEG or TGA image (" + image::FailureReason() + ")");
   if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize)
     throw AssetError(label + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
                      std::to_string(Texture2D::kMaxSize) + " a side allowed");
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(bytes, len, &w, &h, &channels, 4),
-                                                   stbi_image_free);
-  if (!pixels) throw AssetError(label + ": broken image (" + stbi_failure_reason() + ")");
+  image::Pixels pixels = image::LoadRgba(bytes, len, &w, &h);
+  if (!pixels) throw AssetError(label + ": broken image (" + image::FailureReason() + ")");
   auto tex = std::make_shared<Texture2D>(w, h);
   std::vector<Color32> out(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     // Files hold the top row first; textures the bottom row.
-    const stbi_uc* row = pixels.get() + static_cast<size_t>(h - 1 - y) * w * 4;
+    const uint8_t* row = pixels.get() + static_cast<size_t>(h - 1 - y) * w * 4;
     for (int x = 0; x < w; ++x) {
       Color32 c{row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
       // Textures keep straight alpha; a premultiplied file is divided back out.
