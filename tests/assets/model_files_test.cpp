@@ -196,12 +196,7 @@ TEST_F(ModelFiles, AReaderThatCrashesOrHangsRefusesTheFileInOneLineAndThisProces
     double seconds;
     const char* says;
   } cases[] = {
-#ifdef TILTWAY_SANITIZED
-      // The sanitizer takes the signal and ends the process itself.
-      {Model::ReaderFault::Crash, 0, "the process reading it failed"},
-#else
       {Model::ReaderFault::Crash, 0, "the process reading it crashed: Segmentation fault"},
-#endif
       {Model::ReaderFault::Hang, 0.3, "the process reading it took longer than 0.3 s"},
       // Refused before anything that size is allocated.
       {Model::ReaderFault::Lie, 0, "the process reading it sent 4294967295 items where at most 4000000 fit"},

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,13 @@ std::string Seconds(double s) {
     dup2(null, STDERR_FILENO);
   }
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+  // A crash ends the child at once, by its signal, and leaves no core file: no handler this
+  // process installed (a sanitizer's report, its symbols looked up) runs for it.
+  struct sigaction plain{};
+  plain.sa_handler = SIG_DFL;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &plain, nullptr);
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   // A new process's allocator hands large blocks out as mappings of their own, each faulted in
   // page by page and given back when freed; work that allocates and frees big buffers over and
   // over pays for that each time. Here they come from the heap and stay for reuse: the child
