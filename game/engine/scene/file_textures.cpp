@@ -13,6 +13,23 @@ namespace engine {
 
 static_assert(Texture2D::kMaxSize <= image::kMaxSide, "the decoder refuses images larger than its own limit");
 
+namespace {
+
+// A TGA file says how large it is and the decoder fills what is missing with nothing: a file of
+// a few bytes would become a picture of millions of black pixels. Its header tells exactly how
+// many bytes its pixels need (at the least, when run-length coded): fewer is a file cut short.
+bool TgaCutShort(const uint8_t* b, size_t size, int w, int h) {
+  const bool png = size >= 4 && b[0] == 0x89 && b[1] == 'P', jpeg = size >= 2 && b[0] == 0xFF && b[1] == 0xD8;
+  if (png || jpeg || size < 18) return false;
+  const int type = b[2];
+  const size_t paletteBytes = b[1] ? static_cast<size_t>(b[5] | b[6] << 8) * ((b[7] + 7u) / 8) : 0;
+  const size_t pixelBytes = (b[16] + 7u) / 8, pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+  const size_t need = type >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+  return size < 18 + b[0] + paletteBytes + need;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, const std::string& label,
                                          const TextureFileOptions& options) {
   if (size == 0) throw AssetError(label + ": empty file");
@@ -25,6 +42,7 @@ std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, cons
   if (w < 1 || h < 1 || w > Texture2D::kMaxSize || h > Texture2D::kMaxSize)
     throw AssetError(label + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
                      std::to_string(Texture2D::kMaxSize) + " a side allowed");
+  if (TgaCutShort(bytes, size, w, h)) throw AssetError(label + ": cut short (a TGA image missing pixels)");
   image::Pixels pixels = image::LoadRgba(bytes, len, &w, &h);
   if (!pixels) throw AssetError(label + ": broken image (" + image::FailureReason() + ")");
   auto tex = std::make_shared<Texture2D>(w, h);

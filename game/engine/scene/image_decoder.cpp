@@ -1,5 +1,7 @@
 #include "engine/scene/image_decoder.h"
 
+#include "engine/scene/asset_files.h"
+
 // Our own copy of the decoder, private to this file, limited to the formats we read.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -30,6 +32,9 @@ Pixels LoadRgba(const uint8_t* bytes, int size, int* width, int* height) {
   return Pixels(stbi_load_from_memory(bytes, size, width, height, &channels, 4));
 }
 
-const char* FailureReason() { return stbi_failure_reason(); }
+std::string FailureReason() {
+  const char* why = stbi_failure_reason();
+  return why ? OneLine(why) : "no reason given";
+}
 
 }  // namespace engine::image

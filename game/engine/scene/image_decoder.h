@@ -3,6 +3,7 @@
 // that the sanitizer settings it needs apply to it and nothing else (see game/CMakeLists.txt).
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine::image {
 
@@ -19,7 +20,8 @@ using Pixels = std::unique_ptr<uint8_t[], Free>;
 // RGBA rows, top row first; null when the file is broken.
 Pixels LoadRgba(const uint8_t* bytes, int size, int* width, int* height);
 
-// Why the last call on this thread failed.
-const char* FailureReason();
+// Why the last call on this thread failed, in one line: the decoder names a chunk it does not
+// know by the chunk's own bytes, whatever they are.
+std::string FailureReason();
 
 }  // namespace engine::image

@@ -22,6 +22,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/file_textures.h"
 #include "engine/scene/recipe_reader.h"
@@ -387,13 +388,6 @@ std::shared_ptr<Texture2D> TextureOf(PlainMaterial& m, const std::string& label,
   return ReadTextureFile(path.string());
 }
 
-// One line, whatever the library put in its reason.
-std::string OneLine(std::string s) {
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < ' ') c = ' ';
-  return s;
-}
-
 static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
 
 }  // namespace
@@ -457,8 +451,8 @@ double readerSeconds = 0;
 
 // assimp runs in a process of its own: a file that crashes or hangs it inside the library costs
 // only that process. Ours reads back the converted model, or the reason it was refused.
-std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
-                                 const std::string& label, const std::string& dir, float scale) {
+std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
+                                     const std::string& label, const std::string& dir, float scale) {
   const Model::ReaderFault fault = readerFault;
   const double seconds = readerSeconds > 0 ? readerSeconds : kReadSeconds + double(fileBytes) / double(1 << 20);
   Plain plain;
@@ -499,7 +493,7 @@ std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Impo
       std::string why;
       Reading(child, label).Text(why);
       child.Finish();
-      throw AssetError(label + ": " + OneLine(why));
+      throw AssetError(label + ": " + why);
     }
     if (record != kModelRecord) throw AssetError(label + ": the process reading it sent something that is not a model");
     Reading in(child, label);
@@ -512,6 +506,17 @@ std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Impo
     return ModelBuilder::Build(plain, label, dir);
   } catch (const std::invalid_argument& e) {
     throw AssetError(label + ": " + e.what());
+  }
+}
+
+// Every refusal in one line: assimp's reasons and the names a file gives its parts may hold
+// line breaks.
+std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
+                                 const std::string& label, const std::string& dir, float scale) {
+  try {
+    return ReadApartAsIs(read, fileBytes, label, dir, scale);
+  } catch (const AssetError& e) {
+    throw AssetError(OneLine(e.what()));
   }
 }
 
