@@ -28,6 +28,53 @@ bool TgaCutShort(const uint8_t* b, size_t size, int w, int h) {
   return size < 18 + b[0] + paletteBytes + need;
 }
 
+// stb_image builds a JPEG Huffman table from the 16 code counts of a DHT segment without
+// checking that they add up to no more than the 256 codes a table holds, and writes past the
+// table when they do. The segments are walked here as the decoder walks them (the entropy-coded
+// data after each scan header skipped to the next marker), and a file with such a table is
+// refused before the decoder sees it.
+bool JpegHuffmanOverflows(const uint8_t* b, size_t size) {
+  size_t at = 0;
+  auto marker = [&]() -> int {  // after fill bytes; -1 at the end
+    while (at < size && b[at] == 0xFF) ++at;
+    return at < size ? b[at++] : -1;
+  };
+  if (size < 2 || b[0] != 0xFF || marker() != 0xD8) return false;
+  while (at < size) {
+    // Between segments the decoder passes over stray bytes until a marker.
+    while (at < size && b[at] != 0xFF) ++at;
+    const int m = marker();
+    if (m < 0 || m == 0xD9) return false;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;  // markers without a length
+    if (at + 2 > size) return false;
+    const size_t length = size_t(b[at]) << 8 | b[at + 1];
+    if (m == 0xC4) {
+      long left = long(length) - 2;
+      size_t p = at + 2;
+      // Past the end of the file the decoder reads zeros, and so does this.
+      auto at = [&](size_t i) { return i < size ? b[i] : 0; };
+      while (left > 0) {
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += at(p + i);
+        if (codes > 256) return true;
+        p += 17 + codes;
+        left -= long(17 + codes);
+      }
+    }
+    at += length;
+    if (m == 0xDA) {
+      // Entropy-coded data: an 0xFF in it is followed by 0 (a data byte) or a restart marker.
+      for (; at + 1 < size; ++at) {
+        if (b[at] != 0xFF) continue;
+        size_t next = at + 1;
+        while (next < size && b[next] == 0xFF) ++next;
+        if (next < size && b[next] != 0 && (b[next] < 0xD0 || b[next] > 0xD7)) break;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, const std::string& label,
@@ -36,6 +83,7 @@ std::shared_ptr<Texture2D> DecodeTexture(const uint8_t* bytes, size_t size, cons
   if (size > kMaxTextureFileBytes || size > static_cast<size_t>(INT_MAX)) throw AssetError(label + ": file too large");
   const int len = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
+  if (JpegHuffmanOverflows(bytes, size)) throw AssetError(label + ": broken image (a JPEG Huffman table of more than 256 codes)");
   // The size comes first, so a hostile header never gets a large buffer.
   if (!image::Info(bytes, len, &w, &h, &channels))
     throw AssetError(label + ": not a PNG, JPEG or TGA image (" + image::FailureReason() + ")");
