@@ -42,7 +42,7 @@ std::string Seconds(double s) {
 [[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work) {
   // Quiet: the pipe is the child's only say. A crash report would be more lines on the game's
   // own stream for a file already refused in one.
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
   int null = open("/dev/null", O_WRONLY);
@@ -53,7 +53,7 @@ std::string Seconds(double s) {
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
   // A crash ends the child at once, by its signal, and leaves no core file: no handler this
   // process installed (a sanitizer's report, its symbols looked up) runs for it.
-  struct sigaction plain{};
+  struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &plain, nullptr);
   const rlimit noCore{0, 0};
@@ -89,29 +89,31 @@ void ReapExited() {
 
 }  // namespace
 
+void ChildWriter::WriteAll(const uint8_t* bytes, size_t size) {
+  for (size_t done = 0; ok_ && done < size;) {
+    const ssize_t n = ::write(fd_, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok_ = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+}
+
 void ChildWriter::Write(const void* bytes, size_t size) {
   if (!ok_ || fd_ < 0) return;
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (buffer_.size() + size > kChunk) Flush();
   if (size >= kChunk) {
-    for (size_t done = 0; ok_ && done < size;) {
-      ssize_t n = ::write(fd_, p + done, size - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok_ = false;
-      else done += static_cast<size_t>(n);
-    }
-    return;
+    WriteAll(p, size);
+  } else {
+    buffer_.insert(buffer_.end(), p, p + size);
   }
-  buffer_.insert(buffer_.end(), p, p + size);
 }
 
 void ChildWriter::Flush() {
-  for (size_t done = 0; ok_ && done < buffer_.size();) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok_ = false;
-    else done += static_cast<size_t>(n);
-  }
+  WriteAll(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
@@ -123,11 +125,13 @@ void ChildWriter::Close() {
   fd_ = -1;
 }
 
-ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes)
+ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds,
+                           size_t maxBytes)
     : deadline_(Now() + seconds), seconds_(seconds), maxBytes_(maxBytes) {
   ReapExited();
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw ChildFailure(std::string("no pipe for a process to read it: ") + std::strerror(errno));
+  if (pipe2(fds, O_CLOEXEC) != 0)
+    throw ChildFailure(std::string("no pipe for a process to read it: ") + std::strerror(errno));
   // A larger pipe lets the child write on while this process copies out what came before.
   fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
   pid_ = fork();
@@ -159,11 +163,14 @@ void ChildProcess::Wait() {
   // Bounded by the deadline; the read after it does not block.
   for (;;) {
     const double wait = deadline_ - Now();
-    if (wait <= 0) throw ChildFailure("the process reading it took longer than " + Seconds(seconds_) + " s");
+    if (wait <= 0)
+      throw ChildFailure("the process reading it took longer than " + Seconds(seconds_) + " s");
     pollfd pfd{fd_, POLLIN, 0};
     const int ready = poll(&pfd, 1, static_cast<int>(std::ceil(std::min(wait, 3600.0) * 1000)));
     if (ready > 0) return;
-    if (ready < 0 && errno != EINTR) throw ChildFailure(std::string("the pipe from the process reading it failed: ") + std::strerror(errno));
+    if (ready < 0 && errno != EINTR)
+      throw ChildFailure(std::string("the pipe from the process reading it failed: ") +
+                         std::strerror(errno));
   }
 }
 
@@ -172,7 +179,9 @@ size_t ChildProcess::Fill(uint8_t* out, size_t size) {
   for (;;) {
     ssize_t n = ::read(fd_, out, size);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) throw ChildFailure(std::string("the pipe from the process reading it failed: ") + std::strerror(errno));
+    if (errno != EINTR)
+      throw ChildFailure(std::string("the pipe from the process reading it failed: ") +
+                         std::strerror(errno));
   }
 }
 
@@ -185,13 +194,17 @@ std::string ChildProcess::Reap() {
   }
   pid_ = -1;
   if (got < 0) return "the process reading it could not be waited for";
-  if (WIFSIGNALED(status)) return "the process reading it crashed: " + std::string(strsignal(WTERMSIG(status)));
-  if (WEXITSTATUS(status) != 0) return "the process reading it failed with exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status))
+    return "the process reading it crashed: " + std::string(strsignal(WTERMSIG(status)));
+  if (WEXITSTATUS(status) != 0)
+    return "the process reading it failed with exit status " + std::to_string(WEXITSTATUS(status));
   return "";
 }
 
 void ChildProcess::Read(void* out, size_t size) {
-  if (size > left()) throw ChildFailure("the process reading it sent more than the " + std::to_string(maxBytes_) + " bytes allowed");
+  if (size > left())
+    throw ChildFailure("the process reading it sent more than the " + std::to_string(maxBytes_) +
+                       " bytes allowed");
   taken_ += size;
   auto* p = static_cast<uint8_t*>(out);
   while (size > 0) {
@@ -217,7 +230,8 @@ void ChildProcess::Read(void* out, size_t size) {
 }
 
 void ChildProcess::Finish() {
-  if (at_ < end_ || Fill(buffer_.data(), 1) > 0) throw ChildFailure("the process reading it sent more than its result");
+  if (at_ < end_ || Fill(buffer_.data(), 1) > 0)
+    throw ChildFailure("the process reading it sent more than its result");
   close(fd_);
   fd_ = -1;
   if (waitpid(pid_, nullptr, WNOHANG) == 0) {

@@ -39,6 +39,7 @@ class ChildWriter {
   bool ok() const { return ok_; }  // false once the reader has gone
 
  private:
+  void WriteAll(const uint8_t* bytes, size_t size);
   int fd_;
   bool ok_ = true;
   std::vector<uint8_t> buffer_;
