@@ -39,7 +39,27 @@ std::string Seconds(double s) {
   return text;
 }
 
-[[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work) {
+// This process's private writable memory, in bytes, from /proc (0 when it cannot be read);
+// without stdio, which may be locked.
+size_t DataBytes() {
+  char text[8192];
+  size_t got = 0;
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  for (ssize_t n; got < sizeof text - 1 && (n = ::read(fd, text + got, sizeof text - 1 - got)) > 0;)
+    got += static_cast<size_t>(n);
+  close(fd);
+  text[got] = 0;
+  const char* at = std::strstr(text, "\nVmData:");
+  if (!at) return 0;
+  size_t kib = 0;
+  for (at += 9; *at == ' ' || *at == '\t'; ++at) {
+  }
+  for (; *at >= '0' && *at <= '9'; ++at) kib = kib * 10 + static_cast<size_t>(*at - '0');
+  return kib * 1024;
+}
+
+[[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work, size_t memoryBytes) {
   // Quiet: the pipe is the child's only say. A crash report would be more lines on the game's
   // own stream for a file already refused in one.
   struct sigaction ignore {};
@@ -58,6 +78,17 @@ std::string Seconds(double s) {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &plain, nullptr);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  // What it may allocate on top of what it was forked with: past that an allocation fails, and
+  // the work with it, in place of the machine running out. Should memory run out all the same,
+  // the child is the first to go.
+  if (const size_t data = DataBytes(); memoryBytes > 0 && data > 0) {
+    const rlimit cap{data + memoryBytes, data + memoryBytes};
+    setrlimit(RLIMIT_DATA, &cap);
+  }
+  if (const int adj = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC); adj >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(adj, "1000", 4);
+    close(adj);
+  }
   // A new process's allocator hands large blocks out as mappings of their own, each faulted in
   // page by page and given back when freed; work that allocates and frees big buffers over and
   // over pays for that each time. Here they come from the heap and stay for reuse: the child
@@ -126,7 +157,7 @@ void ChildWriter::Close() {
 }
 
 ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds,
-                           size_t maxBytes)
+                           size_t maxBytes, size_t memoryBytes)
     : deadline_(Now() + seconds), seconds_(seconds), maxBytes_(maxBytes) {
   ReapExited();
   int fds[2];
@@ -143,7 +174,7 @@ ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double
   }
   if (pid_ == 0) {
     close(fds[0]);
-    ChildMain(fds[1], work);
+    ChildMain(fds[1], work, memoryBytes);
   }
   close(fds[1]);
   fd_ = fds[0];

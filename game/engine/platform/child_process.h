@@ -47,9 +47,11 @@ class ChildWriter {
 
 class ChildProcess {
  public:
-  // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. Throws
-  // ChildFailure when no child can be made.
-  ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes);
+  // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. It is given
+  // `seconds` to send its result of at most `maxBytes`, and may allocate `memoryBytes` more than
+  // it starts with (0: no limit). Throws ChildFailure when no child can be made.
+  ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes,
+               size_t memoryBytes = 0);
   ~ChildProcess();  // a child still running is killed and reaped
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

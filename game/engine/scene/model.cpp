@@ -249,8 +249,10 @@ constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
 // stream, its triangles and textures.
 constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
 constexpr size_t kMaxText = 4096;
-// A read may take this long, and a second more for each MiB of file.
+// A read may take this long, and a second more for each MiB of file; and allocate this much,
+// and sixteen times the file more.
 constexpr double kReadSeconds = 10;
+constexpr size_t kReadMemoryBytes = size_t(1) << 30;
 
 class Writing {
  public:
@@ -487,7 +489,7 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
           Transfer(w, converted);
           out.Close();
         },
-        seconds, kMaxConvertedBytes + kMaxText + 16);
+        seconds, kMaxConvertedBytes + kMaxText + 16, kReadMemoryBytes + 16 * fileBytes);
     const auto record = child.Get<uint8_t>();
     if (record == kRefusalRecord) {
       std::string why;

@@ -7,9 +7,10 @@
 // asset folders. A scene object takes one with {"model": "truck"} (or {"model": {"name":
 // "truck", "colliders": true}} to give each part a mesh collider); code calls Instantiate.
 //
-// Files are read in a process of their own (see ChildProcess): assimp crashes or hangs inside its
-// own readers on some broken files, and then only that process is lost; the file is refused like
-// any other, in one line naming it. What comes back is checked against the limits below.
+// Files are read in a process of their own (see ChildProcess): assimp crashes, hangs or asks for
+// gigabytes inside its own readers on some broken files, and then only that process is lost; the
+// file is refused like any other, in one line naming it. What comes back is checked against the
+// limits below.
 //
 // Files are right-handed; our world is left-handed. x is mirrored, which keeps the file's up
 // (+y) and forward (+z, where glTF models face) and puts its right (-x) on our +x. The picture on
