@@ -78,7 +78,9 @@ class VorbisStream : public AudioStream {
     return Setup();
   }
   bool OpenFile(const std::string& path, int* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    std::error_code ec;
+    // Opened again for each voice: a pipe put in the file's place would hold the game up.
+    FILE* f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
       *error = OV_EREAD;
       return false;
@@ -248,8 +250,9 @@ class WavStream : public AudioStream {
   static std::unique_ptr<WavStream> Open(const std::string& path, const WavLayout* expected, WavLayout* layout,
                                          std::string* why) {
     std::unique_ptr<WavStream> s(new WavStream);
-    s->file_.reset(std::fopen(path.c_str(), "rb"));
     std::error_code ec;
+    // Opened again for each voice: a pipe put in the file's place would hold the game up.
+    if (std::filesystem::is_regular_file(path, ec)) s->file_.reset(std::fopen(path.c_str(), "rb"));
     const auto size = std::filesystem::file_size(path, ec);
     if (!s->file_ || ec) {
       if (why) *why = path + ": cannot be opened";
