@@ -1,6 +1,8 @@
 // Assets read from files: the largest test model (first read and from the cache) and a
 // three-minute Ogg Vorbis file played streamed, as CPU per second of sound.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
@@ -24,13 +26,14 @@ using namespace engine;
 
 const char* kLargest = "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
 
-long PeakKiB() {
+long Kib(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return 0;
 }
+long PeakKiB() { return Kib("VmHWM:"); }
 
 void Folders(const std::filesystem::path& models) {
   RegisterBuiltinAssetKinds();
@@ -52,7 +55,7 @@ void BM_LoadLargestModel(benchmark::State& state) {
   if (!std::filesystem::exists(kLargest)) return state.SkipWithError("assimp-testmodels is not installed");
   Log::SetEcho(false);
   auto dir = ModelFolder();
-  const long before = PeakKiB();
+  const long before = PeakKiB(), startKiB = Kib("RssAnon:");
   int vertices = 0;
   for (auto _ : state) {
     Folders(dir);
@@ -62,6 +65,12 @@ void BM_LoadLargestModel(benchmark::State& state) {
   }
   state.counters["vertices"] = vertices;
   state.counters["peak_rise_MiB"] = static_cast<double>(PeakKiB() - before) / 1024.0;
+  // assimp runs in a process of its own: its peak, above the memory of this one it starts with.
+  while (waitpid(-1, nullptr, 0) > 0) {
+  }
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["reader_peak_MiB"] = static_cast<double>(children.ru_maxrss - startKiB) / 1024.0;
 }
 BENCHMARK(BM_LoadLargestModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -6,11 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-# model_file is left out of the default run: mutated files still crash inside assimp 5.2.5's own
-# readers, which no check of ours before or after the call can stop. texture_file too: on some
-# cut files Debian's stb_image copies zero bytes from a null buffer, which the undefined-behaviour
-# sanitizer stops on inside the library. Run either by name to look.
-targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin sound_file})
+targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin texture_file sound_file model_file})
 build=build-fuzz
 
 seeds_of() {

@@ -4,6 +4,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -33,6 +34,7 @@ class ModelFiles : public AssetFolder {
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");  // the lit shader
   }
   void TearDown() override {
+    Model::SetReaderFaultForTesting(Model::ReaderFault::None);
     Log::SetEcho(true);
     AssetFolder::TearDown();
   }
@@ -178,6 +180,58 @@ TEST_F(ModelFiles, CutAndCorruptModelsAreRefusedNamingTheFile) {
       EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
     }
   }
+}
+
+// assimp crashes inside its own readers on some broken files; a file that does so, or one it
+// never finishes, costs only the process that reads it.
+TEST_F(ModelFiles, AReaderThatCrashesOrHangsRefusesTheFileInOneLineAndThisProcessGoesOn) {
+  std::string path = Write("markers.gltf", testing_assets::MarkerGltf());
+  Write("crashes.scene.json", R"({"objects": [{"name": "Holder", "model": "markers"}]})");
+  Write("models/markers.gltf", testing_assets::MarkerGltf());
+  Assets::AddFolder(dir_.string());
+  eng.scenes().AddFolder(dir_.string());
+  const size_t nodes = Model::Read(path)->nodes().size();
+  struct Case {
+    Model::ReaderFault fault;
+    double seconds;
+    const char* says;
+  } cases[] = {
+      {Model::ReaderFault::Crash, 0, "the process reading it crashed: Segmentation fault"},
+      {Model::ReaderFault::Hang, 0.3, "the process reading it took longer than 0.3 s"},
+      // Refused before anything that size is allocated.
+      {Model::ReaderFault::Lie, 0, "the process reading it sent 4294967295 items where at most 4000000 fit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Model::SetReaderFaultForTesting(c.fault, c.seconds);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Model::Read(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const AssetError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(path + ": ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A scene that names such a model stops loading with the scene and the file in its message.
+    try {
+      eng.LoadScene("crashes");
+      ADD_FAILURE() << "loaded";
+    } catch (const std::exception& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("crashes.scene.json"), std::string::npos) << what;
+      EXPECT_NE(what.find("models/markers.gltf: "), std::string::npos) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+    Assets::Clear();
+    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+    Assets::AddFolder(dir_.string());
+  }
+  // Nothing is left of it: the next read is whole.
+  Model::SetReaderFaultForTesting(Model::ReaderFault::None);
+  EXPECT_EQ(Model::Read(path)->nodes().size(), nodes);
 }
 
 TEST_F(ModelFiles, HandednessKeepsUpAndForwardAndPutsTheFilesRightOnOurs) {

@@ -94,31 +94,63 @@ TEST_F(AssetFolder, OggLengthAndFirstSamples) {
   for (int i = 200; i < 400; ++i) EXPECT_NEAR(clip->data()[static_cast<size_t>(i)], pcm[static_cast<size_t>(i)], 0.03f) << i;
 }
 
-TEST_F(AssetFolder, StreamedOggPlaysAsTheWholeDecodeDoes) {
-  // Two windows' worth and more at the mixer's own rate, so frames land on samples exactly.
+std::vector<uint8_t> Pcm16(const std::vector<float>& values) {
+  std::vector<uint8_t> b;
+  for (float v : values) Put16(b, static_cast<int>(std::lround(v * 32767)));
+  return b;
+}
+
+TEST_F(AssetFolder, StreamedSoundsPlayAsTheirWholeDecodeAcrossWindowsAndTheLoopSeam) {
+  // Three windows' worth and more; the wave ends far from where it starts, so a seam that
+  // blends the last frame into anything but the first is heard.
   const int rate = 22050, frames = 3 * 4096 + 500;
   std::vector<float> stereo;
-  for (float v : Sine(frames, rate, 300)) stereo.insert(stereo.end(), {v, -v * 0.5f});
-  std::string path = Write("long.ogg", EncodeOgg(stereo, 2, rate));
-  auto whole = ReadSoundFile(path, StreamChoice::Never);
-  auto streamed = ReadSoundFile(path, StreamChoice::Always);
-  ASSERT_TRUE(streamed->streamed());
-  EXPECT_TRUE(streamed->data().empty());
-  EXPECT_EQ(streamed->samples(), whole->samples());
+  for (float v : Sine(frames, rate, 310)) stereo.insert(stereo.end(), {v, -v * 0.5f});
+  ASSERT_GT(std::fabs(stereo[stereo.size() - 2] - stereo[0]), 0.1f);
+  struct File {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } files[] = {{"long.ogg", EncodeOgg(stereo, 2, rate)}, {"long.wav", Wav(1, 2, rate, 16, Pcm16(stereo))}};
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    std::string path = Write(file.name, file.bytes);
+    auto whole = ReadSoundFile(path, StreamChoice::Never);
+    auto streamed = ReadSoundFile(path, StreamChoice::Always);
+    ASSERT_TRUE(streamed->streamed());
+    EXPECT_FALSE(whole->streamed());
+    EXPECT_TRUE(streamed->data().empty());
+    EXPECT_EQ(streamed->samples(), whole->samples());
 
-  auto mix = [&](std::shared_ptr<AudioClip> clip) {
-    AudioMixer m(rate, 2);
-    m.Play(clip, 1, false);
-    std::vector<float> out(static_cast<size_t>(frames) * 2);
-    for (int at = 0; at < frames; at += 1000) m.Mix(out.data() + static_cast<size_t>(at) * 2, std::min(1000, frames - at));
-    return out;
-  };
-  std::vector<float> a = mix(whole), b = mix(streamed);
-  for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f) << i;
-  // A stretch read from the middle of a streamed clip, as GetData reads it.
-  std::vector<float> part(20);
-  ASSERT_TRUE(streamed->GetData(part, 5000));
-  for (size_t i = 0; i < part.size(); ++i) EXPECT_NEAR(part[i], whole->data()[5000 * 2 + i], 1e-6f);
+    // At the clip's own rate output frames land on its frames; at another each output frame
+    // blends two, the last and the first at the loop's seam.
+    for (int mixRate : {rate, 48000})
+      for (bool loop : {false, true}) {
+        SCOPED_TRACE(std::to_string(mixRate) + (loop ? " looping" : " once"));
+        const int out = (loop ? 5 : 2) * frames / 2 * mixRate / rate;
+        auto mix = [&](std::shared_ptr<AudioClip> clip) {
+          AudioMixer m(mixRate, 2);
+          m.Play(clip, 1, loop);
+          std::vector<float> pcm(static_cast<size_t>(out) * 2);
+          for (int at = 0; at < out; at += 1000) m.Mix(pcm.data() + static_cast<size_t>(at) * 2, std::min(1000, out - at));
+          return pcm;
+        };
+        std::vector<float> a = mix(whole), b = mix(streamed);
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f) << "frame " << i / 2;
+      }
+    // A stretch read from the middle of a streamed clip, as GetData reads it.
+    std::vector<float> part(20);
+    ASSERT_TRUE(streamed->GetData(part, 5000));
+    for (size_t i = 0; i < part.size(); ++i) EXPECT_NEAR(part[i], whole->data()[5000 * 2 + i], 1e-6f);
+  }
+}
+
+TEST_F(AssetFolder, LongWavFilesAreStreamedUnlessTheEntrySaysOtherwise) {
+  // 8-bit mono at the lowest rate played: a file of seconds that costs next to nothing.
+  auto seconds = [&](double s) { return Write("s.wav", Wav(1, 1, 1000, 8, std::vector<uint8_t>(static_cast<size_t>(s * 1000), 128))); };
+  EXPECT_FALSE(ReadSoundFile(seconds(kStreamAboveSeconds - 1))->streamed());
+  EXPECT_TRUE(ReadSoundFile(seconds(kStreamAboveSeconds + 1))->streamed());
+  EXPECT_FALSE(ReadSoundFile(seconds(kStreamAboveSeconds + 1), StreamChoice::Never)->streamed());
+  EXPECT_TRUE(ReadSoundFile(seconds(1), StreamChoice::Always)->streamed());
 }
 
 TEST_F(AssetFolder, BadSoundsAreRefusedNamingTheFile) {

@@ -98,6 +98,17 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
   std::vector<uint8_t> jpg = Encode("jpg", Blocks().data(), 16, 8);
   std::vector<uint8_t> huge = png;
   huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0;  // IHDR width 65536
+  std::vector<uint8_t> rle = Encode("tga", &kPicture[0][0][0], kW, kH);
+  // Uncompressed, 4000 pixels square, holding one.
+  std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x0F, 0xA0, 0x0F, 32, 8, 1, 2, 3, 4};
+  // A Huffman table of 16 x 17 codes, where a table holds 256: first, and after the headers and
+  // the scan of a real file, where a progressive file has its later tables.
+  std::vector<uint8_t> dht = {0xFF, 0xC4, 0x00, 0x13, 0x00};
+  dht.insert(dht.end(), 16, 17);
+  std::vector<uint8_t> huffman = {0xFF, 0xD8};
+  huffman.insert(huffman.end(), dht.begin(), dht.end());
+  std::vector<uint8_t> late = jpg;
+  late.insert(late.end() - 2, dht.begin(), dht.end());  // before its end marker
   struct Case {
     const char* file;
     std::vector<uint8_t> bytes;
@@ -108,6 +119,10 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
       {"cut.jpg", std::vector<uint8_t>(jpg.begin(), jpg.begin() + 40), ""},
       {"text.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG"},
       {"huge.png", huge, ""},
+      {"cut.tga", tga, "cut short"},
+      {"cut-rle.tga", std::vector<uint8_t>(rle.begin(), rle.begin() + 19), "cut short"},
+      {"huffman.jpg", huffman, "Huffman table"},
+      {"late-huffman.jpg", late, "Huffman table"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -45,6 +45,13 @@ std::string Text(const uint8_t* data, size_t size) { return std::string(reinterp
   std::abort();
 }
 
+// A reader refuses a file in one line that starts with its name, whatever the file holds.
+void CheckRefusal(const engine::AssetError& e, const std::string& label) {
+  const std::string what = e.what();
+  if (what.rfind(label + ": ", 0) != 0 || what.find('\n') != std::string::npos)
+    Fault("a refusal that is not one line naming the file: " + what);
+}
+
 // A folder of this process for the files the readers want on disk.
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
@@ -189,24 +196,28 @@ void TextureFile(const uint8_t* data, size_t size) {
     auto tex = engine::DecodeTexture(data, size, "fuzz.png");
     if (tex->GetPixels32().size() != static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()))
       Fault("a texture's pixels do not fill it");
-  } catch (const engine::AssetError&) {
+  } catch (const engine::AssetError& e) {
+    CheckRefusal(e, "fuzz.png");
   }
 }
 
 // A sound file, WAV or Ogg Vorbis by its first bytes, as a sound would read it.
 void SoundFile(const uint8_t* data, size_t size) {
+  const bool ogg = size >= 4 && std::memcmp(data, "OggS", 4) == 0;
   try {
-    const bool ogg = size >= 4 && std::memcmp(data, "OggS", 4) == 0;
     auto clip = ogg ? engine::DecodeOgg(data, size, "fuzz.ogg") : engine::DecodeWav(data, size, "fuzz.wav");
     if (clip->data().size() != static_cast<size_t>(clip->samples()) * static_cast<size_t>(clip->channels()))
       Fault("a clip's samples do not fill it");
     for (float v : clip->data())
       if (!(v >= -1 && v <= 1)) Fault("a sample outside [-1, 1]");
-  } catch (const engine::AssetError&) {
+  } catch (const engine::AssetError& e) {
+    CheckRefusal(e, ogg ? "fuzz.ogg" : "fuzz.wav");
   }
 }
 
-// A model file; its format guessed from its first bytes as its name would tell.
+// A model file; its format guessed from its first bytes as its name would tell. It is read in a
+// process of its own, so what the fuzzer sees covered is this process's part: the model as it
+// comes back, checked and built.
 void ModelFile(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     engine::Assets::AddFolder((WorkDir() / "assets").string());  // the lit shader
@@ -226,7 +237,8 @@ void ModelFile(const uint8_t* data, size_t size) {
       for (int m : n.materials)
         if (m < 0 || m >= static_cast<int>(model->materials().size())) Fault("a part names a material the model does not have");
     }
-  } catch (const engine::AssetError&) {
+  } catch (const engine::AssetError& e) {
+    CheckRefusal(e, "fuzz.model");  // whatever assimp said, however its process ended
   }
 }
 

@@ -42,7 +42,7 @@ int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool l
     }
   if (same >= kVoicesPerClip) oldest->fadeLeft = std::max(1, static_cast<int>(kStealSeconds * frequency_));
   int id = nextId_++;
-  voices_.push_back({id, std::move(clip), 0.0, volume, loop, 0, std::move(stream), {}, 0, 0});
+  voices_.push_back({id, std::move(clip), 0.0, volume, loop, 0, std::move(stream), {}, 0, 0, {}});
   return id;
 }
 
@@ -94,6 +94,7 @@ const float* AudioMixer::StreamedFrame(Voice& v, int i) {
   v.windowStart = i - kept;
   int got = std::max(0, v.stream->Read(v.window.data() + static_cast<size_t>(kept) * cc, kWindow - kept));
   v.windowFrames = kept + got;
+  if (v.windowStart == 0 && got > 0) v.head.assign(v.window.begin(), v.window.begin() + cc);
   return got > 0 ? &v.window[static_cast<size_t>(kept) * cc] : nullptr;
 }
 
@@ -122,15 +123,21 @@ void AudioMixer::Mix(float* out, int frames) {
       }
       // Linear between neighbouring frames; a looping clip wraps to its start.
       const int i0 = static_cast<int>(v.position);
-      const int i1 = i0 + 1 < length ? i0 + 1 : (v.loop && !c.streamed() ? 0 : i0);
+      const bool seam = i0 + 1 >= length && v.loop;
+      const int i1 = i0 + 1 < length ? i0 + 1 : (seam ? 0 : i0);
       const float t = static_cast<float>(v.position - i0);
       if (c.streamed()) {
         const float* fa = StreamedFrame(v, i0);
-        const float* fb = fa ? StreamedFrame(v, i1) : nullptr;
-        if (fa && !fb) fb = fa;
-        if (fa) {
+        const float* fb = fa;
+        if (fa && seam && !v.head.empty()) {
+          fb = v.head.data();  // the window is at the end; the start was kept when it was read
+        } else if (fa && i1 != i0) {
+          const float* next = StreamedFrame(v, i1);
           // i1 may have slid the window on; i0 is still in it, first.
           fa = StreamedFrame(v, i0);
+          fb = next ? next : fa;
+        }
+        if (fa) {
           for (int ch = 0; ch < oc; ++ch) {
             const int src = cc == 1 ? 0 : std::min(ch, cc - 1);
             out[static_cast<size_t>(f) * oc + ch] += (fa[src] + (fb[src] - fa[src]) * t) * volume;

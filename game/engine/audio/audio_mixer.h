@@ -59,6 +59,7 @@ class AudioMixer {
     std::shared_ptr<AudioStream> stream;
     std::vector<float> window;
     int windowStart = 0, windowFrames = 0;
+    std::vector<float> head;  // its first frame, which a loop blends into at its end
   };
   // Frame i of a streamed voice (null: silence), decoding the next window when it must.
   static const float* StreamedFrame(Voice& v, int i);

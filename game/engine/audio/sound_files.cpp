@@ -78,7 +78,9 @@ class VorbisStream : public AudioStream {
     return Setup();
   }
   bool OpenFile(const std::string& path, int* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    std::error_code ec;
+    // Opened again for each voice: a pipe put in the file's place would hold the game up.
+    FILE* f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
       *error = OV_EREAD;
       return false;
@@ -172,50 +174,144 @@ float PcmValue(const uint8_t* p, int bits, bool isFloat) {
   }
 }
 
-}  // namespace
+// Where a WAV file keeps its samples and how they are laid out.
+struct WavLayout {
+  int channels = 0;
+  long rate = 0;
+  int bits = 0;
+  bool isFloat = false;
+  size_t dataAt = 0;  // the first sample's offset in the file
+  long long frames = 0;
+  size_t frameBytes() const { return static_cast<size_t>(bits / 8) * static_cast<size_t>(channels); }
+  bool operator==(const WavLayout&) const = default;
+};
 
-std::shared_ptr<AudioClip> DecodeWav(const uint8_t* bytes, size_t size, const std::string& label) {
-  if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+// The chunks of a file of `size` bytes, read through `read(at, out, n)` (false when the n bytes
+// at `at` cannot be had): the whole file in memory, or a file read a piece at a time.
+template <class ReadAt>
+WavLayout ParseWav(const ReadAt& read, size_t size, const std::string& label) {
+  uint8_t head[12];
+  if (size < 12 || !read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     throw AssetError(label + ": not a WAV file");
-  const uint8_t* fmt = nullptr;
+  uint8_t fmt[40];
   size_t fmtLength = 0;
-  const uint8_t* data = nullptr;
-  size_t dataSize = 0;
+  bool haveFmt = false, haveData = false;
+  size_t dataAt = 0, dataSize = 0;
   for (size_t at = 12; at + 8 <= size;) {
-    const uint8_t* chunk = bytes + at;
+    uint8_t chunk[8];
+    if (!read(at, chunk, 8)) break;
     const size_t length = Le32(chunk + 4);
     const size_t room = size - at - 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       if (length < 16 || length > room) throw AssetError(label + ": broken format chunk");
-      fmt = chunk + 8;
       fmtLength = length;
+      if (!read(at + 8, fmt, std::min(length, sizeof fmt))) throw AssetError(label + ": broken format chunk");
+      haveFmt = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      data = chunk + 8;
+      dataAt = at + 8;
       dataSize = std::min(length, room);  // a file cut short keeps what it has
+      haveData = true;
       break;
     }
     if (length > room) break;
     at += 8 + length + (length & 1);
   }
-  if (!fmt) throw AssetError(label + ": no format chunk");
-  if (!data) throw AssetError(label + ": no data chunk");
+  if (!haveFmt) throw AssetError(label + ": no format chunk");
+  if (!haveData) throw AssetError(label + ": no data chunk");
+  WavLayout w;
   int format = Le16(fmt);
-  const int channels = Le16(fmt + 2);
-  const long rate = static_cast<long>(Le32(fmt + 4));
-  const int bits = Le16(fmt + 14);
+  w.channels = Le16(fmt + 2);
+  w.rate = static_cast<long>(Le32(fmt + 4));
+  w.bits = Le16(fmt + 14);
   // An extensible format names its real one in the first two bytes of its sub-format.
   if (format == 0xFFFE && fmtLength >= 40 && Le16(fmt + 16) >= 22) format = Le16(fmt + 24);
-  const bool isFloat = format == 3;
-  if (!(format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(isFloat && bits == 32))
-    throw AssetError(label + ": format " + std::to_string(format) + " of " + std::to_string(bits) +
+  w.isFloat = format == 3;
+  if (!(format == 1 && (w.bits == 8 || w.bits == 16 || w.bits == 24 || w.bits == 32)) && !(w.isFloat && w.bits == 32))
+    throw AssetError(label + ": format " + std::to_string(format) + " of " + std::to_string(w.bits) +
                      " bits (PCM of 8, 16, 24 or 32 bits and 32-bit float are read)");
-  if (channels < 1 || channels > 8) throw AssetError(label + ": " + std::to_string(channels) + " channels (1 to 8 are played)");
-  const size_t frameBytes = static_cast<size_t>(bits / 8) * channels;
-  const long long frames = static_cast<long long>(dataSize / frameBytes);
-  CheckFormat(label, frames, channels, rate);
-  auto clip = std::make_shared<AudioClip>(static_cast<int>(frames), channels, static_cast<int>(rate));
-  std::vector<float> pcm(static_cast<size_t>(frames) * channels);
-  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = PcmValue(data + i * (bits / 8), bits, isFloat);
+  if (w.channels < 1 || w.channels > 8)
+    throw AssetError(label + ": " + std::to_string(w.channels) + " channels (1 to 8 are played)");
+  w.dataAt = dataAt;
+  w.frames = static_cast<long long>(dataSize / w.frameBytes());
+  CheckFormat(label, w.frames, w.channels, w.rate);
+  return w;
+}
+
+// `frames` whole frames of samples as floats.
+void WavSamples(const uint8_t* bytes, size_t frames, const WavLayout& w, float* out) {
+  const size_t values = frames * static_cast<size_t>(w.channels), step = static_cast<size_t>(w.bits / 8);
+  for (size_t i = 0; i < values; ++i) out[i] = PcmValue(bytes + i * step, w.bits, w.isFloat);
+}
+
+// A WAV file read a window at a time, for a sound too long to hold whole.
+class WavStream : public AudioStream {
+ public:
+  // Null when the file cannot be opened or is no longer laid out as `expected`.
+  static std::unique_ptr<WavStream> Open(const std::string& path, const WavLayout* expected, WavLayout* layout,
+                                         std::string* why) {
+    std::unique_ptr<WavStream> s(new WavStream);
+    std::error_code ec;
+    // Opened again for each voice: a pipe put in the file's place would hold the game up.
+    if (std::filesystem::is_regular_file(path, ec)) s->file_.reset(std::fopen(path.c_str(), "rb"));
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!s->file_ || ec) {
+      if (why) *why = path + ": cannot be opened";
+      return nullptr;
+    }
+    auto read = [f = s->file_.get()](size_t at, void* out, size_t n) {
+      return fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+    };
+    s->layout_ = ParseWav(read, static_cast<size_t>(size), path);
+    if (expected && !(s->layout_ == *expected)) return nullptr;
+    if (layout) *layout = s->layout_;
+    return s->Seek(0) ? std::move(s) : nullptr;
+  }
+
+  int Read(float* out, int frames) override {
+    frames = static_cast<int>(std::min<long long>(frames, layout_.frames - at_));
+    if (frames <= 0) return 0;
+    bytes_.resize(static_cast<size_t>(frames) * layout_.frameBytes());
+    const size_t got = std::fread(bytes_.data(), layout_.frameBytes(), static_cast<size_t>(frames), file_.get());
+    WavSamples(bytes_.data(), got, layout_, out);
+    at_ += static_cast<long long>(got);
+    return static_cast<int>(got);
+  }
+  bool Seek(int frame) override {
+    if (frame < 0 || frame > layout_.frames) return false;
+    const auto at = static_cast<off_t>(layout_.dataAt + static_cast<size_t>(frame) * layout_.frameBytes());
+    if (fseeko(file_.get(), at, SEEK_SET) != 0) return false;
+    at_ = frame;
+    return true;
+  }
+
+ private:
+  WavStream() = default;
+  struct Close {
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<FILE, Close> file_;
+  WavLayout layout_;
+  long long at_ = 0;  // the next frame read
+  std::vector<uint8_t> bytes_;
+};
+
+bool Streamed(StreamChoice stream, long long frames, long rate) {
+  const double seconds = static_cast<double>(frames) / static_cast<double>(rate);
+  return stream == StreamChoice::Always || (stream == StreamChoice::Auto && seconds > kStreamAboveSeconds);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeWav(const uint8_t* bytes, size_t size, const std::string& label) {
+  auto read = [&](size_t at, void* out, size_t n) {
+    if (at > size || n > size - at) return false;
+    std::memcpy(out, bytes + at, n);
+    return true;
+  };
+  const WavLayout w = ParseWav(read, size, label);
+  auto clip = std::make_shared<AudioClip>(static_cast<int>(w.frames), w.channels, static_cast<int>(w.rate));
+  std::vector<float> pcm(static_cast<size_t>(w.frames) * w.channels);
+  WavSamples(bytes + w.dataAt, static_cast<size_t>(w.frames), w, pcm.data());
   clip->SetData(pcm, 0);
   return clip;
 }
@@ -237,17 +333,29 @@ std::shared_ptr<AudioClip> ReadSoundFile(const std::string& path, StreamChoice s
     if (std::fread(head, 1, 4, f.get()) != 4) throw AssetError(path + ": too short to be a sound");
   }
   if (std::memcmp(head, "RIFF", 4) == 0) {
-    std::vector<uint8_t> bytes = ReadAssetFile(path, kMaxSoundFileBytes);
-    return DecodeWav(bytes.data(), bytes.size(), path);
+    WavLayout w;
+    std::string why;
+    if (!WavStream::Open(path, nullptr, &w, &why)) throw AssetError(why);
+    if (!Streamed(stream, w.frames, w.rate)) {
+      std::vector<uint8_t> bytes = ReadAssetFile(path, kMaxSoundFileBytes);
+      return DecodeWav(bytes.data(), bytes.size(), path);
+    }
+    return std::make_shared<AudioClip>(static_cast<int>(w.frames), w.channels, static_cast<int>(w.rate),
+                                       [path, w]() -> std::unique_ptr<AudioStream> {
+                                         // A file changed under us since it was loaded plays as silence.
+                                         try {
+                                           return WavStream::Open(path, &w, nullptr, nullptr);
+                                         } catch (const AssetError&) {
+                                           return nullptr;
+                                         }
+                                       });
   }
   if (std::memcmp(head, "OggS", 4) != 0) throw AssetError(path + ": neither WAV nor Ogg Vorbis");
   auto s = std::make_unique<VorbisStream>();
   int error = 0;
   if (!s->OpenFile(path, &error)) throw AssetError(path + ": " + VorbisError(error));
   CheckFormat(path, s->frames(), s->channels(), s->rate());
-  const double seconds = static_cast<double>(s->frames()) / static_cast<double>(s->rate());
-  if (stream == StreamChoice::Never || (stream == StreamChoice::Auto && seconds <= kStreamAboveSeconds))
-    return DecodeWhole(*s, path);
+  if (!Streamed(stream, s->frames(), s->rate())) return DecodeWhole(*s, path);
   // The first window must decode, or the file is refused now rather than heard as silence.
   std::vector<float> probe(static_cast<size_t>(1024) * s->channels());
   if (s->Read(probe.data(), 1024) <= 0) throw AssetError(path + ": no sound could be decoded");

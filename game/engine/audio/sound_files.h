@@ -3,9 +3,9 @@
 // manifest entry names the file:
 //   "sound": {"theme": {"file": "sounds/theme.ogg", "stream": true}}
 // and a sound no manifest names is looked for as sounds/NAME.wav (.ogg) in the asset folders.
-// Clips keep the file's rate; the mixer resamples them to its own as they play. An Ogg file
-// longer than kStreamAboveSeconds is streamed unless its entry says otherwise: each voice decodes
-// it a window at a time from the file. Every problem throws AssetError naming the file.
+// Clips keep the file's rate; the mixer resamples them to its own as they play. A file longer
+// than kStreamAboveSeconds, WAV or Ogg, is streamed unless its entry says otherwise: each voice
+// reads it a window at a time from the file. Every problem throws AssetError naming the file.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

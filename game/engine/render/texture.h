@@ -18,8 +18,9 @@ class Texture : public Asset {
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
   int anisoLevel = 1;
   bool mipmaps = true;  // a filtered texture samples mip levels unless this is off
-  // Colour data encoded as sRGB (pictures) rather than linear data (normal maps, masks). The
-  // renderer shades sRGB-encoded values as they come, so today both sample alike.
+  // Colour encoded as sRGB (pictures) rather than data (normal maps, masks). The renderer
+  // shades in gamma space, where colour is taken as it is encoded and data as it is stored, so
+  // both upload, filter, mipmap and sample alike: the flag tells code which one it holds.
   bool sRGB = true;
 
  protected:

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
+  return text;
+}
+
 std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw AssetError(path + ": is a folder, not a file");

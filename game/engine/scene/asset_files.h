@@ -12,6 +12,10 @@ namespace engine {
 // `limit` bytes (checked before anything is allocated).
 std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit);
 
+// Text for one line of a message: a library's reason or a name taken from a file may hold any
+// byte, and its control characters (line breaks among them) become spaces.
+std::string OneLine(std::string text);
+
 // The first <folder>/<subfolder>/<name><ext> that exists, over the asset folders in the order
 // they were added and the extensions in the order given; empty when there is none. Names that
 // climb out of the folder ("..") are never looked for.

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <csignal>
+#include <cstring>
 #include <set>
+#include <type_traits>
+
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -13,9 +18,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/platform/child_process.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
+#include "engine/scene/asset_files.h"
 #include "engine/scene/assets.h"
 #include "engine/scene/file_textures.h"
 #include "engine/scene/recipe_reader.h"
@@ -29,6 +36,38 @@ unsigned Model::ImportSteps() {
 
 namespace {
 
+// The model as plain arrays: what the reading process makes of assimp's scene and sends back.
+struct PlainMaterial {
+  enum Texture : uint8_t { kNone, kFile, kEncoded, kTexels };
+  std::string name;
+  Color color{1, 1, 1, 1};
+  float gloss = 0;
+  uint8_t specular = 0;
+  uint8_t texture = kNone;
+  std::string textureName;     // as the file names it
+  std::vector<uint8_t> bytes;  // kEncoded: an image file; kTexels: RGBA rows, bottom row first
+  uint32_t width = 0, height = 0;
+};
+
+struct PlainMesh {
+  std::string name;
+  std::vector<Vector3> vertices, normals;
+  std::vector<Vector2> uv, uv2;  // empty or one per vertex
+  std::vector<Color> colors;
+  std::vector<std::vector<int>> subMeshes;  // triangle lists
+};
+
+struct Plain {
+  std::vector<PlainMaterial> materials;
+  std::vector<PlainMesh> meshes;
+  std::vector<Model::Node> nodes;  // children left out: each node names its parent
+};
+
+static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_copyable_v<Vector2> &&
+              std::is_trivially_copyable_v<Color> && std::is_trivially_copyable_v<Quaternion>);
+
+// --- In the reading process: assimp's scene converted ----------------------------------------
+
 Vector3 Mirror(const aiVector3D& v) { return Vector3{-v.x, v.y, v.z}; }
 
 bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -38,74 +77,70 @@ void Configure(Assimp::Importer& importer) {
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
 }
 
-}  // namespace
+// Refusals in the reading process carry only the reason; the label is put in front here.
+struct Refusal {
+  std::string why;
+};
 
-struct ModelBuilder {
+struct Converter {
   const aiScene& scene;
-  std::string label;  // the file, in errors
-  std::string dir;    // where textures it names are looked for; empty: none are read
-  Model& model;
+  Plain& model;
   std::map<std::vector<unsigned>, int> meshOf;  // a node's mesh list -> our mesh
   long long vertices = 0;
 
-  [[noreturn]] void Fail(const std::string& what) const { throw AssetError(label + ": " + what); }
+  [[noreturn]] static void Fail(const std::string& what) { throw Refusal{what}; }
 
-  std::shared_ptr<Texture2D> Texture(const aiMaterial& m) {
+  void Texture(const aiMaterial& m, PlainMaterial& out) {
     aiString file;
     if (m.GetTexture(aiTextureType_BASE_COLOR, 0, &file) != AI_SUCCESS &&
         m.GetTexture(aiTextureType_DIFFUSE, 0, &file) != AI_SUCCESS)
-      return nullptr;
-    const std::string name = file.C_Str();
-    if (const aiTexture* t = scene.GetEmbeddedTexture(file.C_Str())) {
-      const std::string what = label + ": texture " + name;
-      if (t->mHeight == 0) return DecodeTexture(reinterpret_cast<const uint8_t*>(t->pcData), t->mWidth, what);
-      if (t->mWidth < 1 || t->mWidth > unsigned(Texture2D::kMaxSize) || t->mHeight > unsigned(Texture2D::kMaxSize))
-        Fail("texture " + name + " of a size no texture has");
-      auto tex = std::make_shared<Texture2D>(int(t->mWidth), int(t->mHeight));
-      std::vector<Color32> px(size_t(t->mWidth) * t->mHeight);
-      for (unsigned y = 0; y < t->mHeight; ++y)
-        for (unsigned x = 0; x < t->mWidth; ++x) {
-          const aiTexel& c = t->pcData[size_t(t->mHeight - 1 - y) * t->mWidth + x];
-          px[size_t(y) * t->mWidth + x] = Color32{c.r, c.g, c.b, c.a};
-        }
-      tex->SetPixels32(std::move(px));
-      tex->Apply();
-      return tex;
+      return;
+    out.textureName = file.C_Str();
+    const aiTexture* t = scene.GetEmbeddedTexture(file.C_Str());
+    if (!t) {
+      out.texture = PlainMaterial::kFile;
+      return;
     }
-    if (dir.empty() || name.empty()) return nullptr;
-    std::filesystem::path path = std::filesystem::path(dir) / std::filesystem::path(name).relative_path();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      // A picture left behind when the model was copied: the model still shows, untextured.
-      Log::Warning(label + ": texture " + name + " not found; drawn without it");
-      return nullptr;
+    if (t->mHeight == 0) {
+      if (t->mWidth > kMaxTextureFileBytes) Fail("texture " + out.textureName + " larger than any image read");
+      out.texture = PlainMaterial::kEncoded;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(t->pcData);
+      out.bytes.assign(bytes, bytes + t->mWidth);
+      return;
     }
-    return ReadTextureFile(path.string());
+    if (t->mWidth < 1 || t->mWidth > unsigned(Texture2D::kMaxSize) || t->mHeight > unsigned(Texture2D::kMaxSize))
+      Fail("texture " + out.textureName + " of a size no texture has");
+    out.texture = PlainMaterial::kTexels;
+    out.width = t->mWidth, out.height = t->mHeight;
+    out.bytes.resize(size_t(t->mWidth) * t->mHeight * 4);
+    for (unsigned y = 0; y < t->mHeight; ++y)
+      for (unsigned x = 0; x < t->mWidth; ++x) {
+        const aiTexel& c = t->pcData[size_t(t->mHeight - 1 - y) * t->mWidth + x];
+        uint8_t* px = &out.bytes[(size_t(y) * t->mWidth + x) * 4];
+        px[0] = c.r, px[1] = c.g, px[2] = c.b, px[3] = c.a;
+      }
   }
 
   void Materials() {
-    auto lit = Shader::Find("lit");
-    if (!lit) Fail("the lit shader is missing from the asset folder");
     for (unsigned i = 0; i < scene.mNumMaterials; ++i) {
       const aiMaterial& m = *scene.mMaterials[i];
-      auto mat = std::make_shared<Material>(lit);
+      PlainMaterial& mat = model.materials.emplace_back();
       aiColor4D c(1, 1, 1, 1);
       if (m.Get(AI_MATKEY_BASE_COLOR, c) != AI_SUCCESS) m.Get(AI_MATKEY_COLOR_DIFFUSE, c);
       float opacity = 1;
       if (m.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS) c.a *= opacity;
       auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; };
-      mat->setColor(Color{unit(c.r), unit(c.g), unit(c.b), unit(c.a)});
-      if (auto tex = Texture(m)) mat->setMainTexture(tex);
+      mat.color = Color{unit(c.r), unit(c.g), unit(c.b), unit(c.a)};
+      Texture(m, mat);
       // Our lit shader has a gloss, not a metal: smooth surfaces and metals get its highlight.
       float roughness = 1, metallic = 0;
       m.Get(AI_MATKEY_ROUGHNESS_FACTOR, roughness);
       m.Get(AI_MATKEY_METALLIC_FACTOR, metallic);
       roughness = unit(roughness), metallic = std::isfinite(metallic) ? std::clamp(metallic, 0.0f, 1.0f) : 0.0f;
-      mat->SetFloat("_Gloss", 1 - roughness);
-      if (roughness < 0.7f || metallic > 0.5f) mat->EnableKeyword("SPECULAR");
+      mat.gloss = 1 - roughness;
+      mat.specular = roughness < 0.7f || metallic > 0.5f;
       aiString name;
-      mat->name = m.Get(AI_MATKEY_NAME, name) == AI_SUCCESS ? name.C_Str() : "material";
-      model.materials_.push_back(std::move(mat));
+      mat.name = m.Get(AI_MATKEY_NAME, name) == AI_SUCCESS ? name.C_Str() : "material";
     }
   }
 
@@ -114,42 +149,42 @@ struct ModelBuilder {
     std::vector<unsigned> list(node.mMeshes, node.mMeshes + node.mNumMeshes);
     for (unsigned i : list) {
       if (i >= scene.mNumMeshes) Fail("a node names mesh " + std::to_string(i) + " of " + std::to_string(scene.mNumMeshes));
+      if (scene.mNumMaterials == 0) Fail("holds no materials");
       materials.push_back(int(std::min(scene.mMeshes[i]->mMaterialIndex, scene.mNumMaterials - 1)));
     }
     if (auto it = meshOf.find(list); it != meshOf.end()) return it->second;
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = node.mName.length ? node.mName.C_Str() : "mesh";
+    PlainMesh& mesh = model.meshes.emplace_back();
+    mesh.name = node.mName.length ? node.mName.C_Str() : "mesh";
     bool hasUv = false, hasUv2 = false, hasColors = false;
     for (unsigned i : list) {
       hasUv = hasUv || scene.mMeshes[i]->HasTextureCoords(0);
       hasUv2 = hasUv2 || scene.mMeshes[i]->HasTextureCoords(1);
       hasColors = hasColors || scene.mMeshes[i]->HasVertexColors(0);
     }
-    std::vector<std::vector<int>> subs;
     for (unsigned i : list) {
       const aiMesh& am = *scene.mMeshes[i];
       vertices += am.mNumVertices;
       if (vertices > Model::kMaxVertices) Fail("more than " + std::to_string(Model::kMaxVertices) + " vertices");
-      const int base = mesh->vertexCount();
+      const int base = int(mesh.vertices.size());
       for (unsigned v = 0; v < am.mNumVertices; ++v) {
         if (!Finite(am.mVertices[v])) Fail("mesh " + std::string(am.mName.C_Str()) + " has a position that is not a number");
-        mesh->vertices.push_back(Mirror(am.mVertices[v]));
+        mesh.vertices.push_back(Mirror(am.mVertices[v]));
         aiVector3D n = am.mNormals && Finite(am.mNormals[v]) ? am.mNormals[v] : aiVector3D(0, 1, 0);
-        mesh->normals.push_back(Mirror(n));
+        mesh.normals.push_back(Mirror(n));
         if (hasUv) {
           aiVector3D t = am.HasTextureCoords(0) ? am.mTextureCoords[0][v] : aiVector3D();
-          mesh->uv.push_back(Vector2{t.x, t.y});
+          mesh.uv.push_back(Vector2{t.x, t.y});
         }
         if (hasUv2) {
           aiVector3D t = am.HasTextureCoords(1) ? am.mTextureCoords[1][v] : aiVector3D();
-          mesh->uv2.push_back(Vector2{t.x, t.y});
+          mesh.uv2.push_back(Vector2{t.x, t.y});
         }
         if (hasColors) {
           aiColor4D k = am.HasVertexColors(0) ? am.mColors[0][v] : aiColor4D(1, 1, 1, 1);
-          mesh->colors.push_back(Color{k.r, k.g, k.b, k.a});
+          mesh.colors.push_back(Color{k.r, k.g, k.b, k.a});
         }
       }
-      std::vector<int> indices;
+      std::vector<int>& indices = mesh.subMeshes.emplace_back();
       indices.reserve(size_t(am.mNumFaces) * 3);
       for (unsigned f = 0; f < am.mNumFaces; ++f) {
         const aiFace& face = am.mFaces[f];
@@ -159,14 +194,8 @@ struct ModelBuilder {
           indices.push_back(base + int(face.mIndices[k]));
         }
       }
-      subs.push_back(std::move(indices));
     }
-    for (size_t s = 0; s < subs.size(); ++s) mesh->SetTriangles(std::move(subs[s]), int(s));
-    if (hasUv) mesh->RecalculateTangents();
-    mesh->RecalculateBounds();
-    mesh->MarkChanged();
-    model.meshes_.push_back(std::move(mesh));
-    return meshOf[list] = int(model.meshes_.size()) - 1;
+    return meshOf[list] = int(model.meshes.size()) - 1;
   }
 
   void Nodes(float scale) {
@@ -177,7 +206,7 @@ struct ModelBuilder {
       auto [an, parent] = todo.back();
       todo.pop_back();
       if (!seen.insert(an).second) Fail("its node tree loops");
-      if (int(model.nodes_.size()) >= Model::kMaxNodes) Fail("more than " + std::to_string(Model::kMaxNodes) + " nodes");
+      if (int(model.nodes.size()) >= Model::kMaxNodes) Fail("more than " + std::to_string(Model::kMaxNodes) + " nodes");
       Model::Node node;
       node.name = an->mName.length ? an->mName.C_Str() : "Node";
       aiVector3D s, p;
@@ -189,59 +218,331 @@ struct ModelBuilder {
       node.scale = Vector3{s.x, s.y, s.z};
       if (parent < 0) node.position = node.position * scale, node.scale = node.scale * scale;
       if (an->mNumMeshes > 0) node.mesh = MeshOf(*an, node.materials);
-      const int index = int(model.nodes_.size());
       node.parent = parent;
-      model.nodes_.push_back(std::move(node));
-      if (parent >= 0) model.nodes_[size_t(parent)].children.push_back(index);
+      const int index = int(model.nodes.size());
+      model.nodes.push_back(std::move(node));
       for (unsigned c = an->mNumChildren; c-- > 0;)
         if (an->mChildren[c]) todo.push_back({an->mChildren[c], index});
     }
-    // Children were taken last first; put them back in the file's order.
-    for (Model::Node& n : model.nodes_) std::sort(n.children.begin(), n.children.end());
+  }
+};
+
+void Convert(const aiScene* scene, Assimp::Importer& importer, float scale, Plain& out) {
+  if (!scene) {
+    std::string why = importer.GetErrorString();
+    throw Refusal{"not a model that can be read" + (why.empty() ? "" : " (" + why + ")")};
+  }
+  if (!scene->mRootNode) throw Refusal{"holds no node tree"};
+  if (scene->mNumMeshes == 0) throw Refusal{"holds no meshes"};
+  Converter c{*scene, out, {}, 0};
+  c.Materials();
+  c.Nodes(scale);
+}
+
+// --- Across the pipe ------------------------------------------------------------------------
+//
+// One walk over the plain model, written in the reading process and read back here, so the two
+// ends cannot disagree. A record starts with a byte: the model, or the reason it was refused.
+
+constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
+// What the converted model may take in this process: a model within the vertex limit with every
+// stream, its triangles and textures.
+constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
+constexpr size_t kMaxText = 4096;
+// A read may take this long, and a second more for each MiB of file; and allocate this much,
+// and sixteen times the file more.
+constexpr double kReadSeconds = 10;
+constexpr size_t kReadMemoryBytes = size_t(1) << 30;
+
+class Writing {
+ public:
+  explicit Writing(ChildWriter& out) : out_(out) {}
+  template <class T>
+  void Value(T& v) {
+    out_.Put(v);
+  }
+  template <class T>
+  void Array(std::vector<T>& v, size_t) {
+    Count(v.size());
+    out_.Write(v.data(), v.size() * sizeof(T));
+  }
+  void Text(std::string& s) {
+    if (s.size() > kMaxText) s.resize(kMaxText);
+    Count(s.size());
+    out_.Write(s.data(), s.size());
+  }
+  template <class T, class Each>
+  void List(std::vector<T>& v, size_t, Each each) {
+    Count(v.size());
+    for (T& e : v) each(e);
+  }
+
+ private:
+  void Count(size_t n) { out_.Put(static_cast<uint32_t>(n)); }
+  ChildWriter& out_;
+};
+
+class Reading {
+ public:
+  Reading(ChildProcess& in, const std::string& label) : in_(in), label_(label) {}
+  template <class T>
+  void Value(T& v) {
+    v = in_.Get<T>();
+  }
+  template <class T>
+  void Array(std::vector<T>& v, size_t most) {
+    const size_t n = Count(most, sizeof(T));
+    v.resize(n);
+    in_.Read(v.data(), n * sizeof(T));
+  }
+  void Text(std::string& s) {
+    const size_t n = Count(kMaxText, 1);
+    s.resize(n);
+    in_.Read(s.data(), n);
+  }
+  template <class T, class Each>
+  void List(std::vector<T>& v, size_t most, Each each) {
+    v.resize(Count(most, sizeof(T)));
+    for (T& e : v) each(e);
+  }
+
+ private:
+  // Checked before anything is allocated: against the limit of what is counted, and against
+  // what the whole model may still take.
+  size_t Count(size_t most, size_t bytesEach) {
+    const size_t n = in_.Get<uint32_t>();
+    if (n > most || n > left_ / bytesEach)
+      throw AssetError(label_ + ": the process reading it sent " + std::to_string(n) + " items where at most " +
+                       std::to_string(std::min(most, left_ / bytesEach)) + " fit");
+    left_ -= n * bytesEach;
+    return n;
+  }
+  ChildProcess& in_;
+  const std::string& label_;
+  size_t left_ = kMaxConvertedBytes;
+};
+
+template <class Io>
+void Transfer(Io& io, Plain& m) {
+  size_t vertices = 0;
+  io.List(m.materials, kMaxConvertedBytes, [&](PlainMaterial& t) {
+    io.Text(t.name);
+    io.Value(t.color);
+    io.Value(t.gloss);
+    io.Value(t.specular);
+    io.Value(t.texture);
+    io.Text(t.textureName);
+    io.Value(t.width);
+    io.Value(t.height);
+    io.Array(t.bytes, kMaxTextureFileBytes);
+  });
+  io.List(m.meshes, size_t(Model::kMaxNodes), [&](PlainMesh& mesh) {
+    io.Text(mesh.name);
+    const size_t most = size_t(Model::kMaxVertices) - vertices;
+    io.Array(mesh.vertices, most);
+    vertices += mesh.vertices.size();
+    const size_t n = mesh.vertices.size();
+    io.Array(mesh.normals, n);
+    io.Array(mesh.uv, n);
+    io.Array(mesh.uv2, n);
+    io.Array(mesh.colors, n);
+    io.List(mesh.subMeshes, kMaxConvertedBytes, [&](std::vector<int>& indices) { io.Array(indices, kMaxConvertedBytes); });
+  });
+  io.List(m.nodes, size_t(Model::kMaxNodes), [&](Model::Node& node) {
+    io.Text(node.name);
+    io.Value(node.position);
+    io.Value(node.rotation);
+    io.Value(node.scale);
+    io.Value(node.mesh);
+    io.Value(node.parent);
+    io.Array(node.materials, kMaxConvertedBytes);
+  });
+}
+
+// --- Back in this process: the plain model checked and made into ours ------------------------
+
+std::shared_ptr<Texture2D> TextureOf(PlainMaterial& m, const std::string& label, const std::string& dir) {
+  const std::string& name = m.textureName;
+  switch (m.texture) {
+    case PlainMaterial::kEncoded: return DecodeTexture(m.bytes.data(), m.bytes.size(), label + ": texture " + name);
+    case PlainMaterial::kTexels: {
+      if (m.width < 1 || m.height < 1 || m.width > unsigned(Texture2D::kMaxSize) || m.height > unsigned(Texture2D::kMaxSize) ||
+          m.bytes.size() != size_t(m.width) * m.height * 4)
+        throw AssetError(label + ": texture " + name + " of a size no texture has");
+      auto tex = std::make_shared<Texture2D>(int(m.width), int(m.height));
+      std::vector<Color32> px(size_t(m.width) * m.height);
+      std::memcpy(px.data(), m.bytes.data(), m.bytes.size());
+      tex->SetPixels32(std::move(px));
+      tex->Apply();
+      return tex;
+    }
+    case PlainMaterial::kFile: break;
+    default: return nullptr;
+  }
+  if (dir.empty() || name.empty()) return nullptr;
+  std::filesystem::path path = std::filesystem::path(dir) / std::filesystem::path(name).relative_path();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    // A picture left behind when the model was copied: the model still shows, untextured.
+    Log::Warning(label + ": texture " + name + " not found; drawn without it");
+    return nullptr;
+  }
+  return ReadTextureFile(path.string());
+}
+
+static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
+
+}  // namespace
+
+struct ModelBuilder {
+  static std::shared_ptr<Model> Build(Plain& plain, const std::string& label, const std::string& dir) {
+    auto lit = Shader::Find("lit");
+    if (!lit) throw AssetError(label + ": the lit shader is missing from the asset folder");
+    auto model = std::make_shared<Model>();
+    for (PlainMaterial& m : plain.materials) {
+      auto mat = std::make_shared<Material>(lit);
+      mat->setColor(m.color);
+      if (auto tex = TextureOf(m, label, dir)) mat->setMainTexture(tex);
+      mat->SetFloat("_Gloss", m.gloss);
+      if (m.specular) mat->EnableKeyword("SPECULAR");
+      mat->name = std::move(m.name);
+      model->materials_.push_back(std::move(mat));
+    }
+    for (PlainMesh& pm : plain.meshes) {
+      const size_t n = pm.vertices.size();
+      if (pm.normals.size() != n || (!pm.uv.empty() && pm.uv.size() != n) || (!pm.uv2.empty() && pm.uv2.size() != n) ||
+          (!pm.colors.empty() && pm.colors.size() != n))
+        throw AssetError(label + ": mesh " + pm.name + " has streams of different lengths");
+      auto mesh = std::make_shared<Mesh>();
+      mesh->name = std::move(pm.name);
+      mesh->vertices = std::move(pm.vertices);
+      mesh->normals = std::move(pm.normals);
+      mesh->uv = std::move(pm.uv);
+      mesh->uv2 = std::move(pm.uv2);
+      mesh->colors = std::move(pm.colors);
+      // Indices are checked against the vertices here (std::invalid_argument).
+      for (size_t s = 0; s < pm.subMeshes.size(); ++s) mesh->SetTriangles(std::move(pm.subMeshes[s]), int(s));
+      if (!mesh->uv.empty()) mesh->RecalculateTangents();
+      mesh->RecalculateBounds();
+      mesh->MarkChanged();
+      model->meshes_.push_back(std::move(mesh));
+    }
+    if (plain.nodes.empty()) throw AssetError(label + ": holds no node tree");
+    const int meshes = int(model->meshes_.size()), materials = int(model->materials_.size());
+    for (size_t i = 0; i < plain.nodes.size(); ++i) {
+      Model::Node& node = plain.nodes[i];
+      node.children.clear();
+      if ((i == 0) != (node.parent < 0) || node.parent >= int(i)) throw AssetError(label + ": its node tree is broken");
+      if (node.mesh < -1 || node.mesh >= meshes) throw AssetError(label + ": a node names a mesh the model does not have");
+      if (node.mesh >= 0 && int(node.materials.size()) != model->meshes_[size_t(node.mesh)]->subMeshCount())
+        throw AssetError(label + ": a part has not one material per sub-mesh");
+      for (int m : node.materials)
+        if (m < 0 || m >= materials) throw AssetError(label + ": a part names a material the model does not have");
+      if (node.parent >= 0) plain.nodes[size_t(node.parent)].children.push_back(int(i));
+    }
+    model->nodes_ = std::move(plain.nodes);
+    return model;
   }
 };
 
 namespace {
 
-std::shared_ptr<Model> Build(const aiScene* scene, Assimp::Importer& importer, const std::string& label,
-                             const std::string& dir, float scale) {
-  if (!scene) {
-    std::string why = importer.GetErrorString();
-    throw AssetError(label + ": not a model that can be read" + (why.empty() ? "" : " (" + why + ")"));
-  }
-  if (!scene->mRootNode) throw AssetError(label + ": holds no node tree");
-  if (scene->mNumMeshes == 0) throw AssetError(label + ": holds no meshes");
-  auto model = std::make_shared<Model>();
-  ModelBuilder b{*scene, label, dir, *model, {}, 0};
+// Test hooks: what the reading process does in place of its work, and how long it is given.
+Model::ReaderFault readerFault = Model::ReaderFault::None;
+double readerSeconds = 0;
+
+// assimp runs in a process of its own: a file that crashes or hangs it inside the library costs
+// only that process. Ours reads back the converted model, or the reason it was refused.
+std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
+                                     const std::string& label, const std::string& dir, float scale) {
+  const Model::ReaderFault fault = readerFault;
+  const double seconds = readerSeconds > 0 ? readerSeconds : kReadSeconds + double(fileBytes) / double(1 << 20);
+  Plain plain;
   try {
-    b.Materials();
-    b.Nodes(scale);
+    ChildProcess child(
+        [&](ChildWriter& out) {
+          switch (fault) {
+            case Model::ReaderFault::None: break;
+            case Model::ReaderFault::Crash: raise(SIGSEGV); break;
+            case Model::ReaderFault::Hang:
+              for (;;) pause();
+            case Model::ReaderFault::Lie:
+              // No materials, and a first mesh without a name claiming 2^32 - 1 vertices.
+              out.Put(kModelRecord);
+              for (uint32_t word : {0u, 1u, 0u, ~0u}) out.Put(word);
+              return;
+          }
+          Assimp::Importer importer;
+          Configure(importer);
+          Plain converted;
+          try {
+            Convert(read(importer), importer, scale, converted);
+          } catch (const Refusal& r) {
+            std::string why = r.why;
+            out.Put(kRefusalRecord);
+            Writing(out).Text(why);
+            out.Close();
+            return;
+          }
+          out.Put(kModelRecord);
+          Writing w(out);
+          Transfer(w, converted);
+          out.Close();
+        },
+        seconds, kMaxConvertedBytes + kMaxText + 16, kReadMemoryBytes + 16 * fileBytes);
+    const auto record = child.Get<uint8_t>();
+    if (record == kRefusalRecord) {
+      std::string why;
+      Reading(child, label).Text(why);
+      child.Finish();
+      throw AssetError(label + ": " + why);
+    }
+    if (record != kModelRecord) throw AssetError(label + ": the process reading it sent something that is not a model");
+    Reading in(child, label);
+    Transfer(in, plain);
+    child.Finish();
+  } catch (const ChildFailure& e) {
+    throw AssetError(label + ": not a model that can be read (" + e.what() + ")");
+  }
+  try {
+    return ModelBuilder::Build(plain, label, dir);
   } catch (const std::invalid_argument& e) {
     throw AssetError(label + ": " + e.what());
   }
-  return model;
+}
+
+// Every refusal in one line: assimp's reasons and the names a file gives its parts may hold
+// line breaks.
+std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
+                                 const std::string& label, const std::string& dir, float scale) {
+  try {
+    return ReadApartAsIs(read, fileBytes, label, dir, scale);
+  } catch (const AssetError& e) {
+    throw AssetError(OneLine(e.what()));
+  }
 }
 
 }  // namespace
+
+void Model::SetReaderFaultForTesting(ReaderFault fault, double seconds) {
+  readerFault = fault;
+  readerSeconds = seconds;
+}
 
 std::shared_ptr<Model> Model::Read(const std::string& path, float scale) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw AssetError(path + ": no such file");
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes) throw AssetError(path + ": larger than the " + std::to_string(kMaxFileBytes) + " bytes allowed");
-  Assimp::Importer importer;
-  Configure(importer);
-  const aiScene* scene = importer.ReadFile(path, ImportSteps());
-  return Build(scene, importer, path, std::filesystem::path(path).parent_path().string(), scale);
+  return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFile(path, ImportSteps()); }, size, path,
+                   std::filesystem::path(path).parent_path().string(), scale);
 }
 
 std::shared_ptr<Model> Model::Decode(const uint8_t* bytes, size_t size, const std::string& hint, const std::string& label) {
   if (size == 0) throw AssetError(label + ": empty file");
   if (size > kMaxFileBytes) throw AssetError(label + ": too large");
-  Assimp::Importer importer;
-  Configure(importer);
-  const aiScene* scene = importer.ReadFileFromMemory(bytes, size, ImportSteps(), hint.c_str());
-  return Build(scene, importer, label, "", 1);
+  return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFileFromMemory(bytes, size, ImportSteps(), hint.c_str()); },
+                   size, label, "", 1);
 }
 
 std::shared_ptr<Model> Model::ReadEntry(const nlohmann::json& entry) {

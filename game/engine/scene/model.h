@@ -7,6 +7,11 @@
 // asset folders. A scene object takes one with {"model": "truck"} (or {"model": {"name":
 // "truck", "colliders": true}} to give each part a mesh collider); code calls Instantiate.
 //
+// Files are read in a process of their own (see ChildProcess): assimp crashes, hangs or asks for
+// gigabytes inside its own readers on some broken files, and then only that process is lost; the
+// file is refused like any other, in one line naming it. What comes back is checked against the
+// limits below.
+//
 // Files are right-handed; our world is left-handed. x is mirrored, which keeps the file's up
 // (+y) and forward (+z, where glTF models face) and puts its right (-x) on our +x. The picture on
 // screen is the same before and after, so front faces still wind counter-clockwise there: each
@@ -61,6 +66,11 @@ class Model : public Asset {
                                        const std::string& label);
   // A manifest entry with "file" (already made absolute by the manifest reader).
   static std::shared_ptr<Model> ReadEntry(const nlohmann::json& entry);
+
+  // For tests: the reading process crashes, hangs, or sends a mesh larger than any allowed in
+  // place of reading, and is given `seconds` (0: the usual ten and one more per MiB of file).
+  enum class ReaderFault { None, Crash, Hang, Lie };
+  static void SetReaderFaultForTesting(ReaderFault fault, double seconds = 0);
 
   const std::vector<Node>& nodes() const { return nodes_; }  // nodes()[0] is the root
   const std::vector<std::shared_ptr<Mesh>>& meshes() const { return meshes_; }

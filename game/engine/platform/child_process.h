@@ -1,0 +1,85 @@
+#pragma once
+// Work that may crash or hang, done in a child process: a forked copy of this one runs it and
+// writes its result into a pipe, and this process reads that result back with a limit on its
+// size and on the time it takes. A child that dies, fails or overruns costs only itself.
+//
+// After the fork only the forking thread lives on in the child, and locks other threads held at
+// that moment stay held there: the work must not log, lock, touch GL or SDL, or print. The
+// child ends with _exit, so no atexit handler runs and no stdio buffer copied from this process
+// is flushed a second time.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The result did not come whole: the child crashed, failed, ran out of time or said too much.
+struct ChildFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The child's end of the pipe, buffered.
+class ChildWriter {
+ public:
+  explicit ChildWriter(int fd) : fd_(fd) {}
+  void Write(const void* bytes, size_t size);
+  template <class T>
+  void Put(const T& value) {
+    Write(&value, sizeof value);
+  }
+  void Flush();
+  // The whole result is written: the pipe ends here, so the reader need not wait for what the
+  // child still does (freeing its memory, exiting).
+  void Close();
+  bool ok() const { return ok_; }  // false once the reader has gone
+
+ private:
+  void WriteAll(const uint8_t* bytes, size_t size);
+  int fd_;
+  bool ok_ = true;
+  std::vector<uint8_t> buffer_;
+};
+
+class ChildProcess {
+ public:
+  // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. It is given
+  // `seconds` to send its result of at most `maxBytes`, and may allocate `memoryBytes` more than
+  // it starts with (0: no limit). Throws ChildFailure when no child can be made.
+  ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes,
+               size_t memoryBytes = 0);
+  ~ChildProcess();  // a child still running is killed and reaped
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Exactly `size` bytes of what the child wrote; ChildFailure when they do not come.
+  void Read(void* out, size_t size);
+  template <class T>
+  T Get() {
+    T value;
+    Read(&value, sizeof value);
+    return value;
+  }
+  // Bytes the child may still send.
+  size_t left() const { return maxBytes_ - taken_; }
+  // After the last read: the child must have nothing more to say and exit 0.
+  void Finish();
+
+ private:
+  void Wait();                             // until the pipe has something, or the deadline
+  size_t Fill(uint8_t* out, size_t size);  // from the pipe; 0 at its end
+  std::string Reap();                      // the child's end: empty when it exited 0
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  double deadline_;  // on the monotonic clock, in seconds
+  double seconds_;
+  size_t maxBytes_, taken_ = 0;
+  std::vector<uint8_t> buffer_;
+  size_t at_ = 0, end_ = 0;
+};
+
+}  // namespace engine
