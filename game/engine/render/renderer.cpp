@@ -117,7 +117,7 @@ void Renderer::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
     else if (auto* t = dynamic_cast<const Texture2D*>(a.get())) textures.push_back(t);
   }
   if (meshes.empty())
-    if (auto cube = Assets::Get<Mesh>("cube")) meshes.push_back(d->MeshOf(cube.get()));
+    if (GpuMesh* g = d->MeshOf(Assets::Get<Mesh>("cube").get())) meshes.push_back(g);
 
   RenderTexture::setActive(nullptr);
   d->SetViewport(0, 0, d->targetWidth(), d->targetHeight());
