@@ -25,11 +25,12 @@ play: build
 test: build
 	ctest --preset default -j $(JOBS)
 
-# LeakSanitizer's exit-time tracer now and then crashes while the software GL driver's threads
-# wind down ("Tracer caught signal 11" after a passing test): such a test gets one more run. A
-# real report fails both runs.
+# LeakSanitizer's exit-time tracer crashed on some builds ("Tracer caught signal 11" after a
+# passing test) reading a dynamic TLS range it had recorded for a library the GL driver loads,
+# left with nonsense bounds: with __tls_get_addr not intercepted it records none. Such a test
+# still gets one more run; a real report fails both.
 test-sanitize: build-sanitize
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS) --repeat until-pass:2
+	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS) --repeat until-pass:2
 
 build-fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
