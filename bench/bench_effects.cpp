@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   const int count = s.ready ? static_cast<int>(s.effects.size()) : 1;
   for (int i = 0; i < count; ++i) {
     benchmark::RegisterBenchmark(("BM_EffectRenderImage/" + std::to_string(i)).c_str(), BM_EffectRenderImage, i)
-        ->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+        ->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_EffectsSceneOnOff/" + std::to_string(i)).c_str(), BM_EffectsSceneOnOff, i)
         ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
   }

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/graphics.h"
 #include "engine/render/material.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/assets.h"
@@ -227,6 +229,36 @@ TEST_F(ShaderCompile, EveryShippedShaderAndVariantCompiles) {
   Log::SetEcho(false);
   EXPECT_FALSE(broken->isSupported());
   Log::SetEcho(true);
+}
+
+
+TEST_F(ShaderCompile, EachSamplerReadsItsOwnTextureTheGlobalOrWhite) {
+  // _B is a target not yet made: making it while the material is applied must not take the
+  // unit of a texture bound before it.
+  auto shader = Shader::Parse(
+      "#pass\n#include fullscreen\n#fragment\nuniform sampler2D _A, _B, _C, _G;\nin vec2 vUV;\n"
+      "out vec4 fragColor;\nvoid main() {\n"
+      "  fragColor = vec4(texture(_A, vUV).r, texture(_G, vUV).g, texture(_C, vUV).b, 1.0) + 0.001 * texture(_B, vUV);\n}\n",
+      "samplers.glsl");
+  Texture2D red(1, 1), green(1, 1);
+  red.SetPixel(0, 0, Color(1, 0, 0));
+  red.Apply();
+  green.SetPixel(0, 0, Color(0, 1, 0));
+  green.Apply();
+  RenderTexture later(kSize, kSize, 0), target(kSize, kSize, 0);
+  Material m(shader);
+  m.SetTexture("_A", &red);
+  m.SetTexture("_B", &later);
+  Material::SetGlobalTexture("_G", &green);
+  Graphics::Blit(&red, &target, &m);
+  Material::ForgetGlobalTexture(&green);
+  const std::vector<Color32> px = target.ReadPixels();
+  EXPECT_TRUE(testing_render::Near(px[0], Color32(255, 255, 255), 2)) << int(px[0].r) << " " << int(px[0].g) << " " << int(px[0].b);
+  // A global that went reads white too; a material's own texture hides a global of its name.
+  Material::SetGlobalTexture("_A", &green);
+  Graphics::Blit(&red, &target, &m);
+  Material::ForgetGlobalTexture(&green);
+  EXPECT_TRUE(testing_render::Near(target.ReadPixels()[0], Color32(255, 255, 255), 2));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ int GlProgram::Location(const std::string& name) {
   return loc;
 }
 
+int GlProgram::SamplerUnit(std::string_view name) const {
+  for (const Sampler& s : samplers)
+    if (s.name == name) return s.unit;
+  return -1;
+}
+
 GlProgram::~GlProgram() {
   if (id && GlDevice::current() && generation == GlDevice::generation()) glDeleteProgram(id);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +28,18 @@ struct GlProgram {
   int uLightDirection = -1, uLightColor = -1, uAmbient = -1, uTime = -1, uCameraPosition = -1,
       uScreenParams = -1, uInverseViewProjection = -1;
   std::unordered_map<std::string, int> locations;
-  std::vector<int> samplers;  // locations of every sampler the program declares
+  // Every sampler the program declares, each given its own unit (from 1) when it links, so a
+  // draw only binds textures. Unit 0 is left to uploads.
+  struct Sampler {
+    std::string name;
+    int unit;
+  };
+  static constexpr int kMaxSamplers = 16;
+  std::vector<Sampler> samplers;
+  static inline uint64_t lastSerial = 0;
+  uint64_t serial = ++lastSerial;  // unique in the process, for caches keyed by program
   int Location(const std::string& name);
+  int SamplerUnit(std::string_view name) const;  // -1 when the program has no such sampler
   ~GlProgram();
 };
 

@@ -23,6 +23,7 @@ using nlohmann::json;
 struct Globals {
   std::map<std::string, Texture*, std::less<>> textures;
   std::map<std::string, Vector4, std::less<>> vectors;
+  uint32_t layout = 1;  // moves when a name is added
 };
 Globals& globals() {
   static Globals g;
@@ -122,9 +123,11 @@ Material::Property& Material::Slot(std::string_view name, Kind kind) {
   ++version_;
   for (Property& p : props_)
     if (p.name == name) {
+      if (p.kind != kind) ++layout_;
       p.kind = kind;
       return p;
     }
+  ++layout_;
   Property& p = props_.emplace_back();
   p.name = std::string(name);
   p.kind = kind;
@@ -218,48 +221,86 @@ int Material::renderQueue() const {
   return shader_ ? static_cast<int>(shader_->renderQueue()) : static_cast<int>(RenderQueue::Opaque);
 }
 
-void Material::SetGlobalTexture(const std::string& n, Texture* t) { globals().textures[n] = t; }
+void Material::SetGlobalTexture(const std::string& n, Texture* t) {
+  Globals& g = globals();
+  auto [it, added] = g.textures.try_emplace(n, t);
+  if (added) ++g.layout;
+  it->second = t;
+}
 
 void Material::ForgetGlobalTexture(const Texture* t) {
   for (auto& entry : globals().textures)
     if (entry.second == t) entry.second = nullptr;
 }
-void Material::SetGlobalVector(const std::string& n, const Vector4& v) { globals().vectors[n] = v; }
+
+void Material::SetGlobalVector(const std::string& n, const Vector4& v) {
+  Globals& g = globals();
+  auto [it, added] = g.vectors.try_emplace(n, v);
+  if (added) ++g.layout;
+  it->second = v;
+}
+
+void Material::Bind(GlProgram& program) const {
+  Binding& b = binding_;
+  const Globals& g = globals();
+  b.program = program.serial;
+  b.layout = layout_;
+  b.globalsLayout = g.layout;
+  b.values.clear();
+  b.samplers.clear();
+  b.globals.clear();
+  auto propIndex = [&](std::string_view name) {
+    for (size_t i = 0; i < props_.size(); ++i)
+      if (props_[i].name == name) return static_cast<int>(i);
+    return -1;
+  };
+  // A material's own value, of any kind, hides the global of that name.
+  for (const GlProgram::Sampler& s : program.samplers) {
+    const int prop = propIndex(s.name);
+    const auto global = g.textures.find(s.name);
+    const bool own = prop >= 0 && props_[static_cast<size_t>(prop)].kind == Kind::Texture;
+    const bool shared = prop < 0 && global != g.textures.end();
+    int st = -1;
+    if ((own || shared) && propIndex(s.name + "_ST") < 0) st = program.Location(s.name + "_ST");
+    b.samplers.push_back({s.unit, own ? prop : -1, shared ? &global->second : nullptr, st});
+  }
+  for (size_t i = 0; i < props_.size(); ++i) {
+    const Property& p = props_[i];
+    if (p.kind == Kind::Texture || program.SamplerUnit(p.name) >= 0) continue;
+    if (int loc = program.Location(p.name); loc >= 0) b.values.push_back({static_cast<int>(i), loc});
+  }
+  for (const auto& [name, v] : g.vectors)
+    if (propIndex(name) < 0)
+      if (int loc = program.Location(name); loc >= 0) b.globals.push_back({loc, &v});
+}
 
 void Material::Apply(GlDevice& device, GlProgram& program) const {
-  // Samplers keep their unit in the program: those this material leaves unset read white.
-  device.BindTexture(0, device.whiteTexture());
-  for (int loc : program.samplers) glUniform1i(loc, 0);
-  int unit = 1;
-  auto bindTexture = [&](const std::string& pname, Texture* t) {
-    int loc = program.Location(pname);
-    if (loc < 0) return;
-    device.BindTexture(unit, device.TextureOf(t));
-    glUniform1i(loc, unit++);
-    if (!Find(pname + "_ST")) {
-      int st = program.Location(pname + "_ST");
-      if (st >= 0) glUniform4f(st, 1, 1, 0, 0);
-    }
-  };
-  for (const Property& p : props_) {
-    if (p.kind == Kind::Texture) {
-      bindTexture(p.name, p.texture);
-      continue;
-    }
-    int loc = program.Location(p.name);
-    if (loc < 0) continue;
+  if (binding_.program != program.serial || binding_.layout != layout_ || binding_.globalsLayout != globals().layout)
+    Bind(program);
+  // Every texture is made ready before any unit is bound: creating or uploading one binds it.
+  unsigned ids[GlProgram::kMaxSamplers];
+  const size_t n = binding_.samplers.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Binding::Sampler& s = binding_.samplers[i];
+    const Texture* t = s.prop >= 0 ? props_[static_cast<size_t>(s.prop)].texture : s.global ? *s.global : nullptr;
+    ids[i] = device.TextureOf(t);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Binding::Sampler& s = binding_.samplers[i];
+    device.BindTexture(s.unit, ids[i]);
+    if (s.stLocation >= 0) glUniform4f(s.stLocation, 1, 1, 0, 0);
+  }
+  for (const Binding::Value& v : binding_.values) {
+    const Property& p = props_[static_cast<size_t>(v.prop)];
     switch (p.kind) {
-      case Kind::Float: glUniform1f(loc, p.v[0]); break;
-      case Kind::Vector: glUniform4fv(loc, 1, p.v); break;
-      case Kind::Matrix: glUniformMatrix4fv(loc, 1, GL_FALSE, p.v); break;
+      case Kind::Float: glUniform1f(v.location, p.v[0]); break;
+      case Kind::Vector: glUniform4fv(v.location, 1, p.v); break;
+      case Kind::Matrix: glUniformMatrix4fv(v.location, 1, GL_FALSE, p.v); break;
       case Kind::Texture: break;
     }
   }
-  for (const auto& [gname, t] : globals().textures)
-    if (!Find(gname)) bindTexture(gname, t);
-  for (const auto& [gname, v] : globals().vectors)
-    if (!Find(gname))
-      if (int loc = program.Location(gname); loc >= 0) glUniform4f(loc, v.x, v.y, v.z, v.w);
+  for (const Binding::Global& gv : binding_.globals)
+    glUniform4f(gv.location, gv.value->x, gv.value->y, gv.value->z, gv.value->w);
 }
 
 }  // namespace engine

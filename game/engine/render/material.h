@@ -76,8 +76,8 @@ class Material : public Asset {
   // cannot draw (no GL, a bad pass or a shader that does not compile).
   bool SetPass(int pass);
 
-  // Sends the values to a program of this material's shader, which must be in use; textures
-  // take units from 1.
+  // Sends the values to a program of this material's shader, which must be in use; each
+  // texture goes to its sampler's unit, and samplers left unset read white.
   void Apply(GlDevice& device, GlProgram& program) const;
   uint32_t version() const { return version_; }
 
@@ -99,10 +99,36 @@ class Material : public Asset {
   Property& Slot(std::string_view name, Kind kind);
   const Property* Find(std::string_view name) const;
 
+  // Where each value goes in the program last applied to, so a draw looks up no names. Rebuilt
+  // when the program, this material's set of properties or the set of globals changes.
+  struct Binding {
+    struct Value {
+      int prop, location;
+    };
+    struct Sampler {
+      int unit;
+      int prop;                     // -1: a global, or white when there is none
+      Texture* const* global;       // the global's slot; it stays put once made
+      int stLocation;               // NAME_ST to default to no scale and offset, or -1
+    };
+    struct Global {
+      int location;
+      const Vector4* value;
+    };
+    uint64_t program = 0;
+    uint32_t layout = 0, globalsLayout = 0;
+    std::vector<Value> values;
+    std::vector<Sampler> samplers;
+    std::vector<Global> globals;
+  };
+  void Bind(GlProgram& program) const;
+
   std::shared_ptr<Shader> shader_;
   std::vector<Property> props_;
   std::vector<std::string> keywords_;
   uint32_t version_ = 0;
+  uint32_t layout_ = 1;  // moves when a property is added or changes kind
+  mutable Binding binding_;
 };
 
 }  // namespace engine

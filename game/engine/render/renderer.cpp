@@ -666,6 +666,7 @@ void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
 
   Material* currentMaterial = nullptr;
   unsigned currentTexture = 0;
+  int textureUnit = -1;
   Rect currentClip(-1, -1, -1, -1);
   scratch_.clear();
   auto flush = [&] {
@@ -680,12 +681,13 @@ void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
       const Shader* sh = m->shader()->Effective();
       GlProgram* prog = sh->Program(0, 0);
       SetMatrix(prog->uProjection, ortho);
-      if (int loc = prog->Location("_MainTex"); loc >= 0) glUniform1i(loc, 1);
+      textureUnit = prog->SamplerUnit("_MainTex");
       prog->stamp = 0;
       currentMaterial = m;
+      currentTexture = 0;  // the material's own texture is bound now
     }
     if (tex != currentTexture) {
-      d->BindTexture(1, tex);
+      if (textureUnit >= 0) d->BindTexture(textureUnit, tex);
       currentTexture = tex;
     }
     if (!(clip == currentClip)) {

@@ -298,15 +298,28 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
         g.uCameraPosition = glGetUniformLocation(g.id, "uCameraPosition");
         g.uScreenParams = glGetUniformLocation(g.id, "uScreenParams");
         g.uInverseViewProjection = glGetUniformLocation(g.id, "uInverseViewProjection");
-        GLint count = 0;
+        GLint count = 0, previous = 0;
         glGetProgramiv(g.id, GL_ACTIVE_UNIFORMS, &count);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+        glUseProgram(g.id);
         for (GLint u = 0; u < count; ++u) {
           char uname[256];
           GLint size = 0;
           GLenum type = 0;
           glGetActiveUniform(g.id, static_cast<GLuint>(u), sizeof uname, nullptr, &size, &type, uname);
-          if (type == GL_SAMPLER_2D) g.samplers.push_back(glGetUniformLocation(g.id, uname));
+          if (type != GL_SAMPLER_2D) continue;
+          if (g.samplers.size() == GlProgram::kMaxSamplers) {
+            Log::Error("shader '" + name + "' pass " + std::to_string(passIndex) + ": more than " +
+                       std::to_string(GlProgram::kMaxSamplers) + " textures; '" + uname + "' reads nothing");
+            continue;
+          }
+          std::string_view sname(uname);
+          if (sname.ends_with("[0]")) sname.remove_suffix(3);
+          const int unit = static_cast<int>(g.samplers.size()) + 1;
+          glUniform1i(glGetUniformLocation(g.id, uname), unit);
+          g.samplers.push_back({std::string(sname), unit});
         }
+        glUseProgram(static_cast<GLuint>(previous));
         result = prog.get();
         programs_[key] = std::move(prog);
       } else {
