@@ -45,27 +45,44 @@ TEST_F(HeightFogTest, TheFogThinsAboveItsBaseHeight) {
   EXPECT_GT(Greyness(At(px, 48, 4)), Greyness(At(px, 48, 60)) + 30);
 }
 
-TEST_F(HeightFogTest, TheCornerQuadCarriesEachCornersFrustumRowInZ) {
-  // A shader showing the interpolated ray as colour: each corner of the target shows its row.
-  auto shader = engine::Shader::Parse(
-      "#pass\n#include frustum_ray_quad\n#fragment\nin vec3 vRay;\nout vec4 fragColor;\n"
-      "void main() { fragColor = vec4(vRay, 1.0); }\n",
+TEST_F(HeightFogTest, EachCornerCarriesItsFrustumRowAndGetsItsRay) {
+  using engine::testing_render::Near;
+  // The row each vertex carries in z, shown as grey (row / 3); then the ray rebuilt per pixel,
+  // shown as colour, with a distinct ray per row.
+  auto rowShader = engine::Shader::Parse(
+      "#pass\n#ztest always\n#zwrite off\n#cull off\n#vertex\nin vec3 aPosition;\nuniform mat4 uMVP;\nout float vRow;\n"
+      "void main() { vRow = aPosition.z; gl_Position = uMVP * vec4(aPosition.xy, 0.0, 1.0); }\n"
+      "#fragment\nin float vRow;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(vec3(vRow / 3.0), 1.0); }\n",
+      "rows.glsl");
+  auto rayShader = engine::Shader::Parse(
+      "#common\n#include frustum_ray\n#pass\n#include corner_quad\n#fragment\nin vec2 vUV;\nout vec4 fragColor;\n"
+      "void main() { fragColor = vec4(FrustumRay(vUV), 1.0); }\n",
       "rays.glsl");
-  engine::Material m(shader);
+  engine::Material rowMaterial(rowShader), rayMaterial(rayShader);
   engine::Matrix4x4 rows = engine::Matrix4x4::identity();
   rows.SetRow(0, {1, 0, 0, 0});  // top-left
   rows.SetRow(1, {0, 1, 0, 0});  // top-right
   rows.SetRow(2, {0, 0, 1, 0});  // bottom-right
   rows.SetRow(3, {1, 1, 0, 0});  // bottom-left
-  m.SetMatrix("_FrustumCornersWS", rows);
-  RenderTexture* dst = Target();
-  HeightFogEffect::DrawCornerQuad(Source([](int, int) { return Color::black(); }), dst, &m, 0);
-  auto px = Read(dst);
-  using engine::testing_render::Near;
-  EXPECT_TRUE(Near(Px(px, 0, kH - 1), Color32(255, 0, 0), 12));
-  EXPECT_TRUE(Near(Px(px, kW - 1, kH - 1), Color32(0, 255, 0), 12));
-  EXPECT_TRUE(Near(Px(px, kW - 1, 0), Color32(0, 0, 255), 12));
-  EXPECT_TRUE(Near(Px(px, 0, 0), Color32(255, 255, 0), 12));
+  rayMaterial.SetMatrix("_FrustumCornersWS", rows);
+  RenderTexture* rowTarget = Target();
+  RenderTexture* rayTarget = Target();
+  RenderTexture* source = Source([](int, int) { return Color::black(); });
+  HeightFogEffect::DrawCornerQuad(source, rowTarget, &rowMaterial, 0);
+  HeightFogEffect::DrawCornerQuad(source, rayTarget, &rayMaterial, 0);
+  const auto rowPx = Read(rowTarget), rayPx = Read(rayTarget);
+  struct Corner {
+    int x, y;
+    int row;
+    Color32 ray;
+  };
+  for (const Corner& c : {Corner{0, kH - 1, 0, {255, 0, 0}}, Corner{kW - 1, kH - 1, 1, {0, 255, 0}},
+                          Corner{kW - 1, 0, 2, {0, 0, 255}}, Corner{0, 0, 3, {255, 255, 0}}}) {
+    SCOPED_TRACE(c.row);
+    const uint8_t grey = static_cast<uint8_t>(c.row * 85);
+    EXPECT_TRUE(Near(Px(rowPx, c.x, c.y), Color32(grey, grey, grey), 12));
+    EXPECT_TRUE(Near(Px(rayPx, c.x, c.y), c.ray, 12));
+  }
 }
 
 }  // namespace

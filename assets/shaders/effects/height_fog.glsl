@@ -1,6 +1,6 @@
 // Fog from the depth texture: each pixel's world position is rebuilt from the camera position
-// and the frustum corner ray of its quad corner (row vIndex of _FrustumCornersWS), scaled by the
-// pixel's depth. Pass 0: distance and height fog. Pass 1: distance only. Pass 2: height only.
+// and its frustum ray (from the rows of _FrustumCornersWS), scaled by the pixel's depth.
+// Pass 0: distance and height fog. Pass 1: distance only. Pass 2: height only.
 #lod 100
 #common
 uniform sampler2D _MainTex;
@@ -10,6 +10,7 @@ uniform vec4 _HeightParams;   // base height, 1 / falloff
 uniform float _Density;
 uniform vec4 _FogColor;
 #include effect_depth
+#include frustum_ray
 float DistanceFog(float dist) {
   return max(dist - 1.0 / _StartDistance.x, 0.0) * _Density;
 }
@@ -19,35 +20,32 @@ vec4 Fogged(vec2 uv, vec3 ray, float amount) {
   return vec4(mix(c.rgb, _FogColor.rgb, clamp(1.0 - exp(-amount), 0.0, 1.0)), c.a);
 }
 #pass
-#include frustum_ray_quad
+#include corner_quad
 #fragment
 in vec2 vUV;
-in vec3 vRay;
 out vec4 fragColor;
 void main() {
   float d = SceneDepth01(vUV);
-  vec3 ray = vRay * d;
+  vec3 ray = FrustumRay(vUV) * d;
   vec3 world = _CameraWS.xyz + ray;
   fragColor = Fogged(vUV, ray, DistanceFog(length(ray)) * HeightDensity(world.y));
 }
 #pass
-#include frustum_ray_quad
+#include corner_quad
 #fragment
 in vec2 vUV;
-in vec3 vRay;
 out vec4 fragColor;
 void main() {
-  vec3 ray = vRay * SceneDepth01(vUV);
+  vec3 ray = FrustumRay(vUV) * SceneDepth01(vUV);
   fragColor = Fogged(vUV, ray, DistanceFog(length(ray)));
 }
 #pass
-#include frustum_ray_quad
+#include corner_quad
 #fragment
 in vec2 vUV;
-in vec3 vRay;
 out vec4 fragColor;
 void main() {
-  vec3 ray = vRay * SceneDepth01(vUV);
+  vec3 ray = FrustumRay(vUV) * SceneDepth01(vUV);
   vec3 world = _CameraWS.xyz + ray;
   fragColor = Fogged(vUV, ray, length(ray) * _Density * HeightDensity(world.y));
 }
