@@ -36,6 +36,7 @@ struct GlProgram {
   };
   static constexpr int kMaxSamplers = 16;
   std::vector<Sampler> samplers;
+  const void* valuesOf = nullptr;  // the material whose values it took last
   static inline uint64_t lastSerial = 0;
   uint64_t serial = ++lastSerial;  // unique in the process, for caches keyed by program
   int Location(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -267,16 +268,21 @@ void Material::Bind(GlProgram& program) const {
   for (size_t i = 0; i < props_.size(); ++i) {
     const Property& p = props_[i];
     if (p.kind == Kind::Texture || program.SamplerUnit(p.name) >= 0) continue;
-    if (int loc = program.Location(p.name); loc >= 0) b.values.push_back({static_cast<int>(i), loc});
+    if (int loc = program.Location(p.name); loc >= 0) b.values.push_back({static_cast<int>(i), loc, {}});
   }
   for (const auto& [name, v] : g.vectors)
     if (propIndex(name) < 0)
-      if (int loc = program.Location(name); loc >= 0) b.globals.push_back({loc, &v});
+      if (int loc = program.Location(name); loc >= 0) b.globals.push_back({loc, &v, {}});
 }
 
 void Material::Apply(GlDevice& device, GlProgram& program) const {
-  if (binding_.program != program.serial || binding_.layout != layout_ || binding_.globalsLayout != globals().layout)
+  // Values the program still holds from this material's last Apply are not sent again.
+  bool holds = program.valuesOf == this && binding_.program == program.serial;
+  if (binding_.program != program.serial || binding_.layout != layout_ || binding_.globalsLayout != globals().layout) {
     Bind(program);
+    holds = false;
+  }
+  program.valuesOf = this;
   // Every texture is made ready before any unit is bound: creating or uploading one binds it.
   unsigned ids[GlProgram::kMaxSamplers];
   const size_t n = binding_.samplers.size();
@@ -288,10 +294,13 @@ void Material::Apply(GlDevice& device, GlProgram& program) const {
   for (size_t i = 0; i < n; ++i) {
     const Binding::Sampler& s = binding_.samplers[i];
     device.BindTexture(s.unit, ids[i]);
-    if (s.stLocation >= 0) glUniform4f(s.stLocation, 1, 1, 0, 0);
+    if (s.stLocation >= 0 && !holds) glUniform4f(s.stLocation, 1, 1, 0, 0);
   }
-  for (const Binding::Value& v : binding_.values) {
+  for (Binding::Value& v : binding_.values) {
     const Property& p = props_[static_cast<size_t>(v.prop)];
+    const size_t floats = p.kind == Kind::Float ? 1 : p.kind == Kind::Vector ? 4 : 16;
+    if (holds && std::memcmp(v.sent, p.v, floats * sizeof(float)) == 0) continue;
+    std::memcpy(v.sent, p.v, floats * sizeof(float));
     switch (p.kind) {
       case Kind::Float: glUniform1f(v.location, p.v[0]); break;
       case Kind::Vector: glUniform4fv(v.location, 1, p.v); break;
@@ -299,8 +308,12 @@ void Material::Apply(GlDevice& device, GlProgram& program) const {
       case Kind::Texture: break;
     }
   }
-  for (const Binding::Global& gv : binding_.globals)
-    glUniform4f(gv.location, gv.value->x, gv.value->y, gv.value->z, gv.value->w);
+  for (Binding::Global& gv : binding_.globals) {
+    const Vector4& v = *gv.value;
+    if (holds && v.x == gv.sent.x && v.y == gv.sent.y && v.z == gv.sent.z && v.w == gv.sent.w) continue;
+    gv.sent = v;
+    glUniform4f(gv.location, v.x, v.y, v.z, v.w);
+  }
 }
 
 }  // namespace engine

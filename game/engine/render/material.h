@@ -104,6 +104,7 @@ class Material : public Asset {
   struct Binding {
     struct Value {
       int prop, location;
+      float sent[16];  // what the program holds there, when it last took this material's values
     };
     struct Sampler {
       int unit;
@@ -114,6 +115,7 @@ class Material : public Asset {
     struct Global {
       int location;
       const Vector4* value;
+      Vector4 sent;
     };
     uint64_t program = 0;
     uint32_t layout = 0, globalsLayout = 0;
