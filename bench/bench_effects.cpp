@@ -106,10 +106,20 @@ double ThreadCpuUs() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
 
+// Waits, untimed, until the driver's threads have had time to go idle after the queue drained:
+// a software rasterizer's workers are still on their way to sleep when glFinish returns, and
+// would otherwise share the cores with the call being timed.
+void Settle() {
+  glFinish();
+  const auto until = Clock::now() + std::chrono::microseconds(300);
+  while (Clock::now() < until) {
+  }
+}
+
 // This thread's CPU time in f, with the GPU's queue drained before and after, untimed.
 template <class F>
 double CpuCall(F&& f) {
-  glFinish();
+  Settle();
   const double t0 = ThreadCpuUs();
   f();
   const double us = ThreadCpuUs() - t0;
