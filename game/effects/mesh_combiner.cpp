@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -14,70 +14,13 @@ namespace game {
 
 using namespace engine;
 
-// Every stream is written once, straight into the result: each piece is appended to a vector
-// reserved for the whole result, through an iterator that transforms as it is read, so nothing
-// is zeroed first or copied twice. What has to be gathered or checked (the bounds, the largest
-// index) is done chunk by chunk right after the chunk is written or read, while it is still in
-// the cache. The loops are kept plain enough for the compiler to vectorise them (this file is
-// built with the vectoriser's full cost model).
+// The results are sized a batch of pieces at a time, so the zeros a resize writes are still
+// in the cache when the pieces overwrite them, straight from their sources: positions, normals
+// and tangents four or eight at a time, the bounds gathered on the way, the other streams
+// copied. Whatever a piece lacks stays zero. Pieces that follow one another with the same
+// source share what depends on it alone.
 
 namespace {
-
-constexpr size_t kChunk = 1024;  // elements appended between checks, few enough for the cache
-
-// A source element through a functor, read that way by vector::insert.
-template <class T, class F>
-class Mapped {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = decltype(std::declval<const F&>()(std::declval<const T&>()));
-  using difference_type = std::ptrdiff_t;
-  using pointer = void;
-  using reference = value_type;
-
-  Mapped() = default;
-  Mapped(const T* p, const F* f) : p_(p), f_(f) {}
-  value_type operator*() const { return (*f_)(*p_); }
-  Mapped& operator++() {
-    ++p_;
-    return *this;
-  }
-  Mapped operator++(int) {
-    Mapped t = *this;
-    ++p_;
-    return t;
-  }
-  bool operator==(const Mapped& o) const { return p_ == o.p_; }
-
- private:
-  const T* p_ = nullptr;
-  const F* f_ = nullptr;
-};
-
-// Appends f of each of src[0..n) to dst; check then sees each chunk as written and as read.
-template <class D, class T, class F, class Check>
-void AppendMapped(std::vector<D>& dst, const T* src, size_t n, const F& f, Check&& check) {
-  for (size_t i = 0; i < n; i += kChunk) {
-    const size_t k = std::min(kChunk, n - i);
-    const size_t at = dst.size();
-    dst.insert(dst.end(), Mapped<T, F>(src + i, &f), Mapped<T, F>(src + i + k, &f));
-    check(dst.data() + at, src + i, k);
-  }
-}
-template <class D, class T, class F>
-void AppendMapped(std::vector<D>& dst, const T* src, size_t n, const F& f) {
-  dst.insert(dst.end(), Mapped<T, F>(src, &f), Mapped<T, F>(src + n, &f));
-}
-
-// Appends exactly count elements: append(n) brings the first n from the source, zeros follow
-// where the source is shorter; a longer source is cut off.
-template <class T, class Append>
-void AppendPadded(std::vector<T>& dst, size_t srcSize, int count, Append append) {
-  const size_t n = static_cast<size_t>(std::max(count, 0));
-  const size_t have = std::min(srcSize, n);
-  if (have > 0) append(have);
-  if (have < n) dst.resize(dst.size() + (n - have));
-}
 
 // ---- the transforms, each with the engine's own arithmetic in the same order ----
 
@@ -139,52 +82,34 @@ struct UnitTangentTurn {
 };
 
 // The smallest box around the positions: the same box Mesh::RecalculateBounds finds, as a
-// minimum and a maximum are the same whatever the order they are taken in. Four vertices at a
-// time, as three groups of four lanes the compiler keeps in vector registers; a lane of group
-// g holds coordinate (4 g + lane) mod 3.
-struct BoundsGather {
-  float lo[12] = {}, hi[12] = {};
-  bool started = false;
+// minimum and a maximum are the same whatever the order they are taken in. One running minimum
+// and maximum per coordinate and lane of the position kernels (the scalar paths use lane 0),
+// all started from the first position.
+struct BoundsLanes {
+  static constexpr int kLanes = 8;
+  alignas(32) float lo[3][kLanes] = {};  // aligned, so the kernels move them whole
+  alignas(32) float hi[3][kLanes] = {};
 
-  void Add(const Vector3* v, size_t n) {
-    if (n == 0) return;
-    if (!started) {
-      for (int j = 0; j < 12; ++j) lo[j] = hi[j] = v[0][j % 3];
-      started = true;
-    }
-    float l0[4], l1[4], l2[4], h0[4], h1[4], h2[4];
-    for (int j = 0; j < 4; ++j) {
-      l0[j] = lo[j], l1[j] = lo[4 + j], l2[j] = lo[8 + j];
-      h0[j] = hi[j], h1[j] = hi[4 + j], h2[j] = hi[8 + j];
-    }
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      float f[12];
-      std::memcpy(f, v + i, sizeof f);  // four packed vertices
-      for (int j = 0; j < 4; ++j) Take(f[j], l0[j], h0[j]);
-      for (int j = 0; j < 4; ++j) Take(f[4 + j], l1[j], h1[j]);
-      for (int j = 0; j < 4; ++j) Take(f[8 + j], l2[j], h2[j]);
-    }
-    for (int j = 0; j < 4; ++j) {
-      lo[j] = l0[j], lo[4 + j] = l1[j], lo[8 + j] = l2[j];
-      hi[j] = h0[j], hi[4 + j] = h1[j], hi[8 + j] = h2[j];
-    }
-    for (; i < n; ++i)
-      for (int k = 0; k < 3; ++k) Take(v[i][k], lo[k], hi[k]);
+  void Start(const Vector3& p) {
+    for (int k = 0; k < 3; ++k) std::fill_n(lo[k], kLanes, p[k]), std::fill_n(hi[k], kLanes, p[k]);
   }
-  // Mesh::RecalculateBounds' std::min and std::max, as comparisons.
-  static void Take(float x, float& l, float& h) {
-    l = x < l ? x : l;
-    h = h < x ? x : h;
+  void Take(const Vector3& p) {
+    for (int k = 0; k < 3; ++k) lo[k][0] = Less(p[k], lo[k][0]), hi[k][0] = More(p[k], hi[k][0]);
   }
-  Vector3 Min() const { return Fold(lo, [](float a, float b) { return b < a ? b : a; }); }
-  Vector3 Max() const { return Fold(hi, [](float a, float b) { return a < b ? b : a; }); }
+  Vector3 Min() const { return Fold(lo, Less); }
+  Vector3 Max() const { return Fold(hi, More); }
+
+  // Mesh::RecalculateBounds' std::min and std::max, as comparisons; the kernels compare alike.
+  static float Less(float x, float l) { return x < l ? x : l; }
+  static float More(float x, float h) { return h < x ? x : h; }
 
  private:
-  template <class Pick>
-  static Vector3 Fold(const float (&l)[12], Pick pick) {
-    float c[3] = {l[0], l[1], l[2]};
-    for (int j = 3; j < 12; ++j) c[j % 3] = pick(c[j % 3], l[j]);
+  static Vector3 Fold(const float (&l)[3][kLanes], float (*pick)(float, float)) {
+    float c[3];
+    for (int k = 0; k < 3; ++k) {
+      c[k] = l[k][0];
+      for (int j = 1; j < kLanes; ++j) c[k] = pick(l[k][j], c[k]);
+    }
     return {c[0], c[1], c[2]};
   }
 };
@@ -222,32 +147,6 @@ class UnitSource {
   size_t size_ = 0;
   bool unit_ = false;
 };
-
-// The largest index of a chunk as unsigned, so a negative one counts as too large.
-unsigned Largest(const int* s, size_t n) {
-  unsigned m = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned u = static_cast<unsigned>(s[i]);
-    m = u > m ? u : m;
-  }
-  return m;
-}
-
-struct Offset {
-  int by = 0;
-  int operator()(int i) const { return i + by; }
-};
-
-// Appends s + offset, refusing an index that names no vertex of its piece.
-void AppendIndices(std::vector<int>& dst, const std::vector<int>& s, int offset, int vertexCount) {
-  unsigned largest = 0;
-  const Offset by{offset};
-  AppendMapped(dst, s.data(), s.size(), by,
-               [&largest](const int*, const int* read, size_t k) { largest = std::max(largest, Largest(read, k)); });
-  if (!s.empty() && largest >= static_cast<unsigned>(vertexCount))
-    throw std::invalid_argument("a piece's index " + std::to_string(static_cast<int>(largest)) + " names none of its " +
-                                std::to_string(vertexCount) + " vertices");
-}
 
 // The strip of a piece's sub-mesh; a triangle-list sub-mesh (or one that is not there) has none.
 const std::vector<int>& StripOf(const Mesh& mesh, int submesh) {
@@ -295,48 +194,285 @@ Directions DirectionsOf(const Matrix4x4& m) {
   return d;
 }
 
-// The five copy steps, one per kind of stream. Each appends exactly vertexCount elements to
-// dst: the source's own (a longer source is cut off) and zeros past its end, so a missing
-// stream leaves zeros and the streams stay aligned.
+// ---- the kernels: four vertices in one group of lanes, or two groups of four in eight ----
+// A group's x, y and z come apart by shuffles within the group, go through the same products
+// and sums in the same order as the scalar transforms above, and are put back together, so
+// every lane comes out bit for bit as the scalar code would have it. The eight-lane variants
+// are built for AVX2 and picked at run time; no fused multiply-add is used anywhere.
 
-void CopyVertices(int vertexCount, const std::vector<Vector3>& src, std::vector<Vector3>& dst, const Matrix4x4& m,
-                  BoundsGather& bounds) {
-  auto gather = [&bounds](const Vector3* out, const Vector3*, size_t k) { bounds.Add(out, k); };
-  AppendPadded(dst, src.size(), vertexCount, [&](size_t n) {
-    // An affine matrix (the usual case) needs no division by w.
-    if (m.e[3] == 0 && m.e[7] == 0 && m.e[11] == 0 && m.e[15] == 1)
-      AppendMapped(dst, src.data(), n, AffinePoint(m), gather);
-    else
-      AppendMapped(dst, src.data(), n, ProjectivePoint{m}, gather);
-  });
+using Lanes4 = float __attribute__((vector_size(16)));
+using Lanes8 = float __attribute__((vector_size(32)));
+
+#define COMBINER_INLINE [[gnu::always_inline]] inline
+
+template <class V>
+constexpr size_t kWidth = sizeof(V) / sizeof(float);
+
+template <class V>
+COMBINER_INLINE V Splat(float s) {
+  V v = {};
+  for (size_t i = 0; i < kWidth<V>; ++i) v[i] = s;
+  return v;
+}
+
+template <class V>
+COMBINER_INLINE V Load(const float* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+COMBINER_INLINE void Store(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+COMBINER_INLINE V LoadAligned(const float* p) {
+  return Load<V>(static_cast<const float*>(__builtin_assume_aligned(p, 32)));
+}
+template <class V>
+COMBINER_INLINE void StoreAligned(float* p, V v) {
+  Store(static_cast<float*>(__builtin_assume_aligned(p, 32)), v);
+}
+
+// Four floats at p for the first group, four at p + stride for the second.
+template <class V>
+COMBINER_INLINE V LoadGroups(const float* p, size_t stride);
+template <>
+COMBINER_INLINE Lanes4 LoadGroups<Lanes4>(const float* p, size_t) {
+  return Load<Lanes4>(p);
+}
+template <>
+COMBINER_INLINE Lanes8 LoadGroups<Lanes8>(const float* p, size_t stride) {
+  return __builtin_shufflevector(Load<Lanes4>(p), Load<Lanes4>(p + stride), 0, 1, 2, 3, 4, 5, 6, 7);
+}
+COMBINER_INLINE void StoreGroups(float* p, size_t, Lanes4 v) { Store(p, v); }
+COMBINER_INLINE void StoreGroups(float* p, size_t stride, Lanes8 v) {
+  Store(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+  Store(p + stride, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+}
+
+// In every group: lanes I and J of a, then lanes K and L of b.
+template <int I, int J, int K, int L>
+COMBINER_INLINE Lanes4 Pick(Lanes4 a, Lanes4 b) {
+  return __builtin_shufflevector(a, b, I, J, 4 + K, 4 + L);
+}
+template <int I, int J, int K, int L>
+COMBINER_INLINE Lanes8 Pick(Lanes8 a, Lanes8 b) {
+  return __builtin_shufflevector(a, b, I, J, 8 + K, 8 + L, 4 + I, 4 + J, 12 + K, 12 + L);
+}
+
+// Four packed Vector3 per group, x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3, to and from lanes.
+template <class V>
+COMBINER_INLINE void LoadVector3s(const float* p, V& x, V& y, V& z) {
+  const V a = LoadGroups<V>(p, 12), b = LoadGroups<V>(p + 4, 12), c = LoadGroups<V>(p + 8, 12);
+  const V x2y2x3y3 = Pick<2, 3, 1, 2>(b, c), y0z0y1z1 = Pick<1, 2, 0, 1>(a, b);
+  x = Pick<0, 3, 0, 2>(a, x2y2x3y3);
+  y = Pick<0, 2, 1, 3>(y0z0y1z1, x2y2x3y3);
+  z = Pick<1, 3, 0, 3>(y0z0y1z1, c);
+}
+template <class V>
+COMBINER_INLINE void StoreVector3s(float* p, V x, V y, V z) {
+  const V x0x2y0y2 = Pick<0, 2, 0, 2>(x, y), y1y3z1z3 = Pick<1, 3, 1, 3>(y, z), z0z2x1x3 = Pick<0, 2, 1, 3>(z, x);
+  StoreGroups(p, 12, Pick<0, 2, 0, 2>(x0x2y0y2, z0z2x1x3));
+  StoreGroups(p + 4, 12, Pick<0, 2, 1, 3>(y1y3z1z3, x0x2y0y2));
+  StoreGroups(p + 8, 12, Pick<1, 3, 1, 3>(z0z2x1x3, y1y3z1z3));
+}
+
+// Four packed Vector4 per group to lanes of x, y, z and w, and back: the same shuffles both ways.
+template <class V>
+COMBINER_INLINE void Transpose(V& a, V& b, V& c, V& d) {
+  const V ab01 = Pick<0, 1, 0, 1>(a, b), cd01 = Pick<0, 1, 0, 1>(c, d);
+  const V ab23 = Pick<2, 3, 2, 3>(a, b), cd23 = Pick<2, 3, 2, 3>(c, d);
+  a = Pick<0, 2, 0, 2>(ab01, cd01);
+  b = Pick<1, 3, 1, 3>(ab01, cd01);
+  c = Pick<0, 2, 0, 2>(ab23, cd23);
+  d = Pick<1, 3, 1, 3>(ab23, cd23);
+}
+
+// The running bounds of the lanes in use.
+template <class V>
+struct BoundsRegisters {
+  V lo[3], hi[3];
+  COMBINER_INLINE explicit BoundsRegisters(const BoundsLanes& b) {
+    for (int k = 0; k < 3; ++k) lo[k] = LoadAligned<V>(b.lo[k]), hi[k] = LoadAligned<V>(b.hi[k]);
+  }
+  COMBINER_INLINE void Take(int k, V x) {
+    lo[k] = x < lo[k] ? x : lo[k];
+    hi[k] = hi[k] < x ? x : hi[k];
+  }
+  COMBINER_INLINE void Put(BoundsLanes& b) const {
+    for (int k = 0; k < 3; ++k) StoreAligned(b.lo[k], lo[k]), StoreAligned(b.hi[k], hi[k]);
+  }
+};
+
+template <class V>
+COMBINER_INLINE void MovePoints(const Vector3* src, Vector3* dst, size_t n, const AffinePoint& f, BoundsLanes& bounds) {
+  const float* m = f.m;
+  const V m0 = Splat<V>(m[0]), m1 = Splat<V>(m[1]), m2 = Splat<V>(m[2]), m4 = Splat<V>(m[4]), m5 = Splat<V>(m[5]),
+          m6 = Splat<V>(m[6]), m8 = Splat<V>(m[8]), m9 = Splat<V>(m[9]), m10 = Splat<V>(m[10]),
+          m12 = Splat<V>(m[12]), m13 = Splat<V>(m[13]), m14 = Splat<V>(m[14]);
+  BoundsRegisters<V> box(bounds);
+  const float* from = reinterpret_cast<const float*>(src);
+  float* to = reinterpret_cast<float*>(dst);
+  size_t i = 0;
+  for (; i + kWidth<V> <= n; i += kWidth<V>, from += 3 * kWidth<V>, to += 3 * kWidth<V>) {
+    V x, y, z;
+    LoadVector3s(from, x, y, z);
+    const V rx = m0 * x + m4 * y + m8 * z + m12;
+    const V ry = m1 * x + m5 * y + m9 * z + m13;
+    const V rz = m2 * x + m6 * y + m10 * z + m14;
+    box.Take(0, rx), box.Take(1, ry), box.Take(2, rz);
+    StoreVector3s(to, rx, ry, rz);
+  }
+  box.Put(bounds);
+  for (; i < n; ++i) bounds.Take(dst[i] = f(src[i]));
+}
+
+template <class V>
+COMBINER_INLINE void TurnDirections(const Vector3* src, Vector3* dst, size_t n, const Turn& f) {
+  const float* a = f.a;
+  const V a0 = Splat<V>(a[0]), a1 = Splat<V>(a[1]), a2 = Splat<V>(a[2]), a3 = Splat<V>(a[3]), a4 = Splat<V>(a[4]),
+          a5 = Splat<V>(a[5]), a6 = Splat<V>(a[6]), a7 = Splat<V>(a[7]), a8 = Splat<V>(a[8]);
+  const float* from = reinterpret_cast<const float*>(src);
+  float* to = reinterpret_cast<float*>(dst);
+  size_t i = 0;
+  for (; i + kWidth<V> <= n; i += kWidth<V>, from += 3 * kWidth<V>, to += 3 * kWidth<V>) {
+    V x, y, z;
+    LoadVector3s(from, x, y, z);
+    StoreVector3s(to, a0 * x + a3 * y + a6 * z, a1 * x + a4 * y + a7 * z, a2 * x + a5 * y + a8 * z);
+  }
+  for (; i < n; ++i) dst[i] = f(src[i]);
+}
+
+template <class V>
+COMBINER_INLINE void TurnTangents(const Vector4* src, Vector4* dst, size_t n, const TangentTurn& f) {
+  const float* a = f.turn.a;
+  const V a0 = Splat<V>(a[0]), a1 = Splat<V>(a[1]), a2 = Splat<V>(a[2]), a3 = Splat<V>(a[3]), a4 = Splat<V>(a[4]),
+          a5 = Splat<V>(a[5]), a6 = Splat<V>(a[6]), a7 = Splat<V>(a[7]), a8 = Splat<V>(a[8]),
+          handedness = Splat<V>(f.handedness);
+  const float* from = reinterpret_cast<const float*>(src);
+  float* to = reinterpret_cast<float*>(dst);
+  size_t i = 0;
+  for (; i + kWidth<V> <= n; i += kWidth<V>, from += 4 * kWidth<V>, to += 4 * kWidth<V>) {
+    V x = LoadGroups<V>(from, 16), y = LoadGroups<V>(from + 4, 16), z = LoadGroups<V>(from + 8, 16),
+      w = LoadGroups<V>(from + 12, 16);
+    Transpose(x, y, z, w);
+    V rx = a0 * x + a3 * y + a6 * z, ry = a1 * x + a4 * y + a7 * z, rz = a2 * x + a5 * y + a8 * z, rw = w * handedness;
+    Transpose(rx, ry, rz, rw);
+    StoreGroups(to, 16, rx), StoreGroups(to + 4, 16, ry), StoreGroups(to + 8, 16, rz), StoreGroups(to + 12, 16, rw);
+  }
+  for (; i < n; ++i) dst[i] = f(src[i]);
+}
+
+// A piece's indices plus offset; returns the largest before the offset, as unsigned so a
+// negative one counts as too large.
+COMBINER_INLINE unsigned OffsetIndices(const int* src, int* dst, size_t n, int offset) {
+  unsigned largest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned u = static_cast<unsigned>(src[i]);
+    largest = u > largest ? u : largest;
+    dst[i] = static_cast<int>(u + static_cast<unsigned>(offset));
+  }
+  return largest;
+}
+
+struct Kernels {
+  void (*movePoints)(const Vector3*, Vector3*, size_t, const AffinePoint&, BoundsLanes&);
+  void (*turnDirections)(const Vector3*, Vector3*, size_t, const Turn&);
+  void (*turnTangents)(const Vector4*, Vector4*, size_t, const TangentTurn&);
+  unsigned (*offsetIndices)(const int*, int*, size_t, int);
+};
+
+void MovePoints4(const Vector3* s, Vector3* d, size_t n, const AffinePoint& f, BoundsLanes& b) {
+  MovePoints<Lanes4>(s, d, n, f, b);
+}
+void TurnDirections4(const Vector3* s, Vector3* d, size_t n, const Turn& f) { TurnDirections<Lanes4>(s, d, n, f); }
+void TurnTangents4(const Vector4* s, Vector4* d, size_t n, const TangentTurn& f) { TurnTangents<Lanes4>(s, d, n, f); }
+unsigned OffsetIndices4(const int* s, int* d, size_t n, int offset) { return OffsetIndices(s, d, n, offset); }
+
+#define COMBINER_WIDE __attribute__((target("avx2")))
+COMBINER_WIDE void MovePoints8(const Vector3* s, Vector3* d, size_t n, const AffinePoint& f, BoundsLanes& b) {
+  MovePoints<Lanes8>(s, d, n, f, b);
+}
+COMBINER_WIDE void TurnDirections8(const Vector3* s, Vector3* d, size_t n, const Turn& f) {
+  TurnDirections<Lanes8>(s, d, n, f);
+}
+COMBINER_WIDE void TurnTangents8(const Vector4* s, Vector4* d, size_t n, const TangentTurn& f) {
+  TurnTangents<Lanes8>(s, d, n, f);
+}
+COMBINER_WIDE unsigned OffsetIndices8(const int* s, int* d, size_t n, int offset) {
+  return OffsetIndices(s, d, n, offset);
+}
+
+const Kernels& KernelsHere() {
+  static const Kernels kernels = __builtin_cpu_supports("avx2")
+                                     ? Kernels{MovePoints8, TurnDirections8, TurnTangents8, OffsetIndices8}
+                                     : Kernels{MovePoints4, TurnDirections4, TurnTangents4, OffsetIndices4};
+  return kernels;
+}
+
+// ---- the copy steps, one per kind of stream, each into room already zeroed for the piece ----
+
+bool IsAffine(const Matrix4x4& m) { return m.e[3] == 0 && m.e[7] == 0 && m.e[11] == 0 && m.e[15] == 1; }
+
+void CopyPoints(const std::vector<Vector3>& src, Vector3* dst, const Matrix4x4& m, const Kernels& run,
+                BoundsLanes& bounds) {
+  // An affine matrix (the usual case) needs no division by w.
+  if (IsAffine(m)) return run.movePoints(src.data(), dst, src.size(), AffinePoint(m), bounds);
+  const ProjectivePoint f{m};
+  for (size_t i = 0; i < src.size(); ++i) bounds.Take(dst[i] = f(src[i]));
 }
 
 // Normals go through the inverse transpose, so a non-uniform scale keeps them at right angles
 // to the surface, and are made unit length, unless the piece is rigid and they are unit already.
-void CopyNormals(int vertexCount, const std::vector<Vector3>& src, std::vector<Vector3>& dst, const Directions& d,
-                 const Matrix4x4& m, UnitSource<Vector3>& unit) {
-  AppendPadded(dst, src.size(), vertexCount, [&](size_t n) {
-    if (d.rigid && unit(src)) AppendMapped(dst, src.data(), n, d.turn);
-    else AppendMapped(dst, src.data(), n, UnitTurn{m.inverse().transpose()});
-  });
+void CopyNormals(const std::vector<Vector3>& src, Vector3* dst, size_t n, const Directions& d, const Matrix4x4& m,
+                 const Kernels& run, UnitSource<Vector3>& unit) {
+  if (n == 0) return;
+  if (d.rigid && unit(src)) return run.turnDirections(src.data(), dst, n, d.turn);
+  const UnitTurn f{m.inverse().transpose()};
+  for (size_t i = 0; i < n; ++i) dst[i] = f(src[i]);
 }
 
 // Tangents lie in the surface, so they go through the matrix itself; w is the bitangent's
 // side, which a mirroring matrix swaps.
-void CopyTangents(int vertexCount, const std::vector<Vector4>& src, std::vector<Vector4>& dst, const Directions& d,
-                  const Matrix4x4& m, UnitSource<Vector4>& unit) {
-  AppendPadded(dst, src.size(), vertexCount, [&](size_t n) {
-    if (d.rigid && unit(src)) AppendMapped(dst, src.data(), n, TangentTurn{d.turn, d.handedness});
-    else AppendMapped(dst, src.data(), n, UnitTangentTurn{m, d.handedness});
-  });
+void CopyTangents(const std::vector<Vector4>& src, Vector4* dst, size_t n, const Directions& d, const Matrix4x4& m,
+                  const Kernels& run, UnitSource<Vector4>& unit) {
+  if (n == 0) return;
+  if (d.rigid && unit(src)) return run.turnTangents(src.data(), dst, n, TangentTurn{d.turn, d.handedness});
+  const UnitTangentTurn f{m, d.handedness};
+  for (size_t i = 0; i < n; ++i) dst[i] = f(src[i]);
 }
 
-// Texture coordinates (both sets) and colours: a plain copy.
+// Texture coordinates (both sets) and colours.
 template <class T>
-void CopyPlain(int vertexCount, const std::vector<T>& src, std::vector<T>& dst) {
-  AppendPadded(dst, src.size(), vertexCount,
-               [&](size_t n) { dst.insert(dst.end(), src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n)); });
+void CopyPlain(const std::vector<T>& src, T* dst, size_t n) {
+  if (n > 0) std::memcpy(dst, src.data(), n * sizeof(T));
 }
+
+// Writes s + offset, refusing an index that names no vertex of its piece.
+void CopyIndices(const std::vector<int>& s, int* dst, int offset, int vertexCount, const Kernels& run) {
+  const unsigned largest = run.offsetIndices(s.data(), dst, s.size(), offset);
+  if (!s.empty() && largest >= static_cast<unsigned>(vertexCount))
+    throw std::invalid_argument("a piece's index " + std::to_string(static_cast<int>(largest)) + " names none of its " +
+                                std::to_string(vertexCount) + " vertices");
+}
+
+// Room for n more elements, zeroed, or none when the stream is not wanted.
+template <class T>
+T* Grow(std::vector<T>& v, bool wanted, size_t n) {
+  if (!wanted) return nullptr;
+  v.resize(v.size() + n);
+  return v.data() + (v.size() - n);
+}
+
+// A piece as the copy needs it: its mesh, its matrix and the indices it brings.
+struct Piece {
+  const Mesh* mesh;
+  const Matrix4x4* transform;
+  int subMesh;
+  const std::vector<int>* indices = nullptr;
+};
 
 }  // namespace
 
@@ -344,12 +480,15 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
   // Counting, in one pass over the pieces: the vertices, the room the strip needs, and which
   // streams any piece has (a stream none has stays empty on the result instead of turning into
   // zeros for every vertex: black colours, zero normals).
-  size_t vertexTotal = 0, stripTotal = 0;
+  std::vector<Piece> pieces;
+  pieces.reserve(instances.size());
+  size_t vertexTotal = 0, indexTotal = 0;
   bool strips = generateStrips;
   bool normals = false, tangents = false, uv = false, uv2 = false, colors = false;
   for (const MeshCombineInstance& c : instances) {
     if (!c.mesh) continue;
     const Mesh& m = *c.mesh;
+    Piece& piece = pieces.emplace_back(Piece{&m, &c.transform, c.subMeshIndex});
     vertexTotal += static_cast<size_t>(m.vertexCount());
     normals |= !m.normals.empty();
     tangents |= !m.tangents.empty();
@@ -357,39 +496,36 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
     uv2 |= !m.uv2.empty();
     colors |= !m.colors.empty();
     if (!strips) continue;
-    const std::vector<int>& s = StripOf(m, c.subMeshIndex);
-    if (s.empty()) {
+    piece.indices = &StripOf(m, c.subMeshIndex);
+    if (piece.indices->empty()) {
       strips = false;
       continue;
     }
-    if (stripTotal != 0) stripTotal += (stripTotal & 1) ? 3 : 2;  // room for the stitch
-    stripTotal += s.size();
+    if (indexTotal != 0) indexTotal += (indexTotal & 1) ? 3 : 2;  // room for the stitch
+    indexTotal += piece.indices->size();
   }
   if (vertexTotal > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw std::length_error("more vertices than 32-bit indices reach: " + std::to_string(vertexTotal));
 
-  // With lists, each piece's indices: its own list, or its strip turned into one.
+  // With lists, each piece's indices: its own list, or its strip turned into one. A piece with
+  // the mesh and sub-mesh of the one before takes the same.
   static const std::vector<int> none;
-  std::vector<const std::vector<int>*> lists;
-  std::vector<std::vector<int>> turned;
-  size_t triangleTotal = 0;
+  std::deque<std::vector<int>> turned;
   if (!strips) {
-    auto valid = [](const MeshCombineInstance& c) {
-      return c.mesh && c.subMeshIndex >= 0 && c.subMeshIndex < c.mesh->subMeshCount();
-    };
-    size_t stripPieces = 0;
-    for (const MeshCombineInstance& c : instances)
-      if (valid(c) && c.mesh->GetTopology(c.subMeshIndex) == MeshTopology::TriangleStrip) ++stripPieces;
-    turned.reserve(stripPieces);  // the lists point into it
-    lists.reserve(instances.size());
-    for (const MeshCombineInstance& c : instances) {
-      const std::vector<int>* list = &none;
-      if (valid(c)) {
-        if (c.mesh->GetTopology(c.subMeshIndex) == MeshTopology::Triangles) list = &c.mesh->GetIndices(c.subMeshIndex);
-        else list = &turned.emplace_back(c.mesh->GetTriangles(c.subMeshIndex));
+    indexTotal = 0;
+    const Piece* last = nullptr;
+    for (Piece& p : pieces) {
+      if (last && last->mesh == p.mesh && last->subMesh == p.subMesh) {
+        p.indices = last->indices;
+      } else if (p.subMesh < 0 || p.subMesh >= p.mesh->subMeshCount()) {
+        p.indices = &none;
+      } else if (p.mesh->GetTopology(p.subMesh) == MeshTopology::Triangles) {
+        p.indices = &p.mesh->GetIndices(p.subMesh);
+      } else {
+        p.indices = &turned.emplace_back(p.mesh->GetTriangles(p.subMesh));
       }
-      lists.push_back(list);
-      triangleTotal += list->size();
+      indexTotal += p.indices->size();
+      last = &p;
     }
   }
 
@@ -404,52 +540,73 @@ std::shared_ptr<Mesh> MeshCombiner::Combine(const std::vector<MeshCombineInstanc
   if (uv) outUv.reserve(vertexTotal);
   if (uv2) outUv2.reserve(vertexTotal);
   if (colors) outColors.reserve(vertexTotal);
-  outIndices.reserve(strips ? stripTotal : triangleTotal);
+  outIndices.reserve(indexTotal);
 
-  BoundsGather bounds;
-  for (const MeshCombineInstance& c : instances)
-    if (c.mesh) CopyVertices(c.mesh->vertexCount(), c.mesh->vertices, outVertices, c.transform, bounds);
-  if (normals || tangents) {
-    UnitSource<Vector3> unitNormals;
-    UnitSource<Vector4> unitTangents;
-    for (const MeshCombineInstance& c : instances) {
-      if (!c.mesh) continue;
-      const Directions d = DirectionsOf(c.transform);
-      if (normals) CopyNormals(c.mesh->vertexCount(), c.mesh->normals, outNormals, d, c.transform, unitNormals);
-      if (tangents) CopyTangents(c.mesh->vertexCount(), c.mesh->tangents, outTangents, d, c.transform, unitTangents);
-    }
+  // The bounds start from the first position, as the scalar transform makes it.
+  BoundsLanes bounds;
+  for (const Piece& p : pieces) {
+    if (p.mesh->vertices.empty()) continue;
+    const Vector3& first = p.mesh->vertices[0];
+    bounds.Start(IsAffine(*p.transform) ? AffinePoint(*p.transform)(first) : ProjectivePoint{*p.transform}(first));
+    break;
   }
-  if (uv)
-    for (const MeshCombineInstance& c : instances)
-      if (c.mesh) CopyPlain(c.mesh->vertexCount(), c.mesh->uv, outUv);
-  if (uv2)
-    for (const MeshCombineInstance& c : instances)
-      if (c.mesh) CopyPlain(c.mesh->vertexCount(), c.mesh->uv2, outUv2);
-  if (colors)
-    for (const MeshCombineInstance& c : instances)
-      if (c.mesh) CopyPlain(c.mesh->vertexCount(), c.mesh->colors, outColors);
 
+  // Pieces go in batches: every result grows by the room of a whole batch at once, then each
+  // piece of it is copied over all its streams. A piece has all its vertices in one batch.
+  constexpr size_t kBatchVertices = 1024, kBatchIndices = 4096;
+  const Kernels& run = KernelsHere();
+  UnitSource<Vector3> unitNormals;
+  UnitSource<Vector4> unitTangents;
   int vertexOffset = 0;
-  for (size_t k = 0; k < instances.size(); ++k) {
-    const MeshCombineInstance& c = instances[k];
-    if (!c.mesh) continue;
-    const int count = c.mesh->vertexCount();
-    if (strips) {
-      const std::vector<int>& s = StripOf(*c.mesh, c.subMeshIndex);
-      if (!outIndices.empty()) {
+  for (size_t begin = 0, end = 0; begin < pieces.size(); begin = end) {
+    size_t batchVertices = 0, batchIndices = 0;
+    do {
+      const Piece& p = pieces[end++];
+      batchVertices += p.mesh->vertices.size();
+      batchIndices += p.indices->size();
+      const size_t before = outIndices.size() + batchIndices - p.indices->size();
+      if (strips && before != 0) batchIndices += (before & 1) ? 3 : 2;  // the stitch
+    } while (end < pieces.size() && batchVertices + pieces[end].mesh->vertices.size() <= kBatchVertices &&
+             batchIndices + pieces[end].indices->size() + 3 <= kBatchIndices);
+
+    Vector3* vertexRoom = Grow(outVertices, true, batchVertices);
+    Vector3* normalRoom = Grow(outNormals, normals, batchVertices);
+    Vector4* tangentRoom = Grow(outTangents, tangents, batchVertices);
+    Vector2* uvRoom = Grow(outUv, uv, batchVertices);
+    Vector2* uv2Room = Grow(outUv2, uv2, batchVertices);
+    Color* colorRoom = Grow(outColors, colors, batchVertices);
+    int* indexRoom = Grow(outIndices, true, batchIndices);
+    size_t at = 0;  // the piece's first vertex within the batch
+    for (size_t k = begin; k < end; ++k) {
+      const Piece& p = pieces[k];
+      const Mesh& m = *p.mesh;
+      const int count = m.vertexCount();
+      const size_t n = static_cast<size_t>(count);
+      CopyPoints(m.vertices, vertexRoom + at, *p.transform, run, bounds);
+      if (normals || tangents) {
+        const Directions d = DirectionsOf(*p.transform);
+        if (normals) CopyNormals(m.normals, normalRoom + at, std::min(n, m.normals.size()), d, *p.transform, run, unitNormals);
+        if (tangents)
+          CopyTangents(m.tangents, tangentRoom + at, std::min(n, m.tangents.size()), d, *p.transform, run, unitTangents);
+      }
+      if (uv) CopyPlain(m.uv, uvRoom + at, std::min(n, m.uv.size()));
+      if (uv2) CopyPlain(m.uv2, uv2Room + at, std::min(n, m.uv2.size()));
+      if (colors) CopyPlain(m.colors, colorRoom + at, std::min(n, m.colors.size()));
+      at += n;
+
+      if (strips && indexRoom != outIndices.data()) {
         // Degenerate triangles join the pieces; each piece starts at an even place, so its
         // triangles keep their winding.
-        const int last = outIndices.back(), first = s[0] + vertexOffset;
-        const bool odd = (outIndices.size() & 1) != 0;
-        outIndices.push_back(last);
-        outIndices.push_back(first);
-        if (odd) outIndices.push_back(first);
+        const int last = indexRoom[-1], first = (*p.indices)[0] + vertexOffset;
+        const bool odd = ((indexRoom - outIndices.data()) & 1) != 0;
+        *indexRoom++ = last;
+        *indexRoom++ = first;
+        if (odd) *indexRoom++ = first;
       }
-      AppendIndices(outIndices, s, vertexOffset, count);
-    } else {
-      AppendIndices(outIndices, *lists[k], vertexOffset, count);
+      CopyIndices(*p.indices, indexRoom, vertexOffset, count, run);
+      indexRoom += p.indices->size();
+      vertexOffset += count;
     }
-    vertexOffset += count;
   }
 
   auto mesh = std::make_shared<Mesh>();

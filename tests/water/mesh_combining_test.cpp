@@ -2,6 +2,7 @@
 // ChildMeshCombiner, on the CPU; big and grouped merges drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -162,6 +163,42 @@ TEST(MeshCombiner, NormalsAndTangentsComeOutUnitAndRightUnderEveryKindOfMatrix) 
       }
     }
   }
+}
+
+// Positions, normals and tangents go four or eight at a time with the rest one by one: pieces
+// of every count up to past two groups must each come out as the engine's own arithmetic has
+// them, vertex for vertex, in their own order.
+TEST(MeshCombiner, EveryVertexOfEveryPieceSizeMatchesTheEngineArithmeticExactly) {
+  const Matrix4x4 turn = Matrix4x4::TRS(Vector3(1.5f, -2, 3), Quaternion::Euler(20, 75, -40), Vector3::one());
+  std::vector<MeshCombineInstance> pieces;
+  for (int n = 1; n <= 19; ++n) {
+    auto m = std::make_shared<Mesh>();
+    for (int i = 0; i < n; ++i) {
+      const float f = static_cast<float>(n * 31 + i);
+      m->vertices.emplace_back(std::sin(f), std::cos(f * 1.7f), 0.1f * f);
+      const Vector3 normal = Vector3(std::cos(f), std::sin(f), 0.5f).normalized();
+      m->normals.push_back(normal);
+      const Vector3 tangent = Vector3::Cross(normal, Vector3(0, 0, 1)).normalized();
+      m->tangents.emplace_back(tangent.x, tangent.y, tangent.z, i % 2 ? -1.0f : 1.0f);
+    }
+    m->SetTriangles({0, 0, n - 1});
+    pieces.push_back(Piece(m, 0, turn));
+  }
+  auto out = MeshCombiner::Combine(pieces, false);
+  auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  size_t k = 0;
+  for (const MeshCombineInstance& p : pieces) {
+    for (size_t i = 0; i < p.mesh->vertices.size(); ++i, ++k) {
+      SCOPED_TRACE("piece of " + std::to_string(p.mesh->vertexCount()) + ", vertex " + std::to_string(i));
+      EXPECT_TRUE(same(out->vertices[k], turn.MultiplyPoint3x4(p.mesh->vertices[i])));
+      EXPECT_TRUE(same(out->normals[k], turn.MultiplyVector(p.mesh->normals[i])));
+      const Vector4& t = p.mesh->tangents[i];
+      const Vector3 turned = turn.MultiplyVector(Vector3(t.x, t.y, t.z));
+      EXPECT_TRUE(same(Vector3(out->tangents[k].x, out->tangents[k].y, out->tangents[k].z), turned));
+      EXPECT_EQ(out->tangents[k].w, t.w);
+    }
+  }
+  ASSERT_EQ(k, out->vertices.size());
 }
 
 TEST(MeshCombiner, TheBoundsAreThoseAFullPassFinds) {
