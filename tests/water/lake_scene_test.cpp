@@ -30,6 +30,7 @@ TEST(LakeScene, KeysStepTheWaterModesAndTheFilters) {
                                        "--input", input, "--trace", trace, "--screenshot", shot + "@9", "--watch",
                                        "Controls:LakeControls.*"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("samples a texture that the target it draws into"), std::string::npos) << r.err;
   std::vector<nlohmann::json> frames;
   std::istringstream lines(ReadFile(trace));
   for (std::string line; std::getline(lines, line);) frames.push_back(nlohmann::json::parse(line));

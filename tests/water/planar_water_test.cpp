@@ -8,6 +8,7 @@
 #include "effects/planar_water.h"
 #include "effects/water_literals.h"
 #include "engine/core/transform.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/assets.h"
@@ -162,8 +163,11 @@ TEST_F(PlanarTest, EdgeBlendingFadesTheWaterWhereTheGroundComesUpToItAndNotInOpe
     };
     return std::pair(at(shelf), at(open));
   };
+  GlDevice::current()->feedbackReads = 0;
   const auto [shoreOff, openOff] = look(false);
   const auto [shore, deep] = look(true);
+  // The water reads the depth of the opaque pass from a copy, not from the target it draws into.
+  EXPECT_EQ(GlDevice::current()->feedbackReads, 0);
   // Without it the water covers both alike; with it the shelf shows through where the water is
   // a few centimetres deep, and the deep water stays as it was.
   EXPECT_TRUE(Near(shoreOff, openOff, 6)) << int(shoreOff.r) << " " << int(openOff.r);

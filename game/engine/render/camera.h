@@ -91,6 +91,9 @@ class Camera : public Behaviour {
   Matrix4x4 projection_, view_;
   RenderTexture* depthTexture_ = nullptr;
   std::unique_ptr<RenderTexture> ownedDepthTarget_;
+  // The opaque pass's depth, copied for what draws after it: a texture attached to the target
+  // being drawn into cannot also be sampled.
+  std::unique_ptr<RenderTexture> depthCopy_;
   std::unique_ptr<DepthTextureView> depthView_;
   static inline Camera* current_ = nullptr;
 };

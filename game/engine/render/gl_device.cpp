@@ -248,6 +248,20 @@ void GlDevice::Clear(bool color, bool depth, const Color& c) {
   if (bits) glClear(bits);
 }
 
+void GlDevice::CopyDepthTo(RenderTexture* to) {
+  if (!target_ || !to) return;
+  if (!to->IsCreated()) to->Create();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->framebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->framebuffer());
+  glBlitFramebuffer(0, 0, target_->width(), target_->height(), 0, 0, to->width(), to->height(), GL_DEPTH_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer());
+}
+
+bool GlDevice::DrawsInto(unsigned texture) const {
+  return target_ && texture != 0 && (texture == target_->colorTexture() || texture == target_->depthTexture());
+}
+
 void GlDevice::BindTexture(int unit, unsigned texture) {
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(GL_TEXTURE_2D, texture);

@@ -86,6 +86,12 @@ class GlDevice {
   int targetWidth() const;
   int targetHeight() const;
   void Clear(bool color, bool depth, const Color& c);
+  // Copies the depth of the bound target into another target of the same size and depth format;
+  // the bound target stays bound.
+  void CopyDepthTo(RenderTexture* to);
+  // Whether a texture is drawn into by the bound target, so sampling it would read what is being
+  // written.
+  bool DrawsInto(unsigned texture) const;
 
   unsigned TextureOf(const Texture* t);  // uploads when new or changed; a white texel for null
   unsigned whiteTexture() const { return white_; }
@@ -121,6 +127,7 @@ class GlDevice {
   bool frontFaceReversed() const { return frontReversed_; }
 
   int drawCalls = 0;  // since the counter was last cleared
+  int feedbackReads = 0;  // textures sampled while the bound target drew into them
   int64_t triangles = 0;  // of the meshes drawn since the counter was last cleared
 
  private:

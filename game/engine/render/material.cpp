@@ -290,6 +290,8 @@ void Material::Apply(GlDevice& device, GlProgram& program) const {
     const Binding::Sampler& s = binding_.samplers[i];
     const Texture* t = s.prop >= 0 ? props_[static_cast<size_t>(s.prop)].texture : s.global ? *s.global : nullptr;
     ids[i] = device.TextureOf(t);
+    if (device.DrawsInto(ids[i]) && device.feedbackReads++ == 0)
+      Log::Error("a material samples a texture that the target it draws into is writing; the result is undefined");
   }
   for (size_t i = 0; i < n; ++i) {
     const Binding::Sampler& s = binding_.samplers[i];

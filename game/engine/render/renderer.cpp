@@ -289,6 +289,22 @@ void Renderer::RenderCamera(Camera& cam) {
     workIsTemp = true;
   }
 
+  // While the scene draws, its depth is read from the copy made after the opaque pass (the
+  // last frame's until then, the far plane at first); the image effects afterwards read the
+  // target's own.
+  if (cam.depthTextureMode == DepthTextureMode::Depth) {
+    auto& copy = cam.depthCopy_;
+    if (!copy || copy->width() != w || copy->height() != h) {
+      copy = std::make_unique<RenderTexture>(w, h, 24, RenderTextureFormat::Depth);
+      RenderTexture::setActive(copy.get());
+      d->SetScissor(false);
+      d->Clear(false, true, Color::black());
+    }
+    if (!cam.depthView_) cam.depthView_ = std::make_unique<DepthTextureView>(copy.get());
+    cam.depthView_->of = copy.get();
+    Material::SetGlobalTexture("_CameraDepthTexture", cam.depthView_.get());
+  }
+
   RenderTexture::setActive(work ? work : final);
   if (work) d->SetViewport(0, 0, w, h);
   else d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
@@ -301,7 +317,6 @@ void Renderer::RenderCamera(Camera& cam) {
 
   if (work) {
     if (cam.depthTextureMode == DepthTextureMode::Depth) {
-      if (!cam.depthView_) cam.depthView_ = std::make_unique<DepthTextureView>(work);
       cam.depthView_->of = work;
       Material::SetGlobalTexture("_CameraDepthTexture", cam.depthView_.get());
     }
@@ -373,6 +388,10 @@ void Renderer::SetFrameUniforms(GlProgram& p) {
   }
 }
 
+namespace {
+bool Seen(const Camera& cam, const GameObject* go);
+}  // namespace
+
 void Renderer::DrawScene(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
   GL::SetCameraMatrices(v.view, v.proj);
@@ -387,6 +406,12 @@ void Renderer::DrawScene(View& v, Camera& cam) {
   DrawItems(v, v.opaque);
   // After the opaque geometry, at the far plane: only what nothing covers is shaded.
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam);
+  if (cam.depthCopy_ && cam.depthTextureMode == DepthTextureMode::Depth) {
+    const bool particles = std::any_of(ParticleSystem::all().begin(), ParticleSystem::all().end(), [&](ParticleSystem* ps) {
+      return !ps->particles().empty() && Seen(cam, ps->gameObject());
+    });
+    if (!v.transparent.empty() || particles) d->CopyDepthTo(cam.depthCopy_.get());
+  }
   DrawParticles(v, cam);
   DrawItems(v, v.transparent);
 }
