@@ -116,16 +116,18 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
     // Spots are found in the picture before the blur, where they are still spots, by a pass of
     // their own: the sprites then read one texel each, and those without a disc are dropped in
     // the vertex stage.
+    // One sprite per step x step block of the picture, for the block's brightest spot.
     Material* b = bokehMaterial.get();
+    const int step = std::clamp(bokehDownsample, 1, std::min(lw, lh));
+    const int sw = lw / step, sh = lh / step;
     RenderTexture* picture = Temp(lw, lh, fmt);
-    RenderTexture* spots = Temp(lw, lh, fmt);
+    RenderTexture* spots = Temp(sw, sh, fmt);
     Graphics::Blit(sharpAmount, picture, m, 1);
     b->SetVector("_BokehParams", Vector4(bokehScale, bokehIntensity, bokehThresholdContrast, bokehThresholdLuminance));
+    b->SetVector("_SpotBlock", Vector4(static_cast<float>(step), 0, 0, 0));
     Graphics::Blit(picture, spots, b, 0);
     RenderTexture::setActive(bokehTarget);
     b->SetTexture("_MainTex", spots);
-    const int step = std::max(bokehDownsample, 1);
-    const int sw = lw / step, sh = lh / step;
     const float fw = static_cast<float>(lw), fh = static_cast<float>(lh);
     b->SetVector("_SpriteGrid", Vector4(static_cast<float>(sw), static_cast<float>(sh), fw / static_cast<float>(std::max(sw, 1)),
                                         fh / static_cast<float>(std::max(sh, 1))));

@@ -114,7 +114,7 @@ class LensWithTinyPoints : public LensDepthOfFieldEffect {
 TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscsAsPointsOrQuads) {
   // A small bright light far behind the focus, on a dark far wall.
   enum Draw { kNoBokeh, kPoints, kQuads };
-  auto run = [&](Draw draw) {
+  auto run = [&](Draw draw, int step = 1) {
     eng_->DestroyAll();
     engine::GameObject* cam = AddCamera({0, 0, 0}, Color::black());
     engine::testing_render::AddMeshObject(engine::CreateCubeMesh({40, 40, 1}),
@@ -130,9 +130,10 @@ TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscsAsPointsOrQuad
     e->bokehIntensity = 4;
     e->bokehScale = 6;
     e->bokehThresholdLuminance = 0.3f;
+    e->bokehDownsample = step;
     auto px = Frame();
     if (draw != kNoBokeh) {
-      EXPECT_EQ(e->spritesDrawn, 32 * 32);
+      EXPECT_EQ(e->spritesDrawn, (32 / step) * (32 / step));
       EXPECT_EQ(e->bokehAsPoints, draw == kPoints);
     }
     return px;
@@ -145,6 +146,13 @@ TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscsAsPointsOrQuad
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) apart += !engine::testing_render::Near(At(points, x, y), At(quads, x, y), 2);
   EXPECT_EQ(apart, 0);
+  // One sprite per block of texels still finds the spot, wherever in its block it lies.
+  for (int step : {2, 3}) {
+    SCOPED_TRACE(step);
+    const auto coarse = run(kPoints, step);
+    EXPECT_GT(Luma(At(coarse, 32 + 6, 32)), Luma(At(plain, 32 + 6, 32)) + 20);
+    EXPECT_NEAR(Luma(At(coarse, 4, 4)), Luma(At(plain, 4, 4)), 3);
+  }
 }
 
 }  // namespace
