@@ -4,6 +4,7 @@
 #include "effects/scatter_depth_of_field_effect.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/render/graphics.h"
 #include "engine/render/mesh_primitives.h"
 
 namespace game::effects_test {
@@ -146,12 +147,31 @@ TEST_F(DepthOfFieldTest, LensBokehGrowsBrightBlurredSpotsIntoDiscsAsPointsOrQuad
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) apart += !engine::testing_render::Near(At(points, x, y), At(quads, x, y), 2);
   EXPECT_EQ(apart, 0);
-  // One sprite per block of texels still finds the spot, wherever in its block it lies.
+  // One sprite per block of texels still makes the disc.
   for (int step : {2, 3}) {
     SCOPED_TRACE(step);
     const auto coarse = run(kPoints, step);
     EXPECT_GT(Luma(At(coarse, 32 + 6, 32)), Luma(At(plain, 32 + 6, 32)) + 20);
     EXPECT_NEAR(Luma(At(coarse, 4, 4)), Luma(At(plain, 4, 4)), 3);
+  }
+}
+
+TEST_F(DepthOfFieldTest, EachBlocksSpriteTakesItsSpotWhereverInTheBlockItLies) {
+  engine::Material spots(ShaderOf("effects/bokeh_sprites"));
+  spots.SetVector("_BokehParams", {1, 1, 0.2f, 0.3f});
+  spots.SetVector("_SpotBlock", {3, 0, 0, 0});
+  for (int at = 0; at < 9; ++at) {
+    SCOPED_TRACE(at);
+    const int sx = 30 + at % 3, sy = 30 + at / 3;  // each place of the block of texels 30..32
+    RenderTexture* picture = Source([&](int x, int y) { return x == sx && y == sy ? Color(1, 1, 1, 1) : Color(0, 0, 0, 1); });
+    RenderTexture found(kW / 3, kH / 3, 0);  // a texel a block
+    engine::Graphics::Blit(picture, &found, &spots, 0);
+    const auto px = Read(&found);
+    auto texel = [&](int x, int y) { return px[static_cast<size_t>(y * (kW / 3) + x)]; };
+    EXPECT_GT(texel(10, 10).a, 200);  // the block's texel holds a disc
+    EXPECT_GT(texel(10, 10).r, 100);
+    EXPECT_EQ(texel(9, 10).a, 0);     // and its neighbours none
+    EXPECT_EQ(texel(10, 11).a, 0);
   }
 }
 
