@@ -116,7 +116,7 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
     // Spots are found in the picture before the blur, where they are still spots, by a pass of
     // their own: the sprites then read one texel each, and those without a disc are dropped in
     // the vertex stage.
-    // One sprite per step x step block of the picture, for the block's brightest spot.
+    // One sprite per step x step block of the picture, carrying all of the block's spots.
     Material* b = bokehMaterial.get();
     const int step = std::clamp(bokehDownsample, 1, std::min(lw, lh));
     const int sw = lw / step, sh = lh / step;
@@ -129,8 +129,7 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
     RenderTexture::setActive(bokehTarget);
     b->SetTexture("_MainTex", spots);
     const float fw = static_cast<float>(lw), fh = static_cast<float>(lh);
-    b->SetVector("_SpriteGrid", Vector4(static_cast<float>(sw), static_cast<float>(sh), fw / static_cast<float>(std::max(sw, 1)),
-                                        fh / static_cast<float>(std::max(sh, 1))));
+    b->SetVector("_SpriteGrid", Vector4(static_cast<float>(sw), static_cast<float>(sh), 0, 0));
     b->SetVector("_SpriteSize", Vector4(2.0f / fw, 2.0f / fh, fh, static_cast<float>(h)));
     // One vertex a sprite while the widest disc (full blur) fits in a point; else the quads.
     bokehAsPoints = bokehScale * 0.05f * static_cast<float>(h) <= bokehPointLimit;

@@ -3,7 +3,8 @@
 // luminance threshold.
 // Pass 0 finds the spots: one texel per block of _SpotBlock.x × _SpotBlock.x texels of the
 // low-resolution picture (with its blur amount in alpha), holding the block's spots as one: their
-// light above the threshold in rgb and their disc's share of the full size in alpha (0: no disc). Passes 1 and 2 draw one sprite per texel of that image (_MainTex), _SpriteGrid.xy
+// light above the threshold in rgb and their disc's share of the full size in alpha (0: no
+// disc). Passes 1 and 2 draw one sprite per texel of that image (_MainTex), _SpriteGrid.xy
 // sprites across and up, each at the centre of its block: pass 1 as points with no vertex
 // inputs, pass 2 as the quads of the sprite meshes, for discs wider than the widest point.
 // _SpriteSize: xy two over the low-resolution picture's size, z its height, w the target's

@@ -251,9 +251,8 @@ void Material::Bind(GlProgram& program) const {
   b.samplers.clear();
   b.globals.clear();
   auto propIndex = [&](std::string_view name) {
-    for (size_t i = 0; i < props_.size(); ++i)
-      if (props_[i].name == name) return static_cast<int>(i);
-    return -1;
+    const Property* p = Find(name);
+    return p ? static_cast<int>(p - props_.data()) : -1;
   };
   // A material's own value, of any kind, hides the global of that name.
   for (const GlProgram::Sampler& s : program.samplers) {

@@ -389,7 +389,10 @@ void Renderer::SetFrameUniforms(GlProgram& p) {
 }
 
 namespace {
-bool Seen(const Camera& cam, const GameObject* go);
+bool Seen(const Camera& cam, const GameObject* go) {
+  return ((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u) != 0;
+}
+bool DrawsParticles(const Camera& cam, const ParticleSystem& ps) { return !ps.particles().empty() && Seen(cam, ps.gameObject()); }
 }  // namespace
 
 void Renderer::DrawScene(View& v, Camera& cam) {
@@ -407,9 +410,8 @@ void Renderer::DrawScene(View& v, Camera& cam) {
   // After the opaque geometry, at the far plane: only what nothing covers is shaded.
   if (cam.clearFlags == CameraClearFlags::Skybox) DrawSky(cam);
   if (cam.depthCopy_ && cam.depthTextureMode == DepthTextureMode::Depth) {
-    const bool particles = std::any_of(ParticleSystem::all().begin(), ParticleSystem::all().end(), [&](ParticleSystem* ps) {
-      return !ps->particles().empty() && Seen(cam, ps->gameObject());
-    });
+    const bool particles = std::any_of(ParticleSystem::all().begin(), ParticleSystem::all().end(),
+                                       [&](const ParticleSystem* ps) { return DrawsParticles(cam, *ps); });
     if (!v.transparent.empty() || particles) d->CopyDepthTo(cam.depthCopy_.get());
   }
   DrawParticles(v, cam);
@@ -421,9 +423,6 @@ void Renderer::PrepareCamera(Camera& cam) { SetUpView(ViewAt(depth_), cam); }
 void Renderer::Collect(Camera& cam) { Cull(ViewAt(depth_), cam); }
 
 namespace {
-bool Seen(const Camera& cam, const GameObject* go) {
-  return ((static_cast<unsigned>(cam.cullingMask) >> (go->layer & 31)) & 1u) != 0;
-}
 uint64_t OpaqueKey(const Material* m, const GpuMesh* g) {
   return (static_cast<uint64_t>(m->renderQueue()) << 52) | (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
          (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) | static_cast<uint64_t>(g->instance & 0xFFFFF);
@@ -609,8 +608,7 @@ void Renderer::DrawParticles(View& v, Camera& cam) {
   const Vector3 right(view.m(0, 0), view.m(0, 1), view.m(0, 2));
   const Vector3 up(view.m(1, 0), view.m(1, 1), view.m(1, 2));
   for (ParticleSystem* ps : ParticleSystem::all()) {
-    if (ps->particles().empty()) continue;
-    if (!Seen(cam, ps->gameObject())) continue;
+    if (!DrawsParticles(cam, *ps)) continue;
     Material* m = ps->material ? ps->material.get() : Builtin("particles");
     if (!m || !m->SetPass(0)) continue;
     const Shader* sh = m->shader()->Effective();
