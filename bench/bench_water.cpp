@@ -1,10 +1,12 @@
-// Mesh combining throughput against a plain copy of the same bytes, and the lake scene's frame
-// offscreen at 1024 x 768 with and without its reflections, and with and without its village
-// merged (draw calls reported alongside).
+// Mesh combining throughput against a plain copy of the same bytes and against the least any
+// merge into a mesh's own streams does, and the lake scene's frame offscreen at 1024 x 768 with
+// and without its reflections, and with and without its village merged (draw calls reported
+// alongside).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -146,6 +148,63 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(*pieces[0].mesh) * pieces.size()));
 }
 BENCHMARK(BM_PlainCopy)->COMBINE_CASES;
+
+// The least that any merge into a mesh's own streams does, with no arithmetic at all. Each
+// piece's bytes go into results of the mesh's own element types in one of the two ways such a
+// result can grow: 0, grown as Combine grows them (a batch of pieces at a time, each new element
+// value-initialised), then the bytes copied in with memcpy; 1, grown by the copies themselves,
+// each piece's range inserted, which constructs element by element. Reused pages, as in the
+// first two cases above.
+void BM_GrowAndCopy(benchmark::State& state) {
+  const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const bool inserted = state.range(2) != 0;
+  const Mesh& m = *pieces[0].mesh;
+  const std::vector<int>& indices = m.GetIndices(0);
+  const size_t n = m.vertices.size(), count = pieces.size();
+  const size_t perBatch = std::max<size_t>(1, 1024 / n);
+  const PageRegime pages(false);
+  for (auto _ : state) {
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector4> tangents;
+    std::vector<Vector2> uv;
+    std::vector<int> out;
+    vertices.reserve(n * count), normals.reserve(n * count), tangents.reserve(n * count), uv.reserve(n * count);
+    out.reserve(indices.size() * count);
+    if (inserted) {
+      for (size_t i = 0; i < count; ++i) {
+        vertices.insert(vertices.end(), m.vertices.begin(), m.vertices.end());
+        normals.insert(normals.end(), m.normals.begin(), m.normals.end());
+        tangents.insert(tangents.end(), m.tangents.begin(), m.tangents.end());
+        uv.insert(uv.end(), m.uv.begin(), m.uv.end());
+        out.insert(out.end(), indices.begin(), indices.end());
+      }
+    } else {
+      for (size_t begin = 0; begin < count; begin += perBatch) {
+        const size_t k = std::min(perBatch, count - begin);
+        const size_t at = vertices.size(), indexAt = out.size();
+        vertices.resize(at + k * n), normals.resize(at + k * n), tangents.resize(at + k * n), uv.resize(at + k * n);
+        out.resize(indexAt + k * indices.size());
+        for (size_t i = 0; i < k; ++i) {
+          std::memcpy(vertices.data() + at + i * n, m.vertices.data(), n * sizeof(Vector3));
+          std::memcpy(normals.data() + at + i * n, m.normals.data(), n * sizeof(Vector3));
+          std::memcpy(tangents.data() + at + i * n, m.tangents.data(), n * sizeof(Vector4));
+          std::memcpy(uv.data() + at + i * n, m.uv.data(), n * sizeof(Vector2));
+          std::memcpy(out.data() + indexAt + i * indices.size(), indices.data(), indices.size() * sizeof(int));
+        }
+      }
+    }
+    benchmark::DoNotOptimize(vertices.data()), benchmark::DoNotOptimize(normals.data());
+    benchmark::DoNotOptimize(tangents.data()), benchmark::DoNotOptimize(uv.data()), benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(m) * pieces.size()));
+}
+BENCHMARK(BM_GrowAndCopy)
+    ->ArgNames({"pieces", "big", "inserted"})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Args({4, 1, 0})
+    ->Args({4, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Args: reflections (0 off, 1 on), the village merged (0 no, 1 yes).
 void BM_LakeFrame(benchmark::State& state) {
