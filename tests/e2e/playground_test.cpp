@@ -129,6 +129,32 @@ TEST(PlaygroundEndToEnd, AWalkThroughThePlaygroundAndItsReplay) {
   std::filesystem::remove_all(dir);
 }
 
+// Quick taps, each key pressed and released between the same two frames, as a fast typist or a
+// synthetic key press gives them: each tap of V moves on one view, three of them reach the
+// walker's, and a tap of space makes the walker jump.
+TEST(PlaygroundEndToEnd, KeysTappedWithinOneFrameSwitchTheViewAndJump) {
+  std::string dir = testing_support::MakeTempDir("playground-taps");
+  {
+    std::ofstream in(dir + "/taps.jsonl");
+    for (int f : {2, 4, 6}) in << "{\"frame\": " << f << ", \"key\": 118, \"down\": true}\n"
+                               << "{\"frame\": " << f << ", \"key\": 118, \"down\": false}\n";
+    in << "{\"frame\": 60, \"key\": 32, \"down\": true}\n{\"frame\": 60, \"key\": 32, \"down\": false}\n";
+  }
+  const char* const walker = "Walker:Transform.position";
+  auto r = testing_support::RunProgram(TILTWAY_RUNNER, {"--headless", "--scene", "playground", "--input",
+                                                        dir + "/taps.jsonl", "--frames", "100", "--trace",
+                                                        dir + "/t.jsonl", "--watch", "Views:ViewSwitcher.current",
+                                                        "--watch", walker});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Trace t = ReadTrace(dir + "/t.jsonl");
+  ASSERT_EQ(t.frames.size(), 100u);
+  for (int f : {1, 2, 4, 6}) EXPECT_EQ(t.At(f, "Views:ViewSwitcher.current"), f == 1 ? 1 : 1 + f / 2) << f;
+  double top = 0;
+  for (int f = 60; f < 100; ++f) top = std::max(top, t.At(f, walker, 1));
+  EXPECT_GT(top, t.At(59, walker, 1) + 0.3);
+  std::filesystem::remove_all(dir);
+}
+
 // The same walk rendered offscreen: the drag, the stairs and the slide as the player sees them,
 // and the pictures change nothing of the play.
 TEST(PlaygroundEndToEnd, TheWalkRenderedShowsEachStepAndPlaysTheSame) {

@@ -202,3 +202,53 @@ TEST_F(InputTest, EdgesOfKeysButtonsAndTheMouseLastOneFrame) {
   Frame({});
   expect(false, false, false);
 }
+
+// A press and release that both fall between two frames is a press: the named button is down and
+// held for that frame and up the next, whether a key, the pad, the mouse or a script pressed it;
+// a second quick tap in the very next frame is a press again.
+TEST_F(InputTest, APressAndReleaseWithinOneFrameIsAPressOnEveryPath) {
+  Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
+  auto Ev = [](InputEvent::Kind kind, int id, bool down, const char* name = "") {
+    InputEvent e;
+    e.kind = kind;
+    e.id = id;
+    e.down = down;
+    e.name = name;
+    return e;
+  };
+  struct Path {
+    const char* button;
+    InputEvent press, release;
+  };
+  const Path paths[] = {
+      {"Switch view", Ev(InputEvent::Kind::Key, 118, true), Ev(InputEvent::Kind::Key, 118, false)},
+      {"Jump", Ev(InputEvent::Kind::Key, KeyCode::JoystickButton0, true),
+       Ev(InputEvent::Kind::Key, KeyCode::JoystickButton0, false)},
+      {"Fire1", Ev(InputEvent::Kind::MouseButton, 0, true), Ev(InputEvent::Kind::MouseButton, 0, false)},
+      {"Cancel", Ev(InputEvent::Kind::Button, 0, true, "Cancel"), Ev(InputEvent::Kind::Button, 0, false, "Cancel")},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.button);
+    Frame({p.press, p.release});
+    EXPECT_TRUE(Input::GetButtonDown(p.button));
+    EXPECT_TRUE(Input::GetButton(p.button));
+    EXPECT_FALSE(Input::GetButtonUp(p.button));
+    Frame({p.press, p.release});
+    EXPECT_TRUE(Input::GetButtonDown(p.button));
+    EXPECT_TRUE(Input::GetButtonUp(p.button));  // the first tap's release
+    Frame({});
+    EXPECT_FALSE(Input::GetButtonDown(p.button));
+    EXPECT_FALSE(Input::GetButton(p.button));
+    EXPECT_TRUE(Input::GetButtonUp(p.button));
+    Frame({});
+    EXPECT_FALSE(Input::GetButtonUp(p.button));
+    // Held across frames, then released and pressed again between two: up and down at once.
+    Frame({p.press});
+    Frame({p.release, p.press});
+    EXPECT_TRUE(Input::GetButtonDown(p.button));
+    EXPECT_TRUE(Input::GetButtonUp(p.button));
+    EXPECT_TRUE(Input::GetButton(p.button));
+    Frame({p.release});
+    Frame({});
+  }
+}

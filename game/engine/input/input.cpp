@@ -61,11 +61,11 @@ bool Input::GetButton(std::string_view button) {
 }
 bool Input::GetButtonDown(std::string_view button) {
   Button* b = FindButton(button);
-  return b && b->now && !b->was;
+  return b && (b->pressed || (b->now && !b->was));
 }
 bool Input::GetButtonUp(std::string_view button) {
   Button* b = FindButton(button);
-  return b && !b->now && b->was;
+  return b && b->was && (!b->now || b->released);
 }
 
 bool Input::GetKey(int key) { return Contains(state().keysHeld, key); }
@@ -81,7 +81,7 @@ void Input::ResetInputAxes() {
     a.value = a.raw = 0;
     a.overridden = false;
   }
-  for (Button& b : s.buttons) b.now = b.was = b.scripted = false;
+  for (Button& b : s.buttons) b.now = b.was = b.scripted = b.held = b.pressed = b.released = false;
   s.keysHeld.clear();
   s.keysDown.clear();
   s.keysUp.clear();
@@ -138,6 +138,19 @@ void Input::ApplyTouch(State& s, const InputEvent& e, double now) {
   }
 }
 
+// A named button is held while any of its keys, mouse buttons (Mouse0 and on) or a script holds it.
+// Followed event by event, so that a press and release between two frames is not lost.
+void Input::UpdateButtons(State& s) {
+  for (Button& b : s.buttons) {
+    bool held = b.scripted || std::any_of(b.keys.begin(), b.keys.end(), [&](int k) {
+                  return Contains(s.keysHeld, k) || Contains(s.mouseHeld, k - KeyCode::Mouse0);
+                });
+    if (held && !b.held) b.pressed = true;
+    if (!held && b.held) b.released = true;
+    b.held = held;
+  }
+}
+
 void Input::BeginFrame(double now, float dt) {
   State& s = state();
   s.pointerEvents.clear();
@@ -146,7 +159,10 @@ void Input::BeginFrame(double now, float dt) {
   s.keyPresses.clear();
   s.mouseDown.clear();
   s.mouseUp.clear();
-  for (Button& b : s.buttons) b.was = b.now;
+  for (Button& b : s.buttons) {
+    b.was = b.now;
+    b.pressed = b.released = false;
+  }
 
   // Touches that ended last frame are gone; the rest start the frame still.
   std::erase_if(s.live, [](const LiveTouch& t) {
@@ -177,6 +193,7 @@ void Input::BeginFrame(double now, float dt) {
           Remove(s.keysHeld, e.id);
           s.keysUp.push_back(e.id);
         }
+        UpdateButtons(s);
         break;
       case InputEvent::Kind::Axis:
         if (Axis* a = FindAxis(e.name)) {
@@ -186,6 +203,7 @@ void Input::BeginFrame(double now, float dt) {
         break;
       case InputEvent::Kind::Button:
         if (Button* b = FindButton(e.name)) b->scripted = e.down;
+        UpdateButtons(s);
         break;
       case InputEvent::Kind::Pointer: s.pointerEvents.push_back({e.pointer, e.position}); break;
       case InputEvent::Kind::MousePosition: s.mouse = e.position; break;
@@ -201,6 +219,7 @@ void Input::BeginFrame(double now, float dt) {
           Remove(s.mouseHeld, e.id);
           s.mouseUp.push_back(e.id);
         }
+        UpdateButtons(s);
         break;
     }
   }
@@ -229,8 +248,8 @@ void Input::BeginFrame(double now, float dt) {
     if (target == 0 && a.gamepadStick >= 0 && s.sticks[a.gamepadStick] != 0)
       a.raw = a.value = s.sticks[a.gamepadStick] * a.gamepadScale;
   }
-  for (Button& b : s.buttons)
-    b.now = b.scripted || std::any_of(b.keys.begin(), b.keys.end(), [&](int k) { return Contains(s.keysHeld, k); });
+  UpdateButtons(s);  // for a configuration loaded since the last event
+  for (Button& b : s.buttons) b.now = b.held || b.pressed;
 }
 
 void Input::LoadConfig(const std::string& path) {

@@ -83,6 +83,9 @@ class Input {
     std::vector<int> keys;
     bool scripted = false;  // held by a scripted event
     bool was = false, now = false;
+    // Within this frame's events: held at the last one, went down, came up. A press and release
+    // between two frames still counts as held for one frame.
+    bool held = false, pressed = false, released = false;
   };
   struct LiveTouch {
     Touch touch;
@@ -112,6 +115,7 @@ class Input {
   static void EndTouch(State& s, LiveTouch& t, TouchPhase phase, double now);
   static Axis* FindAxis(std::string_view name);
   static Button* FindButton(std::string_view name);
+  static void UpdateButtons(State& s);
 };
 
 }  // namespace engine
