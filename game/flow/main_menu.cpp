@@ -67,13 +67,15 @@ void MainMenu::Describe(TypeInfo<MainMenu>& t) {
 }
 ENGINE_REGISTER_TYPE(MainMenu)
 
+int MainMenu::DeviceUiScale() { return Device::generation() == 10 ? 1 : 3; }
+
 void MainMenu::Start() {
   playButtonWidth = 100;
   playButtonState = 0;
   playButtonX = 100;
   playButtonY = 200;
   playPressed = false;
-  uiScale = Device::generation() == 10 ? 1 : 3;
+  uiScale = DeviceUiScale();
   playButtonHeight = 30 * uiScale;
   currentTheme = pendingTheme = lit::defaultTheme;
   themeFadeState = 0;

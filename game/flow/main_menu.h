@@ -28,6 +28,11 @@ class MainMenu : public engine::ScriptComponent {
   static inline std::string pendingTheme;
   static inline std::shared_ptr<engine::GuiSkin> sharedStandardSkin;
   static inline std::shared_ptr<engine::GuiSkin> sharedLargeSkin;
+  // The interface scale of this device: 1 on the tablet family (generation 10), else 3.
+  static int DeviceUiScale();
+  // The scale a run lays out with: the one handed over, or the device's when the game scene was
+  // started without the menu.
+  static int RunUiScale() { return uiScale != 0 ? uiScale : DeviceUiScale(); }
 
   // Scene references.
   std::shared_ptr<engine::GuiSkin> standardSkin;

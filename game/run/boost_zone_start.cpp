@@ -64,7 +64,7 @@ void BoostZoneStart::Update() {
 }
 
 void BoostZoneStart::OnGui() {
-  const int k = MainMenu::uiScale;
+  const int k = MainMenu::RunUiScale();
   GUI::skin = k == 1 ? MainMenu::sharedStandardSkin : MainMenu::sharedLargeSkin;
   if (boostState == 1) {
     const float kf = static_cast<float>(k);

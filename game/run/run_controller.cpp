@@ -369,7 +369,7 @@ Coroutine RunController::ThrowRoutine() {
 }
 
 void RunController::OnGui() {
-  const int k = MainMenu::uiScale;
+  const int k = MainMenu::RunUiScale();
   const float u = 30.0f * static_cast<float>(k);
   const bool first = MainMenu::selectedRunner == lit::firstRunnerId;
   const bool second = MainMenu::selectedRunner == lit::secondRunnerId;

@@ -16,6 +16,42 @@ namespace {
 const std::string kFixtures = std::string(TILTWAY_TEST_DIR) + "/e2e/fixtures";
 }
 
+// The game scene started straight, with nothing handed over, lays its interface out at the
+// device's scale; a scale the menu hands over is kept as it is.
+TEST(RunEndToEnd, TheGameStartedStraightTakesTheDevicesScale) {
+  std::string dir = testing_support::MakeTempDir("run-scale");
+  struct Case {
+    const char* generation;
+    const char* handedOver;  // a set line, or none
+    double rowHeight;
+  };
+  for (const Case& c : {Case{"10", "", 30}, Case{"11", "", 90}, Case{"10", "3", 90}, Case{"11", "1", 30}}) {
+    SCOPED_TRACE(std::string("generation ") + c.generation + " handed over " + c.handedOver);
+    {
+      std::ofstream in(dir + "/in.jsonl");
+      if (*c.handedOver) in << "{\"frame\": 0, \"set\": {\"MainMenu.uiScale\": " << c.handedOver << "}}\n";
+    }
+    auto r = testing_support::RunProgram(
+        TILTWAY_RUNNER, {"--headless", "--scene", "game", "--frames", "5", "--device-generation", c.generation,
+                         "--prefs", dir + "/prefs.json", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dir + "/t.jsonl");
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = line;
+    int found = 0;
+    const nlohmann::json frame = nlohmann::json::parse(last);
+    for (auto& g : frame["gui"]) {
+      const std::string text = g["text"];
+      if (text.rfind(game::literals::healthLabelPrefix, 0) == 0 || text == game::literals::pauseLabel) {
+        EXPECT_EQ(g["rect"][3].get<double>(), c.rowHeight) << text;
+        ++found;
+      }
+    }
+    EXPECT_EQ(found, 2);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A 20 s run through the runner: steering, two jumps, a crash, the tally, the results button. The
 // seed gives no boost in these 20 s, so the distance is the runner's own.
 TEST(RunEndToEnd, ARunIsSavedAndLeavesForTheMenu) {
