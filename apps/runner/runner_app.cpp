@@ -367,7 +367,8 @@ int RunApp(const Options& options) {
           if (!options.shotsDir.empty()) shots.push_back(options.shotsDir + "/" + name + ".png");
         for (; reported < pilot->reports().size(); ++reported) {
           const game::Autopilot::RunReport& r = pilot->reports()[reported];
-          std::printf("run %d: distance %d, score %d, coins %d\n", r.number, r.distance, r.score, r.coins);
+          std::printf("run %d: distance %d, score %d, coins %d%s\n", r.number, r.distance, r.score, r.coins,
+                      r.challenge ? " (the challenge, which earns no coins)" : "");
           std::fflush(stdout);
         }
         if (options.runs && pilot->runsBackInMenu() >= *options.runs) eng.RequestQuit();

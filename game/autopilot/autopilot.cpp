@@ -10,6 +10,7 @@
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
 #include "engine/storage/prefs.h"
+#include "flow/main_menu.h"
 #include "literals.h"
 #include "run/course_obstacle.h"
 #include "run/run_controller.h"
@@ -248,6 +249,7 @@ void Autopilot::RunStep() {
       if (auto* rc = Object::FindObjectOfType<RunController>()) r.distance = rc->tallyBase;
       r.score = RunController::runDistance;
       r.coins = Prefs::GetInt(lit::coinsKey);
+      r.challenge = MainMenu::challengeRun;
       reports_.push_back(r);
       // A moment to read the score.
       nextPressAt_ = sceneTime_ + RandomRange(1.0f, 2.0f);

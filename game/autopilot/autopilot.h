@@ -32,6 +32,7 @@ class Autopilot : public engine::InputSource {
     int distance = 0;  // before the tally
     int score = 0;     // after it
     int coins = 0;     // the balance once the run is saved
+    bool challenge = false;  // the shop's challenge, which earns no coins
   };
 
   explicit Autopilot(uint32_t seed);

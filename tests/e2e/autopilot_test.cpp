@@ -15,13 +15,15 @@ using testing_support::RunProgram;
 
 struct Report {
   int number, distance, score, coins;
+  bool challenge;
 };
 
 std::vector<Report> Reports(const std::string& out) {
   std::vector<Report> reports;
-  static const std::regex line(R"(run (\d+): distance (\d+), score (\d+), coins (\d+))");
+  static const std::regex line(R"(run (\d+): distance (\d+), score (\d+), coins (\d+)( \(the challenge, which earns no coins\))?\n)");
   for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-    reports.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+    reports.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]),
+                       (*it)[5].matched});
   return reports;
 }
 
@@ -63,13 +65,12 @@ TEST(Autopilot, PlaysOnAndOnWithoutAnErrorOrGrowing) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     EXPECT_EQ(reports[i].number, static_cast<int>(i) + 1);
     EXPECT_GT(reports[i].distance, 0);
-    // It never spends: each run adds a fifth of its score, or nothing when it was a challenge
-    // (every second run at most).
+    // It never spends: each run adds a fifth of its score, or nothing when its line says it was
+    // the challenge (every second run at most).
     const int earned = reports[i].coins - (i > 0 ? reports[i - 1].coins : 0);
+    EXPECT_EQ(earned, reports[i].challenge ? 0 : reports[i].score / 5) << "score " << reports[i].score;
     if (i % 2 == 0) {
-      EXPECT_EQ(earned, reports[i].score / 5) << "score " << reports[i].score;
-    } else {
-      EXPECT_TRUE(earned == 0 || earned == reports[i].score / 5) << earned << " for " << reports[i].score;
+      EXPECT_FALSE(reports[i].challenge);
     }
   }
   EXPECT_GE(GameMinutes(r.out), minutes) << r.out;
@@ -93,7 +94,10 @@ TEST(Autopilot, PlaysThroughInputAloneAndItsRecordingReplaysTheSame) {
   live.insert(live.end(), watches.begin(), watches.end());
   auto r = Autoplay(dir, 2, live);
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(Reports(r.out).size(), 2u);
+  const std::vector<Report> reports = Reports(r.out);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports[0].challenge);
+  EXPECT_TRUE(reports[1].challenge) << r.out;  // its line says why its coins did not grow
 
   std::vector<json> frames = ReadTrace(dir + "/live.jsonl");
   ASSERT_FALSE(frames.empty());
