@@ -224,7 +224,8 @@ void Engine::DestroyNow(GameObject* go) {
       StopOwned(c);
       if (c->awoken_) c->OnComponentDestroy();
     }
-  go->transform_->SetParent(nullptr, true);
+  if (Transform* parent = go->transform_->parent_) std::erase(parent->children_, go->transform_);
+  go->transform_->parent_ = nullptr;
   for (GameObject* g : tree)
     if (g->objectIndex_ < objects_.size() && objects_[g->objectIndex_] == g) objects_[g->objectIndex_] = nullptr;
   needsCompact_ = true;
