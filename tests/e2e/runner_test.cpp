@@ -269,3 +269,23 @@ TEST_F(RunnerTest, ReferencesAreTracedByPathAndSetInTheSameForm) {
   EXPECT_EQ(bad.status, 3);
   EXPECT_NE(bad.err.find("bad.jsonl:1: set Character:PivotRelativeControl.lookStick"), std::string::npos) << bad.err;
 }
+
+// The showcase's large buttons leave it: Go for the game, Menu for the game's menu.
+TEST_F(RunnerTest, TheShowcaseButtonsLoadTheGameAndTheMenu) {
+  struct Case {
+    int x;  // the button's middle in GUI pixels on the default 1024x768 screen
+    const char* loads;
+  };
+  for (const Case& c : {Case{634, "game"}, Case{874, "menu"}}) {
+    std::ofstream(dir + "/in.jsonl") << "{\"frame\": 3, \"pointer\": \"down\", \"gui\": [" << c.x << ", 690]}\n"
+                                     << "{\"frame\": 4, \"pointer\": \"up\", \"gui\": [" << c.x << ", 690]}\n";
+    auto r = Run({"--scene", "showcase", "--frames", "8", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(dir + "/t.jsonl");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[3]["loads"], nlohmann::json::array()) << "a press alone does not leave";
+    EXPECT_EQ(lines[4]["loads"], nlohmann::json::array({c.loads}));
+    EXPECT_EQ(lines[4]["sounds"][0]["clip"], "blip");
+    EXPECT_EQ(lines[7]["scene"], c.loads);
+  }
+}
