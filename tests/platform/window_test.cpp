@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -149,3 +150,19 @@ TEST_F(WindowTest, TheGamesDiagnosticsStayOffAWindowsStderrUnlessVerbose) {
 }
 
 }  // namespace
+
+// A sound device that cannot be opened (here a name no machine has) costs one line of ours on
+// stderr, without the sound library's own complaints before it.
+TEST_F(WindowTest, ASoundDeviceThatCannotOpenIsOneLine) {
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "tiltway_no_such_device", 1);
+  auto r = Run({"--scene", "menu", "--frames", "3", "--fps", "0"});
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ::unsetenv("AUDIODEV");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream err(r.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("playing silently"), std::string::npos) << r.err;
+}

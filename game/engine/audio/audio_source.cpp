@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/core/frame_record.h"
@@ -10,6 +11,33 @@
 namespace engine {
 
 ENGINE_REGISTER_TYPE(AudioSource)
+
+namespace {
+// While the device is opened, the system's sound library (which SDL loads itself) keeps its
+// complaints to itself: on a machine without a sound card it prints a screenful of them before
+// SDL's own reason, which our one warning already carries.
+class QuietSoundLibrary {
+ public:
+  QuietSoundLibrary() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&Drop);
+  }
+  ~QuietSoundLibrary() {
+    if (set_) set_(nullptr);  // the library's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  QuietSoundLibrary(const QuietSoundLibrary&) = delete;
+  QuietSoundLibrary& operator=(const QuietSoundLibrary&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void Drop(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
+}  // namespace
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t) {
   t.field("clip", &AudioSource::clip)
@@ -74,6 +102,7 @@ AudioModule::AudioModule(bool headless) : headless_(headless) {
     AudioMixer::global().Reset(AudioClip::kDefaultFrequency, 2);
     return;
   }
+  QuietSoundLibrary quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("audio: ") + SDL_GetError() + "; playing silently");
     return;
