@@ -5,6 +5,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame_record.h"
+#include "engine/scene/assets.h"
 
 namespace engine {
 namespace {
@@ -89,6 +90,30 @@ TEST(AudioMixer, ANewVoicePastTheLimitTakesTheOldestOfItsClip) {
   auto out = Pull(m, fade + 1);
   EXPECT_GT(out[0], 0.5f);  // four hits and the music, the fifth hit nearly gone
   EXPECT_FLOAT_EQ(out[fade], 0.5f);
+}
+
+// A clip with a restart window starts no voice while one of its own began less than that ago;
+// without one (the default) every play starts a voice.
+TEST(AudioMixer, ARestartWindowHoldsBackPlaysOfAClipThatJustStarted) {
+  struct Case {
+    float window;
+    std::vector<int> started;  // the frames (at kRate) whose play started a voice
+  };
+  const Case cases[] = {{0, {0, 0, 200, 401, 799, 802}}, {0.1f, {0, 802}}, {0.05f, {0, 401, 802}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    AudioMixer m(kRate, 1);
+    auto clip = Constant("hurt", 0.1f, 2000);
+    clip->restartWindow = c.window;
+    std::vector<int> started;
+    int now = 0;
+    for (int at : {0, 0, 200, 401, 799, 802}) {
+      if (at > now) Pull(m, at - now);
+      now = at;
+      if (m.Play(clip, 1, false) != 0) started.push_back(at);
+    }
+    EXPECT_EQ(started, c.started);
+  }
 }
 
 TEST(AudioMixer, TheLimiterLetsQuietSoundThroughOnceAPeakHasPassed) {
@@ -212,6 +237,32 @@ TEST_F(AudioSourceTest, TwoHundredOneShotsOfOneClipInAFrameStayWithinTheLimitAnd
   for (float v : out) peak = std::max(peak, std::fabs(v));
   EXPECT_LT(peak, 1.0f);
   EXPECT_GT(peak, 0.9f);  // limited, not silenced
+}
+
+// The end of a run as the game's manifest has it: six obstacles sound their hurt clip in each of
+// 27 frames. Its restart window lets a voice start every 0.1 s, so no more than the three of the
+// last quarter second are heard at once, where every play would otherwise keep the clip's
+// voice limit full; the trace lists every play either way.
+TEST_F(AudioSourceTest, TheGamesHurtSoundAskedForEveryFrameStartsOnlyOnceInItsWindow) {
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  auto hurt = Assets::Get<AudioClip>("hurt");
+  ASSERT_GT(hurt->restartWindow, 0);
+  for (float window : {hurt->restartWindow, 0.0f}) {
+    SCOPED_TRACE(window);
+    hurt->restartWindow = window;
+    AudioMixer::global().Reset(kRate, 2);
+    FrameRecord::Clear();
+    int most = 0;
+    for (int f = 0; f < 27; ++f) {
+      for (int i = 0; i < 6; ++i) source_->PlayOneShot(hurt);
+      most = std::max(most, AudioMixer::global().voiceCount());
+      eng_.RunFrame(1.0f / 60);
+    }
+    EXPECT_EQ(FrameRecord::sounds().size(), 162u);
+    EXPECT_EQ(most, window > 0 ? 3 : AudioMixer::kVoicesPerClip);
+  }
+  Assets::Clear();
 }
 
 }  // namespace

@@ -549,6 +549,8 @@ TEST(AssetRecipes, BadRecipesSayWhatIsWrong) {
       {Snd, R"({"recipe": "sequence"})", {"missing 'notes'"}},
       {Snd, R"({"recipe": "sequence", "notes": [[440, 0.1], [440]]})", {"'notes'[1]", "[[hz, seconds]"}},
       {Snd, R"({"recipe": "sequence", "notes": [[440, 40], [440, 30]]})", {"'notes'", "60 seconds"}},
+      {Snd, R"({"recipe": "tone", "restartWindow": -0.1})", {"'restartWindow'", "0 to 10"}},
+      {Snd, R"({"recipe": "tone", "restartWindow": "soon"})", {"'restartWindow'", "\"soon\""}},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.recipe);
@@ -651,6 +653,9 @@ TEST_F(AssetRegistry, ShippedManifestsAndBuiltinsAllMake) {
   for (const char* path : {"texture/white", "texture/black", "texture/checker", "mesh/cube", "mesh/sphere",
                            "mesh/capsule", "mesh/cylinder", "mesh/plane", "mesh/quad", "sound/click"})
     EXPECT_NO_THROW(Assets::Get(path)) << path;
+  // Only the game's hurt sound, which every obstacle sounds at a run's end, holds back restarts.
+  EXPECT_FLOAT_EQ(Assets::Get<AudioClip>("hurt")->restartWindow, 0.1f);
+  EXPECT_FLOAT_EQ(Assets::Get<AudioClip>("smash")->restartWindow, 0.0f);
   auto circle = Assets::Get<Texture2D>("white_circle");
   EXPECT_EQ(circle->name, "white_circle");
   EXPECT_EQ(circle->assetPath(), "texture/white_circle");

@@ -60,6 +60,10 @@ class AudioClip : public Asset {
   // outside the clip or a size that is no whole number of frames.
   bool GetData(std::vector<float>& data, int offsetSamples) const;
 
+  // Seconds after a voice of this clip starts during which playing the clip again starts
+  // nothing: a sound asked for by many objects at once is heard once, not as a pile. 0: off.
+  float restartWindow = 0;
+
  private:
   void Make() const;  // safe from any thread: the mixer's device reads from its own
   int samples_;

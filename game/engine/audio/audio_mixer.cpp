@@ -35,8 +35,10 @@ int AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool l
   // Voices are kept oldest first, so the first live one of this clip is the one to give up.
   int same = 0;
   Voice* oldest = nullptr;
+  const double window = static_cast<double>(clip->restartWindow) * clip->frequency();
   for (Voice& v : voices_)
     if (v.clip == clip && v.fadeLeft == 0 && !Finished(v)) {
+      if (v.position < window) return 0;
       if (!oldest) oldest = &v;
       ++same;
     }

@@ -32,7 +32,8 @@ class AudioMixer {
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
 
-  // Returns the voice's id (0 for a null or empty clip).
+  // Returns the voice's id: 0 for a null or empty clip, and for a clip that a voice began less
+  // than its restartWindow ago.
   int Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop);
   void Stop(int voice);
   bool IsPlaying(int voice) const;

@@ -187,7 +187,20 @@ std::shared_ptr<AudioClip> FromRecipe(const nlohmann::json& json) {
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> MakeSoundAsset(const std::string& name, const nlohmann::json* recipe) {
+std::shared_ptr<AudioClip> MakeSoundAsset(const std::string& name, const nlohmann::json* entry) {
+  // Any manifest entry, recipe or file, may hold the clip's restart window.
+  float restartWindow = 0;
+  nlohmann::json rest;
+  const nlohmann::json* recipe = entry;
+  if (entry && entry->is_object() && entry->contains("restartWindow")) {
+    const nlohmann::json& w = (*entry)["restartWindow"];
+    if (!w.is_number() || !(w.get<double>() >= 0 && w.get<double>() <= 10))
+      throw AssetError("'restartWindow': expected seconds from 0 to 10, got " + w.dump());
+    restartWindow = w.get<float>();
+    rest = *entry;
+    rest.erase("restartWindow");
+    recipe = &rest;
+  }
   std::shared_ptr<AudioClip> clip;
   if (recipe && recipe->is_object() && recipe->contains("file")) {
     clip = ReadSoundEntry(*recipe);
@@ -202,6 +215,7 @@ std::shared_ptr<AudioClip> MakeSoundAsset(const std::string& name, const nlohman
     throw AssetError("no manifest names it and there is no such built-in (click)");
   }
   clip->name = name;
+  clip->restartWindow = restartWindow;
   return clip;
 }
 
