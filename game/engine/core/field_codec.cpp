@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math/animation_curve.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine::codec {
 

@@ -6,7 +6,7 @@
 
 #include "engine/input/screen.h"
 #include "engine/math/mathf.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
