@@ -5,7 +5,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/frame_record.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 namespace {
