@@ -166,3 +166,30 @@ TEST_F(WindowTest, ASoundDeviceThatCannotOpenIsOneLine) {
   ASSERT_EQ(lines.size(), 1u) << r.err;
   EXPECT_NE(lines[0].find("playing silently"), std::string::npos) << r.err;
 }
+
+// F11 on an X server without a window manager: nothing grants the full screen, so the window
+// keeps its size, and the game keeps laying out for it (the camera's aspect is the window's,
+// 320 × 200, never the desktop's 4:3), on the way in and on the way out.
+TEST_F(WindowTest, FullScreenThatNobodyGrantsKeepsTheWindowsSize) {
+  const std::string keys = "xdotool search --sync --name Tiltway >/dev/null; sleep 1; xdotool key F11; sleep 1.5; "
+                           "xdotool key F11";
+  std::vector<std::string> args = {"sh", "-c", keys};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t presser = 0;
+  ASSERT_EQ(posix_spawnp(&presser, "sh", nullptr, nullptr, argv.data(), environ), 0);
+  auto r = Run({"--scene", "menu", "--screen", "320x200", "--frames", "120", "--fps", "20", "--watch",
+                "Main Camera:Camera.aspect"});
+  int status = 0;
+  waitpid(presser, &status, 0);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool (scripts/install-deps installs it)";
+  int asked = 0;
+  for (const nlohmann::json& f : Trace()) {
+    for (const auto& line : f["log"]) asked += line.get<std::string>().find("screen asked for") != std::string::npos ||
+                                               line.get<std::string>().find("windowed asked for") != std::string::npos;
+    ASSERT_NEAR(f["values"]["Main Camera:Camera.aspect"].get<double>(), 1.6, 1e-4) << "frame " << f["frame"];
+  }
+  EXPECT_EQ(asked, 2) << "both presses of F11 reached the window";
+}

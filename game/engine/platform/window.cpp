@@ -13,6 +13,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/render/gl_device.h"
@@ -25,6 +26,9 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
+
+// Last: the X headers it brings define short macros (None, Status, Bool) that others' names use.
+#include <SDL2/SDL_syswm.h>
 
 namespace engine {
 
@@ -89,6 +93,15 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   // the surface when shown or read: offscreen surfaces read back unresolved, and multisampled
   // visuals cost a software display many times a frame.
   w->samples_ = config.samples > 1 ? config.samples : 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!config.offscreen && SDL_GetWindowWMInfo(w->window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    // On X, SDL takes the desktop's size as the window's the moment it asks for full screen,
+    // and keeps it when no window manager grants the change: the server's own word on the
+    // window's size is what counts there.
+    w->x11Window_ = static_cast<unsigned long>(info.info.x11.window);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
   w->UpdateSize();
   return w;
 }
@@ -171,20 +184,26 @@ void Window::UpdateSize() {
     width_ = ww;
     height_ = wh;
   }
+  ApplySize(ww);
+}
+
+void Window::ApplySize(int windowWidth) {
   Screen::SetResolution(width_, height_);
   if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
     msaaWidth_ = width_;
     msaaHeight_ = height_;
     MakeMultisampledBuffer(samples_);
   }
-  input_.SetScreen(width_, height_, ww > 0 ? static_cast<float>(width_) / ww : 1.0f);
+  input_.SetScreen(width_, height_, windowWidth > 0 ? static_cast<float>(width_) / windowWidth : 1.0f);
 }
 
 void Window::ToggleFullscreen() {
   if (offscreen_) return;
   fullscreen_ = !fullscreen_;
+  Log::Info(fullscreen_ ? "window: full screen asked for" : "window: windowed asked for");
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  UpdateSize();
+  // On X the size comes with the server's configure event, if the change is granted at all.
+  if (!x11Window_) UpdateSize();
 }
 
 bool Window::PumpEvents() {
@@ -195,7 +214,18 @@ bool Window::PumpEvents() {
     if (eventFilter && e.type != SDL_QUIT && eventFilter(e)) continue;
     if (e.type == SDL_QUIT) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (!x11Window_) UpdateSize();
+    } else if (e.type == SDL_SYSWMEVENT) {
+      const XEvent& x = e.syswm.msg->msg.x11.event;
+      if (e.syswm.msg->subsystem == SDL_SYSWM_X11 && x.type == ConfigureNotify && x.xconfigure.window == x11Window_ &&
+          (x.xconfigure.width != width_ || x.xconfigure.height != height_)) {
+        // X draws a window's pixels one to one: its drawable is the window.
+        width_ = x.xconfigure.width;
+        height_ = x.xconfigure.height;
+        ApplySize(width_);
+      }
+    }
     else if (e.type == SDL_CONTROLLERDEVICEADDED) {
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
     } else {

@@ -59,6 +59,8 @@ class Window : public InputSource {
  private:
   Window() = default;
   void UpdateSize();
+  // Lays the game out for width_ × height_; `windowWidth` is the same width in window units.
+  void ApplySize(int windowWidth);
   void MakeMultisampledBuffer(int samples);
   // Copies the multisampled picture, if there is one, into the surface's back buffer.
   void Resolve() const;
@@ -68,6 +70,7 @@ class Window : public InputSource {
   bool offscreen_ = false;
   bool fullscreen_ = false;
   int width_ = 0, height_ = 0;
+  unsigned long x11Window_ = 0;  // the X window, when SDL draws on an X server
   int samples_ = 0;  // of the window's own framebuffer; 0 when it draws straight to the surface
   int msaaWidth_ = 0, msaaHeight_ = 0;
   unsigned msaaFbo_ = 0, msaaBuffers_[2] = {0, 0};
