@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/type_info.h"
@@ -102,6 +103,7 @@ TEST(HotReload, ABrokenSceneEditLogsOneLineAndKeepsTheScene) {
 }
 
 TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
+  Engine eng;  // the assets are an engine's
   TempDir dir;
   auto manifest = [](int height) {
     return R"({"mesh": {"post": {"recipe": "cylinder", "radius": 0.5, "height": )" + std::to_string(height) +
@@ -111,7 +113,6 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
   dir.Write("hot.scene.json", SceneWith("Props"));
   Assets::Clear();
   Assets::AddFolder(dir.path.string());
-  Engine eng;
   eng.scenes().Add("hot", dir.Of("hot.scene.json"));
   eng.LoadScene("hot");
   std::shared_ptr<Asset> post = Assets::Get("mesh/post"), slab = Assets::Get("mesh/slab");
