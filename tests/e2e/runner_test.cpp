@@ -289,3 +289,41 @@ TEST_F(RunnerTest, TheShowcaseButtonsLoadTheGameAndTheMenu) {
     EXPECT_EQ(lines[7]["scene"], c.loads);
   }
 }
+
+// A watch that names nothing is said once, in the first frame, with the names it may have meant.
+TEST_F(RunnerTest, AMistypedWatchIsSaidOnceWithTheNearNames) {
+  struct Case {
+    const char* watch;
+    const char* says;  // empty: the watch names something and nothing is said
+  };
+  const std::vector<Case> cases = {
+      {"Prob:Transform.position", "no object 'Prob'; near: Probe"},
+      {"Probe:Transform.positon", "'Transform' has no field 'positon'; near: position"},
+      {"Probe:Transfrom.position", "no component type 'Transfrom'; near: Transform"},
+      {"Transform.position", "'Transform' has no class-wide value 'position'"},
+      {"Nope.field", "no class 'Nope'"},
+      {"MainMenu.uiScal", "near: uiScale"},
+      {"Probe*:Transform.position", ""},
+      {"MainMenu.uiScale", ""},
+      {"Prefs.never", ""},
+  };
+  std::vector<std::string> args = {"--scene", "probe", "--frames", "4", "--trace", dir + "/t.jsonl"};
+  for (const Case& c : cases) args.insert(args.end(), {"--watch", c.watch});
+  auto r = Run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 4u);
+  for (const Case& c : cases) {
+    const std::string head = std::string("--watch '") + c.watch + "' matches nothing in scene 'probe' at frame 0: ";
+    int said = 0;
+    for (const auto& line : lines)
+      for (const auto& l : line["log"]) {
+        const std::string text = l.get<std::string>();
+        if (text.find(head) == std::string::npos) continue;
+        ++said;
+        EXPECT_EQ(line["frame"], 0) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+      }
+    EXPECT_EQ(said, *c.says ? 1 : 0) << c.watch;
+  }
+}
