@@ -137,6 +137,7 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
 // A model whose file is swapped for a broken one and then a good one, through the real model
 // reader: the refused edit must not stop the next good one from being taken.
 TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
+  Engine eng;  // the assets are an engine's
   TempDir dir;
   const std::string markers = testing_assets::MarkerGltf();
   std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
@@ -152,7 +153,6 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Assets::Clear();
   Assets::AddFolder(dir.path.string());
-  Engine eng;
   eng.scenes().Add("hot", dir.Of("hot.scene.json"));
   eng.LoadScene("hot");
   eng.RunFrame(1.0f / 60);
