@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 
 namespace engine::testing_assets {

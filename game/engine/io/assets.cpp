@@ -1,4 +1,4 @@
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +10,7 @@
 
 #include "engine/core/engine_context.h"
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
