@@ -251,6 +251,8 @@ void Renderer::RenderCamera(Camera& cam) {
     warnedDepth_ = true;
     return;
   }
+  // Whatever this render takes from the pool goes back when it ends, however it ends.
+  RenderTexture::TemporaryScope temporaries;
   View& v = PushView(cam);
   // Culling first, with OnWillRenderObject, so helper cameras rendered from there are done
   // before this view binds its target.
