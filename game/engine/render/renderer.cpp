@@ -219,6 +219,10 @@ void Renderer::SetUpView(View& v, Camera& cam) {
 
 Renderer::View& Renderer::PushView(Camera& cam) {
   View& v = ViewAt(depth_);
+  // A render inside another must leave the outer one's material globals (its depth texture) as
+  // they were.
+  v.savedGlobals = depth_ > 0;
+  if (v.savedGlobals) Material::PushGlobals();
   ++depth_;
   v.outerCamera = Camera::current_;
   v.outerTarget = RenderTexture::active();
@@ -231,6 +235,7 @@ Renderer::View& Renderer::PushView(Camera& cam) {
 void Renderer::PopView() {
   View& v = *views_[static_cast<size_t>(--depth_)];
   Camera::current_ = v.outerCamera;
+  if (v.savedGlobals) Material::PopGlobals();
   GlDevice* d = GlDevice::current();
   RenderTexture::setActive(v.outerTarget);
   d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
