@@ -99,7 +99,7 @@ void Engine::ReportException(const Component* c, const char* message) {
   } catch (...) {
     what = "unknown exception";
   }
-  if (current_ && c && current_->Repeated(c->GetInstanceID(), where, what)) return;
+  if (Engine* e = current(); e && c && e->Repeated(c->GetInstanceID(), where, what)) return;
   Log::Error(where + ": " + what);
 }
 
