@@ -215,6 +215,35 @@ TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
   EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
 }
 
+// Files whose reader once took what it should have refused: junk after a NUL byte in a scene,
+// and a misspelt key in the input configuration that dropped its binding.
+TEST_F(RunnerTest, ASceneOrInputFileThatHoldsWhatItShouldNotStopsTheStartWithStatusThree) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"scenes/launch.scene.json", std::string(R"({"objects": []})") + '\0' + R"(, "junk": [)",
+       "launch.scene.json:1:16: a NUL byte"},
+      {"assets/input.json", R"({"axes": {"Horizontal": {"negative": [276], "positve": [275]}}})",
+       "input.json: /axes/Horizontal/positve: unknown key (negative, positive,"},
+      {"assets/input.json", R"({"axes": {}, "buton": {"Jump": [32]}})", "input.json: /buton: unknown key (axes, buttons)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir + "/data");
+    std::filesystem::create_directories(dir + "/data/scenes");
+    std::filesystem::create_directories(dir + "/data/assets");
+    std::ofstream(dir + "/data/scenes/launch.scene.json") << R"({"objects": []})";
+    std::ofstream(dir + "/data/" + c.file, std::ios::binary | std::ios::trunc) << c.text;
+    ::setenv("TILTWAY_DATA_DIR", (dir + "/data").c_str(), 1);
+    auto r = Run({"--frames", "1"});
+    ::unsetenv("TILTWAY_DATA_DIR");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 // The launch scene asks for the menu every frame once its splash is done: a bad menu is refused
 // with one line and the launch scene runs on; the same file as the first scene stops the start.
 TEST_F(RunnerTest, ABadSceneIsRefusedWholeAtRunTimeAndStopsTheStartAsTheFirst) {

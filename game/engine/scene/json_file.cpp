@@ -64,6 +64,11 @@ bool TryParseJson(const std::string& text, nlohmann::json& out, JsonProblem& pro
     problem = {at, "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"};
     return false;
   }
+  // The parser takes a NUL byte for the end of its input and would ignore whatever follows.
+  if (size_t at = text.find('\0'); at != std::string::npos) {
+    problem = {at, "a NUL byte, which no JSON text holds"};
+    return false;
+  }
   nlohmann::json result;
   Builder builder(result, /*allow_exceptions=*/false);
   if (nlohmann::json::sax_parse(text, &builder)) {
