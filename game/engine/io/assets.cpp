@@ -1,4 +1,4 @@
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
