@@ -40,6 +40,7 @@ class QuietSoundLibrary {
 }  // namespace
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t) {
+  t.summary("Plays clips from a game object on the global mixer.");
   t.field("clip", &AudioSource::clip)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .property("volume", &AudioSource::volume, &AudioSource::setVolume)
