@@ -436,3 +436,21 @@ TEST_F(RunnerTest, ASceneFolderHoldsItsOwnAssets) {
   EXPECT_EQ(shadowed.status, 3);
   EXPECT_NE(shadowed.err.find("missing.png"), std::string::npos) << shadowed.err;
 }
+
+// A reference a scene leaves out fails its handler every frame: the line is said once, and how
+// many more times it came when the run ends.
+TEST_F(RunnerTest, AReferenceLeftOutIsLoggedOnceWithItsCount) {
+  const std::string mine = dir + "/mine";
+  std::filesystem::create_directories(mine);
+  std::ofstream(mine + "/lone.scene.json")
+      << R"({"objects": [{"name": "Hero", "components": [{"type": "CharacterController"}, {"type": "PivotRelativeControl"}]}]})";
+  auto r = Run({"--scene-dir", mine, "--scene", "lone", "--frames", "30", "--trace", dir + "/t.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string line = "exception in Update of 'Hero' (PivotRelativeControl): MissingReferenceError: the reference 'moveStick' is null";
+  int logged = 0;
+  for (const auto& frame : Lines(dir + "/t.jsonl"))
+    for (const auto& l : frame["log"]) logged += l.get<std::string>().find(line) != std::string::npos;
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("(29 more times, the last in frame 29)"), std::string::npos) << r.err;
+}
