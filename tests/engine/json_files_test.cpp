@@ -11,9 +11,9 @@
 #include "engine/gui/gui_skin.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 namespace {

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <vorbis/vorbisfile.h>
 
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include "engine/core/engine_context.h"
 #include "engine/input/screen.h"
 #include "engine/math/mathf.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/image_decoder.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
+#include "engine/io/image_decoder.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

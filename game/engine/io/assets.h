@@ -12,7 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 #include <cerrno>
 #include <cstring>
