@@ -139,6 +139,7 @@ TEST(TextureRecipes, LayersStackPicturesAndText) {
 // A small manifest may not ask for costly pictures: layers are counted with the nested ones, and
 // so are the pixels they draw. Each is refused before the work, read from a manifest on disk.
 TEST(TextureRecipes, ATextureMayNotAskForTooManyLayersOrPixels) {
+  Engine eng;  // the assets are an engine's
   auto layers = [](int n, const json& layer) {
     json list = json::array();
     for (int i = 0; i < n; ++i) list.push_back(layer);
