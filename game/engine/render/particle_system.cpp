@@ -24,7 +24,8 @@ void ParticleSystem::Describe(TypeInfo<ParticleSystem>& t) {
       .field("gravityModifier", &ParticleSystem::gravityModifier)
       .field("coneAngle", &ParticleSystem::coneAngle)
       .field("maxParticles", &ParticleSystem::maxParticles)
-      .field("material", &ParticleSystem::material);
+      .property("material", &ParticleSystem::particleMaterial,
+                &ParticleSystem::setParticleMaterial);
 }
 
 void ParticleSystem::OnComponentAwake() {
@@ -81,6 +82,15 @@ void ParticleSystem::Emit(int count) {
     Vector3 dir(sz * std::cos(phi), cz, sz * std::sin(phi));
     particles_.push_back({origin, rot * dir * startSpeed, 0, startLifetime});
   }
+}
+
+Bounds ParticleSystem::bounds() {
+  if (particles_.empty()) return Bounds(transform()->position(), Vector3::zero());
+  Bounds b(particles_[0].position, Vector3::zero());
+  for (const Particle& p : particles_) b.Encapsulate(p.position);
+  const float sprite = std::max(std::fabs(startSize), std::fabs(endSize));
+  b.Expand(sprite);
+  return b;
 }
 
 void ParticleSystem::Simulate(float dt) {
