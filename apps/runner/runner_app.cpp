@@ -37,6 +37,7 @@
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
 #include "engine/tools/dev_tools.h"
+#include "engine/tools/type_reference.h"
 #include "autopilot/autopilot.h"
 #include "game.h"
 #include "literals.h"
@@ -183,6 +184,14 @@ bool PersonTookOver(const std::vector<engine::InputEvent>& events) {
 }
 
 }  // namespace
+
+int ListTypes(const std::string& form) {
+  // Class-wide values held by an engine read as they start in a fresh one.
+  engine::Engine eng;
+  const std::string text = form == "json" ? engine::TypeReference::Json().dump(2) + "\n" : engine::TypeReference::Markdown();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : Fail(kExitOutputFailed, std::string("--list-types: ") + std::strerror(errno));
+}
 
 int RunApp(const Options& options) {
   const std::string data = DataDir();

@@ -356,3 +356,51 @@ TEST_F(RunnerTest, AMistypedWatchIsSaidOnceWithTheNearNames) {
     EXPECT_EQ(said, *c.says ? 1 : 0) << c.watch;
   }
 }
+
+// docs/components.md is what the runner prints from the type table, so a field added, renamed
+// or given another default without the page made again fails here.
+TEST_F(RunnerTest, TheComponentReferenceIsTheTypeTable) {
+  auto md = RunProgram(TILTWAY_RUNNER, {"--list-types"});
+  ASSERT_EQ(md.status, 0) << md.err;
+  const std::string page = ReadFile(std::string(TILTWAY_TEST_DIR) + "/../docs/components.md");
+  EXPECT_TRUE(md.out == page) << "docs/components.md is out of date: build/runner --list-types > docs/components.md";
+
+  auto js = RunProgram(TILTWAY_RUNNER, {"--list-types=json"});
+  ASSERT_EQ(js.status, 0) << js.err;
+  const nlohmann::json types = nlohmann::json::parse(js.out);
+  auto find = [&](const std::string& name) {
+    for (const auto& t : types)
+      if (t["name"] == name) return t;
+    return nlohmann::json();
+  };
+  for (const char* name : {"TouchJoystick", "PivotRelativeControl", "VignetteEffect", "ScreenImage", "ParticleSystem", "BoxCollider"}) {
+    const nlohmann::json t = find(name);
+    ASSERT_TRUE(t.is_object()) << name;
+    EXPECT_FALSE(t["summary"].get<std::string>().empty()) << name;
+    for (const auto& f : t["fields"]) {
+      EXPECT_FALSE(f["kind"].get<std::string>().empty()) << name << "." << f["name"];
+      EXPECT_FALSE(f["doc"].get<std::string>().empty()) << name << "." << f["name"];
+      EXPECT_TRUE(f["role"] == "setting" || f["role"] == "state") << name << "." << f["name"];
+    }
+    EXPECT_NE(page.find("## " + std::string(name) + "\n"), std::string::npos) << name;
+  }
+  // Defaults come from a fresh instance, kinds from the field's own type.
+  const nlohmann::json stick = find("TouchJoystick");
+  for (const auto& f : stick["fields"]) {
+    if (f["name"] == "value") {
+      EXPECT_EQ(f["range"], "-1..1");
+      EXPECT_EQ(f["kind"], "Vector2");
+    }
+    if (f["name"] == "ownerFinger") {
+      EXPECT_EQ(f["default"], -1);
+    }
+  }
+  for (const auto& f : find("PivotRelativeControl")["fields"])
+    if (f["name"] == "lookStick") {
+      EXPECT_EQ(f["kind"], "ref TouchJoystick");
+    }
+
+  auto bad = RunProgram(TILTWAY_RUNNER, {"--list-types=yaml"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--list-types takes markdown (the default) or json"), std::string::npos) << bad.err;
+}

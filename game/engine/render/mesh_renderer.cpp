@@ -8,8 +8,12 @@ namespace engine {
 ENGINE_REGISTER_TYPE(MeshFilter)
 ENGINE_REGISTER_TYPE(MeshRenderer)
 
-void MeshFilter::Describe(TypeInfo<MeshFilter>& t) { t.field("mesh", &MeshFilter::mesh); }
+void MeshFilter::Describe(TypeInfo<MeshFilter>& t) {
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
+  t.field("mesh", &MeshFilter::mesh);
+}
 void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
   t.field("materials", static_cast<std::vector<std::shared_ptr<Material>> MeshRenderer::*>(
                            &MeshRenderer::sharedMaterials_));
 }

@@ -18,7 +18,9 @@ namespace engine {
 class Renderer : public Behaviour {
   ENGINE_TYPE(Renderer, Behaviour)
  public:
-  static void Describe(TypeInfo<Renderer>&) {}
+  static void Describe(TypeInfo<Renderer>& t) {
+    t.summary("What mesh renderers and particle systems share: whether they draw, their materials and bounds.");
+  }
 
   Material* sharedMaterial() const {
     return sharedMaterials_.empty() ? nullptr : sharedMaterials_[0].get();
