@@ -217,6 +217,8 @@ int RunApp(const Options& options) {
   std::vector<engine::ScriptEvent> script;
   try {
     engine::Assets::AddFolder(data + "/assets");
+    // A folder of one's own scenes is also a folder of their assets, searched before the shipped ones.
+    for (const std::string& dir : options.sceneDirs) engine::Assets::AddFolder(dir);
     if (std::filesystem::exists(data + "/assets/input.json")) engine::Input::LoadConfig(data + "/assets/input.json");
     if (!options.input.empty()) script = engine::InputScript::ReadFile(options.input);
   } catch (const std::exception& e) {

@@ -404,3 +404,53 @@ TEST_F(RunnerTest, TheComponentReferenceIsTheTypeTable) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--list-types takes markdown (the default) or json"), std::string::npos) << bad.err;
 }
+
+// A folder of one's own scenes is also their asset folder: files found there by name, manifests
+// read there, and both taken before the shipped ones of the same name.
+TEST_F(RunnerTest, ASceneFolderHoldsItsOwnAssets) {
+  const std::string mine = dir + "/mine";
+  std::filesystem::create_directories(mine + "/textures");
+  {
+    // A 2 x 2 picture as uncompressed 32-bit TGA.
+    std::ofstream tga(mine + "/textures/dot.tga", std::ios::binary);
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+    tga.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int i = 0; i < 4; ++i) tga.write("\x20\x40\xff\xff", 4);
+  }
+  std::ofstream(mine + "/mine.assets.json") << R"({"texture": {"ring": {"file": "textures/dot.tga"}}})";
+  std::ofstream(mine + "/dots.scene.json") << R"({"objects": [
+    {"name": "Dot", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/dot"}}]},
+    {"name": "Ring", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/ring"}}]}]})";
+  auto r = Run({"--scene-dir", mine, "--scene", "dots", "--frames", "2", "--trace", dir + "/t.jsonl", "--watch", "*:ScreenImage.texture"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["values"]["Dot:ScreenImage.texture"], "dot");
+  EXPECT_EQ(lines[1]["values"]["Ring:ScreenImage.texture"], "ring");
+
+  // The folder's recipe for a shipped name is the one taken: here it names a file that is not there.
+  std::ofstream(mine + "/mine.assets.json") << R"({"texture": {"star": {"file": "textures/missing.png"}}})";
+  std::ofstream(mine + "/dots.scene.json") << R"({"objects": [
+    {"name": "Star", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/star"}}]}]})";
+  auto shadowed = Run({"--scene-dir", mine, "--scene", "dots", "--frames", "1"});
+  EXPECT_EQ(shadowed.status, 3);
+  EXPECT_NE(shadowed.err.find("missing.png"), std::string::npos) << shadowed.err;
+}
+
+// A reference a scene leaves out fails its handler every frame: the line is said once, and how
+// many more times it came when the run ends.
+TEST_F(RunnerTest, AReferenceLeftOutIsLoggedOnceWithItsCount) {
+  const std::string mine = dir + "/mine";
+  std::filesystem::create_directories(mine);
+  std::ofstream(mine + "/lone.scene.json")
+      << R"({"objects": [{"name": "Hero", "components": [{"type": "CharacterController"}, {"type": "PivotRelativeControl"}]}]})";
+  auto r = Run({"--scene-dir", mine, "--scene", "lone", "--frames", "30", "--trace", dir + "/t.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string line = "exception in Update of 'Hero' (PivotRelativeControl): MissingReferenceError: the reference 'moveStick' is null";
+  int logged = 0;
+  for (const auto& frame : Lines(dir + "/t.jsonl"))
+    for (const auto& l : frame["log"]) logged += l.get<std::string>().find(line) != std::string::npos;
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("(29 more times, the last in frame 29)"), std::string::npos) << r.err;
+}
