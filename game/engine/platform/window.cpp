@@ -188,7 +188,7 @@ void Window::UpdateSize() {
 }
 
 void Window::ApplySize(int windowWidth) {
-  Screen::SetResolution(width_, height_);
+  if (EngineContext::current()) Screen::SetResolution(width_, height_);  // none yet: the engine made next sets it
   if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
     msaaWidth_ = width_;
     msaaHeight_ = height_;
