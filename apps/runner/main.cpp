@@ -7,10 +7,7 @@
 int main(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "runner: %s\n%s\n", error.c_str(), UsageLine());
-    return kExitBadArguments;
-  }
+  if (!ParseOptions(argc, argv, options, error)) return FailArguments(error);
   if (options.help) {
     std::printf("%s\n\n%s", UsageLine(), HelpText());
     return kExitOk;

@@ -80,8 +80,9 @@ const char* HelpText() {
          "  --watch-files           reload scenes, asset recipes and shaders when they are saved\n"
          "  --help                  this text\n"
          "\n"
-         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file, 4 an output file\n"
-         "(--trace, --record, --screenshot) could not be written.\n";
+         "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file (a scripted set\n"
+         "that names no value too), 4 an output file (--trace, --record, --screenshot) could not\n"
+         "be made or written.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {

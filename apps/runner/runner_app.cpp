@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -44,9 +46,20 @@ namespace {
 using nlohmann::ordered_json;
 using engine::Value;
 
+}  // namespace
+
+int FailArguments(const std::string& error) {
+  std::fprintf(stderr, "runner: %s (runner --help lists the flags)\n", error.c_str());
+  return kExitBadArguments;
+}
+
+namespace {
+
+std::string ScreenText(const Options& o) { return std::to_string(o.screenWidth) + "x" + std::to_string(o.screenHeight); }
+
 int Fail(int code, const std::string& message) {
+  if (code == kExitBadArguments) return FailArguments(message);
   std::fprintf(stderr, "runner: %s\n", message.c_str());
-  if (code == kExitBadArguments) std::fprintf(stderr, "%s\n", UsageLine());
   return code;
 }
 
@@ -184,11 +197,11 @@ int RunApp(const Options& options) {
 
   TraceWriter trace;
   if (!options.trace.empty() && !trace.Open(options.trace))
-    return Fail(kExitBadArguments, "--trace " + options.trace + ": cannot be written");
+    return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
   std::ofstream record;
   if (!options.record.empty()) {
     record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) return Fail(kExitBadArguments, "--record " + options.record + ": cannot be written");
+    if (!record) return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
   }
 
   try {
@@ -207,6 +220,14 @@ int RunApp(const Options& options) {
 
   std::unique_ptr<engine::Window> window;
   if (rendering) {
+    // Colour and depth for each sample and for the resolved picture. Past an eighth of the
+    // machine's memory a run only swaps, or is killed, for a picture nobody can use.
+    const int samples = std::max(1, options.msaa.value_or(4));
+    const double bytes = 8.0 * options.screenWidth * options.screenHeight * (samples + 1);
+    const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (memory > 0 && bytes > memory / 8)
+      return FailArguments("--screen " + ScreenText(options) + ": its frame buffers (" + std::to_string(int(bytes / (1 << 20))) +
+                           " MiB with " + std::to_string(samples) + " sample(s) per pixel) exceed an eighth of this machine's memory");
     engine::WindowConfig wc;
     wc.title = game::Title();
     wc.width = options.screenWidth;
@@ -217,6 +238,10 @@ int RunApp(const Options& options) {
     window = engine::Window::Open(wc, why);
     if (!window) return Fail(kExitBadFile, "cannot render: " + why);
     if (!engine::GlDevice::Create()) return Fail(kExitBadFile, "cannot render: OpenGL 3.3 is not available");
+    if (const int most = engine::GlDevice::current()->maxTargetSize();
+        options.screenWidth > most || options.screenHeight > most)
+      return FailArguments("--screen " + ScreenText(options) + ": this device draws at most " + std::to_string(most) + "x" +
+                           std::to_string(most));
     // Mesa's software rasteriser takes several times the frame for anisotropic filtering, and
     // about ten times for resolving a multisampled picture into a window (offscreen it does not);
     // a GPU does both for next to nothing.
@@ -267,6 +292,7 @@ int RunApp(const Options& options) {
   // Headless frames run as fast as they can on the fixed frame time.
   engine::FramePacer pacer(options.headless ? 0 : options.fps);
   bool quitRecorded = false;
+  std::string scriptFault;
   double now = 0;
   uint64_t lastCounter = 0;
 
@@ -277,8 +303,9 @@ int RunApp(const Options& options) {
         case engine::ScriptEvent::Kind::Input: engine::Input::Queue(e.input); break;
         case engine::ScriptEvent::Kind::Set: {
           std::string why;
-          if (!engine::ValuePaths::Write(eng, e.path, e.value, &why))
-            engine::Log::Error("set " + e.path + ": " + why);
+          // A value that names nothing is a fault of the script, like a malformed line.
+          if (!engine::ValuePaths::Write(eng, e.path, e.value, &why) && scriptFault.empty())
+            scriptFault = e.where + ": set " + e.path + ": " + why;
           break;
         }
         case engine::ScriptEvent::Kind::Quit: eng.RequestQuit(); break;
@@ -330,6 +357,7 @@ int RunApp(const Options& options) {
       }
       if (window && !window->PumpEvents()) eng.RequestQuit();
       eng.RunFrame(tools ? tools->BeforeFrame(dt) : dt);
+      if (!scriptFault.empty()) return Fail(kExitBadFile, scriptFault);
       std::vector<std::string> shots;
       for (const Screenshot& shot : options.screenshots)
         if (shot.frame == frame) shots.push_back(shot.file);
@@ -349,8 +377,9 @@ int RunApp(const Options& options) {
       if (tools && overlayInShots) tools->AfterFrame();
       if (window) {
         for (const std::string& file : shots) {
-          if (!engine::Window::WritePng(file, window->width(), window->height(), window->ReadPixels())) {
-            std::fprintf(stderr, "runner: screenshot %s: cannot be written\n", file.c_str());
+          std::string why;
+          if (!engine::Window::WritePng(file, window->width(), window->height(), window->ReadPixels(), &why)) {
+            std::fprintf(stderr, "runner: screenshot %s: cannot be written: %s\n", file.c_str(), why.c_str());
             screenshotFailed = true;
           }
         }

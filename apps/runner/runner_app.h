@@ -5,3 +5,5 @@
 enum ExitCode { kExitOk = 0, kExitBadArguments = 2, kExitBadFile = 3, kExitOutputFailed = 4 };
 
 int RunApp(const Options& options);
+// One line on stderr for a bad argument, pointing to --help; returns kExitBadArguments.
+int FailArguments(const std::string& error);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -127,8 +128,10 @@ TEST_P(RunnerBadInputTest, GivesOneClearLineAndTheRightStatus) {
   auto r = Run(args);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  // One line each; a bad argument points to --help rather than printing the usage.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   if (c.status == 2) {
-    EXPECT_NE(r.err.find("usage: runner"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("runner --help"), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/prefs.json")) << "saved progress was written";
 }
@@ -172,7 +175,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{{"--scene", "probe", "--frames", "3", "--record", "/dev/full"}, "{\"frame\": 1, \"key\": 32, \"down\": true}\n", 4,
                "--record /dev/full: cannot be written"},
         BadRun{{"--scene", "probe", "--frames", "1", "--screenshot", "/dev/full@0"}, nullptr, 4,
-               "screenshot /dev/full: cannot be written"}));
+               "screenshot /dev/full: cannot be written"},
+        BadRun{{"--scene", "probe", "--frames", "3", "--trace", "/nonexistent/t.jsonl"}, nullptr, 4,
+               "--trace /nonexistent/t.jsonl: cannot be written: No such file or directory"},
+        BadRun{{"--scene", "probe", "--frames", "3", "--record", "/nonexistent/r.jsonl"}, nullptr, 4,
+               "--record /nonexistent/r.jsonl: cannot be written: No such file or directory"},
+        BadRun{{"--scene", "probe", "--frames", "1", "--screenshot", "/dev/null/shots/s.png@0"}, nullptr, 4,
+               "screenshot /dev/null/shots/s.png: cannot be written: folder /dev/null/shots cannot be made: Not a directory"},
+        // A set that names nothing stops the run at its line, as a malformed line would.
+        BadRun{{"--scene", "probe", "--frames", "5"}, "{\"frame\": 0, \"quit\": false}\n{\"frame\": 2, \"set\": {\"Probe:Transform.positon\": 1}}\n", 3,
+               "bad.jsonl:2: set Probe:Transform.positon: Transform has no field 'positon'"},
+        BadRun{{"--scene", "probe", "--frames", "5"}, "{\"frame\": 1, \"set\": {\"Nobody.field\": 1}}\n", 3,
+               "bad.jsonl:1: set Nobody.field: no class named 'Nobody'"},
+        BadRun{{"--scene", "probe", "--frames", "1", "--render", "--screen", "16384x16384"}, nullptr, 2,
+               "--screen 16384x16384: its frame buffers"}));
 
 TEST_F(RunnerTest, AnUnreadablePrefsFileIsMovedAsideAndTheRunStartsFresh) {
   std::ofstream(dir + "/prefs.json") << "{ not json";

@@ -201,3 +201,53 @@ TEST_F(FrameTest, FindAndComponentLookups) {
   engine::Object::DestroyImmediate(holder);
   EXPECT_EQ(a->GetComponent<testing_support::RefHolder>(), nullptr);
 }
+
+namespace {
+// On its way out it tries to grow its dying object and to hang objects on it; with `adopter`
+// it also tries to hand its own child to a living object.
+class Clinger : public engine::ScriptComponent {
+  ENGINE_TYPE(Clinger, engine::ScriptComponent)
+ public:
+  static void Describe(engine::TypeInfo<Clinger>&) {}
+  static inline engine::Component* added = nullptr;
+  static inline GameObject* hung = nullptr;
+  static inline GameObject* adopter = nullptr;
+  void OnDestroy() override {
+    for (int i = 0; i < 64; ++i) added = gameObject()->AddComponent<testing_support::Recorder>();
+    hung = GameObject::Create("hung");
+    hung->transform()->SetParent(transform(), false);
+    if (adopter && transform()->childCount() > 0)
+      transform()->GetChild(0)->SetParent(adopter->transform(), false);
+  }
+};
+}  // namespace
+
+// Growing a dying object's component list, or parenting an object to it or out of it, during
+// its OnDestroy: the engine walks the list being grown and frees the parent the child keeps.
+TEST_F(FrameTest, ADyingObjectTakesNoNewComponentsOrChildren) {
+  for (bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "every object" : "one object");
+    Clinger::adopter = GameObject::Create("adopter");
+    engine::Ref<GameObject> adopter(Clinger::adopter);
+    auto* dying = GameObject::Create("dying");
+    GameObject::Create("kid")->transform()->SetParent(dying->transform(), false);
+    dying->AddComponent<Clinger>();
+    engine::Log::TakeFrameLines();
+    if (unload) {
+      eng.DestroyAll();
+    } else {
+      engine::Object::DestroyImmediate(dying);
+      EXPECT_EQ(adopter->transform()->childCount(), 0);
+    }
+    EXPECT_EQ(Clinger::added, nullptr);
+    ASSERT_NE(Clinger::hung, nullptr);
+    EXPECT_EQ(Clinger::hung->transform()->parent(), nullptr);
+    EXPECT_FALSE(engine::Log::TakeFrameLines().empty());  // each refusal says so
+    eng.RunFrame(kDt);
+    engine::Object::DestroyImmediate(Clinger::hung);
+    if (adopter) engine::Object::DestroyImmediate(adopter.get());
+    Clinger::added = nullptr;
+    Clinger::hung = nullptr;
+    Clinger::adopter = nullptr;
+  }
+}

@@ -98,6 +98,11 @@ Component* GameObject::AddComponent(const TypeDesc& type) {
     Log::Error("AddComponent: an object has exactly one Transform");
     return nullptr;
   }
+  // The engine is walking this list to destroy what is on it.
+  if (destroyed_) {
+    Log::Error("AddComponent: '" + name + "' is being destroyed; no " + type.name + " is added");
+    return nullptr;
+  }
   Component* c = type.factory().release();
   c->gameObject_ = this;
   c->type_ = &c->type();

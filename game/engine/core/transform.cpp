@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ ENGINE_REGISTER_TYPE(Transform)
 
 void Transform::MarkDirty() {
   hasChanged = true;
-  ++changeCount_;
+  if (EngineContext* c = EngineContext::current()) ++c->transformChanges;
   if (dirty_) {
     // Children of a dirty transform are dirty already, but may have had hasChanged cleared.
     for (Transform* c : children_) c->MarkDirty();
@@ -121,6 +122,15 @@ void Transform::LookAt(const Transform* target, const Vector3& worldUp) {
 
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (p == parent_ || p == this || (p && p->IsChildOf(this))) return;
+  // A dying object's subtree is deleted as one: nothing may join it or leave it on the way out.
+  const GameObject* dying = gameObject()->destroyed_           ? gameObject()
+                            : p && p->gameObject()->destroyed_ ? p->gameObject()
+                                                               : nullptr;
+  if (dying) {
+    Log::Error("SetParent: '" + dying->name + "' is being destroyed; '" + gameObject()->name +
+               "' keeps its parent");
+    return;
+  }
   Vector3 pos = position();
   Quaternion rot = rotation();
   Vector3 scale = lossyScale();

@@ -172,6 +172,7 @@ std::vector<ScriptEvent> InputScript::ParseLine(const std::string& line, int lin
       s.frame = frame;
       s.kind = ScriptEvent::Kind::Set;
       s.path = p;
+      s.where = where;
       s.value = JsonToValue(v);
       if (s.value.isNull() && !v.is_null()) fail("the value of '" + p + "' must be a number, text, true/false, a list of numbers or null");
       out.push_back(std::move(s));

@@ -25,6 +25,7 @@ struct ScriptEvent {
   InputEvent input;
   std::string path;  // Set
   Value value;       // Set
+  std::string where; // Set: "file:line", for a value that turns out to name nothing
   float dt = 0;      // FrameTime
 };
 

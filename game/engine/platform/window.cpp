@@ -1,6 +1,7 @@
 #include "engine/platform/window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,21 +236,29 @@ std::vector<uint8_t> Window::ReadPixels() const {
   return rgba;
 }
 
-bool Window::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+bool Window::WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                      std::string* why) {
+  auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!parent.empty() && !std::filesystem::create_directories(parent, ec) && ec)
+    return fail("folder " + parent.string() + " cannot be made: " + ec.message());
   // Encoded in memory and written here, where every failure is seen: the encoder's own file
   // writing ignores a full disk.
   std::string png;
   auto append = [](void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
   };
-  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) return false;
+  if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) return fail("the picture cannot be encoded");
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  if (!f) return fail(std::strerror(errno));
   const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  return (std::fclose(f) == 0) && written;
+  const int writeError = written ? 0 : errno;
+  if (std::fclose(f) != 0 || !written) return fail(std::strerror(writeError ? writeError : errno));
+  return true;
 }
 
 }  // namespace engine

@@ -52,7 +52,9 @@ class Window : public InputSource {
 
   // The back buffer as opaque RGBA, top row first.
   std::vector<uint8_t> ReadPixels() const;
-  static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+  // False with the reason in `why` (the folder or file that could not be made, and the system's word).
+  static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                       std::string* why = nullptr);
 
  private:
   Window() = default;

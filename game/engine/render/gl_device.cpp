@@ -221,6 +221,14 @@ bool GlDevice::software() const {
          name.find("swrast") != std::string::npos;
 }
 
+int GlDevice::maxTargetSize() const {
+  GLint viewport[2] = {0, 0}, renderbuffer = 0, texture = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  return std::min({viewport[0], viewport[1], renderbuffer, texture});
+}
+
 void GlDevice::BindTarget(RenderTexture* t) {
   if (t && !t->IsCreated()) t->Create();
   target_ = t;

@@ -74,6 +74,8 @@ class GlDevice {
 
   // The context is drawn by the CPU (Mesa's llvmpipe, softpipe or swrast).
   bool software() const;
+  // The widest and tallest picture the device can draw into (viewport, render buffers, textures).
+  int maxTargetSize() const;
 
   void ApplyPass(const ShaderPass& pass);
   void UseProgram(const GlProgram* p);
