@@ -77,11 +77,14 @@ Renderer::~Renderer() {
 
 bool Renderer::drawing() const { return GlDevice::current() != nullptr; }
 
-Material* Renderer::Builtin(const char* shader) {
+Material* Renderer::Builtin(const char* shader, const char* keyword) {
+  const std::string key = keyword ? std::string(shader) + " " + keyword : std::string(shader);
   for (auto& [n, m] : builtins_)
-    if (n == shader) return m.get();
+    if (n == key) return m.get();
   auto sh = Shader::Find(shader);
-  builtins_.emplace_back(shader, sh ? std::make_shared<Material>(sh) : nullptr);
+  auto m = sh ? std::make_shared<Material>(sh) : nullptr;
+  if (m && keyword) m->EnableKeyword(keyword);
+  builtins_.emplace_back(key, std::move(m));
   return builtins_.back().second.get();
 }
 
@@ -681,7 +684,7 @@ void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
   GlDevice* d = GlDevice::current();
   if (!d || commands.empty()) return;
   Material* gui = Builtin("gui");
-  Material* text = Builtin("text");
+  Material* text = Builtin("gui", "TEXT");
   if (!gui || !text) return;
   RenderTexture::setActive(nullptr);
   const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
@@ -702,7 +705,7 @@ void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
     if (m != currentMaterial) {
       if (!m->SetPass(0)) return false;
       const Shader* sh = m->shader()->Effective();
-      GlProgram* prog = sh->Program(0, 0);
+      GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
       SetMatrix(prog->uProjection, ortho);
       textureUnit = prog->SamplerUnit("_MainTex");
       prog->stamp = 0;

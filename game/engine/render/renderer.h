@@ -98,7 +98,8 @@ class Renderer : public EngineModule, public GuiPainter {
   void DrawSky(Camera& cam);
   void DrawParticles(View& v, Camera& cam);
   void DrawScreenImages();
-  Material* Builtin(const char* shader);
+  // The engine's own material of a shader, made on first use; with `keyword` enabled when given.
+  Material* Builtin(const char* shader, const char* keyword = nullptr);
 
   static inline Renderer* current_ = nullptr;
   Stats stats_;
