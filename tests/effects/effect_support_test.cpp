@@ -39,7 +39,9 @@ TEST_F(EffectSupportTest, AMissingShaderTurnsTheEffectOffOnceAndThePictureGoesTh
   Log::TakeFrameLines();
   auto first = Frame();
   const auto lines = Log::TakeFrameLines();
-  EXPECT_TRUE(Contains(lines, "No shader set on image effect VignetteEffect"));
+  // The line names the field left empty, of the three.
+  EXPECT_TRUE(Contains(lines, "No shader set on image effect VignetteEffect: its field chromAberrationShader names no shader"));
+  EXPECT_FALSE(Contains(lines, "field vignetteShader"));
   EXPECT_FALSE(e->enabled());
   EXPECT_TRUE(Near(At(first, 2, 2), Color32(51, 102, 153)));  // corners not darkened
   Frame();
