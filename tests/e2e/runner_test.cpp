@@ -215,6 +215,35 @@ TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
   EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
 }
 
+// Files whose reader once took what it should have refused: junk after a NUL byte in a scene,
+// and a misspelt key in the input configuration that dropped its binding.
+TEST_F(RunnerTest, ASceneOrInputFileThatHoldsWhatItShouldNotStopsTheStartWithStatusThree) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"scenes/launch.scene.json", std::string(R"({"objects": []})") + '\0' + R"(, "junk": [)",
+       "launch.scene.json:1:16: a NUL byte"},
+      {"assets/input.json", R"({"axes": {"Horizontal": {"negative": [276], "positve": [275]}}})",
+       "input.json: /axes/Horizontal/positve: unknown key (negative, positive,"},
+      {"assets/input.json", R"({"axes": {}, "buton": {"Jump": [32]}})", "input.json: /buton: unknown key (axes, buttons)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir + "/data");
+    std::filesystem::create_directories(dir + "/data/scenes");
+    std::filesystem::create_directories(dir + "/data/assets");
+    std::ofstream(dir + "/data/scenes/launch.scene.json") << R"({"objects": []})";
+    std::ofstream(dir + "/data/" + c.file, std::ios::binary | std::ios::trunc) << c.text;
+    ::setenv("TILTWAY_DATA_DIR", (dir + "/data").c_str(), 1);
+    auto r = Run({"--frames", "1"});
+    ::unsetenv("TILTWAY_DATA_DIR");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 // The launch scene asks for the menu every frame once its splash is done: a bad menu is refused
 // with one line and the launch scene runs on; the same file as the first scene stops the start.
 TEST_F(RunnerTest, ABadSceneIsRefusedWholeAtRunTimeAndStopsTheStartAsTheFirst) {
@@ -243,4 +272,87 @@ TEST_F(RunnerTest, HelpPrintsTheFlags) {
   auto r = RunProgram(TILTWAY_RUNNER, {"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--scene-dir"), std::string::npos);
+}
+
+// A reference is traced as what it names, a null one as null, and a scripted set takes the
+// traced form back.
+TEST_F(RunnerTest, ReferencesAreTracedByPathAndSetInTheSameForm) {
+  std::ofstream(dir + "/in.jsonl") << R"({"frame": 2, "set": {"Character:PivotRelativeControl.lookStick": null}}
+{"frame": 4, "set": {"Character:PivotRelativeControl.lookStick": "LookStick:TouchJoystick"}}
+{"frame": 5, "set": {"Character:PivotRelativeControl.lookStick": "MoveStick"}}
+)";
+  auto r = Run({"--scene", "sticks", "--frames", "6", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl", "--watch",
+                "Character:PivotRelativeControl.lookStick", "--watch", "Character:PivotRelativeControl.body"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 6u);
+  const std::string stick = "Character:PivotRelativeControl.lookStick";
+  EXPECT_EQ(lines[0]["values"][stick], "LookStick:TouchJoystick");
+  EXPECT_EQ(lines[0]["values"]["Character:PivotRelativeControl.body"], "Character:Transform");
+  EXPECT_TRUE(lines[2]["values"][stick].is_null());
+  EXPECT_EQ(lines[4]["values"][stick], "LookStick:TouchJoystick");
+  EXPECT_EQ(lines[5]["values"][stick], "MoveStick:TouchJoystick");  // a path alone takes its first joystick
+
+  std::ofstream(dir + "/bad.jsonl") << R"({"frame": 1, "set": {"Character:PivotRelativeControl.lookStick": "Nowhere:TouchJoystick"}})";
+  auto bad = Run({"--scene", "sticks", "--frames", "3", "--input", dir + "/bad.jsonl"});
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_NE(bad.err.find("bad.jsonl:1: set Character:PivotRelativeControl.lookStick"), std::string::npos) << bad.err;
+}
+
+// The showcase's large buttons leave it: Go for the game, Menu for the game's menu.
+TEST_F(RunnerTest, TheShowcaseButtonsLoadTheGameAndTheMenu) {
+  struct Case {
+    int x;  // the button's middle in GUI pixels on the default 1024x768 screen
+    const char* loads;
+  };
+  for (const Case& c : {Case{634, "game"}, Case{874, "menu"}}) {
+    std::ofstream(dir + "/in.jsonl") << "{\"frame\": 3, \"pointer\": \"down\", \"gui\": [" << c.x << ", 690]}\n"
+                                     << "{\"frame\": 4, \"pointer\": \"up\", \"gui\": [" << c.x << ", 690]}\n";
+    auto r = Run({"--scene", "showcase", "--frames", "8", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(dir + "/t.jsonl");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[3]["loads"], nlohmann::json::array()) << "a press alone does not leave";
+    EXPECT_EQ(lines[4]["loads"], nlohmann::json::array({c.loads}));
+    EXPECT_EQ(lines[4]["sounds"][0]["clip"], "blip");
+    EXPECT_EQ(lines[7]["scene"], c.loads);
+  }
+}
+
+// A watch that names nothing is said once, in the first frame, with the names it may have meant.
+TEST_F(RunnerTest, AMistypedWatchIsSaidOnceWithTheNearNames) {
+  struct Case {
+    const char* watch;
+    const char* says;  // empty: the watch names something and nothing is said
+  };
+  const std::vector<Case> cases = {
+      {"Prob:Transform.position", "no object 'Prob'; near: Probe"},
+      {"Probe:Transform.positon", "'Transform' has no field 'positon'; near: position"},
+      {"Probe:Transfrom.position", "no component type 'Transfrom'; near: Transform"},
+      {"Transform.position", "'Transform' has no class-wide value 'position'"},
+      {"Nope.field", "no class 'Nope'"},
+      {"MainMenu.uiScal", "near: uiScale"},
+      {"Probe*:Transform.position", ""},
+      {"MainMenu.uiScale", ""},
+      {"Prefs.never", ""},
+  };
+  std::vector<std::string> args = {"--scene", "probe", "--frames", "4", "--trace", dir + "/t.jsonl"};
+  for (const Case& c : cases) args.insert(args.end(), {"--watch", c.watch});
+  auto r = Run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 4u);
+  for (const Case& c : cases) {
+    const std::string head = std::string("--watch '") + c.watch + "' matches nothing in scene 'probe' at frame 0: ";
+    int said = 0;
+    for (const auto& line : lines)
+      for (const auto& l : line["log"]) {
+        const std::string text = l.get<std::string>();
+        if (text.find(head) == std::string::npos) continue;
+        ++said;
+        EXPECT_EQ(line["frame"], 0) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+      }
+    EXPECT_EQ(said, *c.says ? 1 : 0) << c.watch;
+  }
 }

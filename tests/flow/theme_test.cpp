@@ -4,7 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/terrain.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "run/theme_sky_colour.h"
 
@@ -23,7 +23,7 @@ class KeepPainter : public GuiPainter {
 struct ThemeTest : testing_support::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
-    GUI::painter = &painter;
+    GUI::painter() = &painter;
   }
   void Unlock(const std::vector<const char*>& keys) {
     for (const char* key : keys) Prefs::SetInt(key, 1);

@@ -3,14 +3,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/gui/font.h"
 #include "engine/gui/gui_skin.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 namespace {
 
 TEST(GuiSkin, BothSkinsLoadAndTheLargeOneIsThreeTimesTheSize) {
+  Engine eng;  // the assets are an engine's
   Assets::Clear();
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   auto standard = Assets::Get<GuiSkin>("standard");

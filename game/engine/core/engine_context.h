@@ -28,6 +28,13 @@ struct FrameClock {
   uint64_t fixedStepCount = 0;
 };
 
+// The current engine's enabled components of one kind (its renderers, terrains, lights, ...).
+template <class T>
+struct ComponentList {
+  std::vector<T*> items;
+  uint64_t removals = 0;  // counts items leaving, so a walk can tell that none did
+};
+
 class EngineContext {
  public:
   ~EngineContext();

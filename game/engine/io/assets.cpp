@@ -1,35 +1,44 @@
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine_context.h"
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
 std::string Asset::assetPath() const { return std::string(kind()) + "/" + name; }
 
 namespace {
+// How each kind of asset is made: registered once for the program, like the type table.
+using Makers = std::map<std::string, Assets::Maker, std::less<>>;
+Makers& makers() {
+  static Makers m;
+  return m;
+}
+
+// An engine's recipes and the assets made from them.
 struct Registry {
-  std::map<std::string, Assets::Maker, std::less<>> makers;
   std::map<std::string, nlohmann::json, std::less<>> recipes;  // "kind/name" -> recipe
   std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
+  // Assets asked for whose making failed: a reload compares their recipes too, so an edit that
+  // mends one is taken like an edit of one that was made.
+  std::set<std::string, std::less<>> failed;
   std::vector<std::string> folders;
   std::vector<std::string> making;  // assets being made, outermost first: a chain of references
 };
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+Registry& registry() { return EngineContext::Current<Registry>(); }
 }  // namespace
 
-void Assets::RegisterKind(const std::string& kind, Maker maker) { registry().makers[kind] = std::move(maker); }
+void Assets::RegisterKind(const std::string& kind, Maker maker) { makers()[kind] = std::move(maker); }
 void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read) {
   RegisterKind(kind, [subfolder, read](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) return read(*recipe);
@@ -51,7 +60,7 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
   });
 }
 
-bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
+bool Assets::HasKind(std::string_view kind) { return makers().count(kind) != 0; }
 
 namespace {
 using RecipeMap = std::map<std::string, nlohmann::json, std::less<>>;
@@ -59,14 +68,13 @@ using FileMap = std::map<std::string, std::string, std::less<>>;
 
 // Takes the recipes of one manifest read from `path` into `recipes` and `files`.
 void AddRecipes(const nlohmann::json& doc, const std::string& path, RecipeMap& recipes, FileMap& files) {
-  auto& r = registry();
   if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
   RegisterBuiltinAssetKinds();
   for (auto& [kind, entries] : doc.items()) {
     // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
     if (!Assets::HasKind(kind)) {
       std::string kinds;
-      for (auto& [known, maker] : r.makers)
+      for (auto& [known, maker] : makers())
         if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
       throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
     }
@@ -120,19 +128,30 @@ std::vector<std::string> Assets::ReloadManifests() {
   RecipeMap recipes;
   FileMap files;
   for (const std::string& dir : r.folders) ReadManifests(dir, recipes, files);
+  auto same = [&](const std::string& path) {
+    auto before = r.recipes.find(path);
+    auto after = recipes.find(path);
+    return (before == r.recipes.end()) == (after == recipes.end()) &&
+           (before == r.recipes.end() || before->second == after->second);
+  };
   std::vector<std::string> changed;
   for (auto it = r.made.begin(); it != r.made.end();) {
-    auto before = r.recipes.find(it->first);
-    auto after = recipes.find(it->first);
-    const bool same = (before == r.recipes.end()) == (after == recipes.end()) &&
-                      (before == r.recipes.end() || before->second == after->second);
-    if (same) {
+    if (same(it->first)) {
       ++it;
     } else {
       changed.push_back(it->first);
       it = r.made.erase(it);
     }
   }
+  for (auto it = r.failed.begin(); it != r.failed.end();) {
+    if (same(*it)) {
+      ++it;
+    } else {
+      changed.push_back(*it);
+      it = r.failed.erase(it);
+    }
+  }
+  std::sort(changed.begin(), changed.end());
   r.recipes = std::move(recipes);
   r.recipeFiles = std::move(files);
   return changed;
@@ -160,8 +179,8 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
     throw AssetError("asset '" + std::string(path) + "': expected kind/name");
   std::string kind(path.substr(0, slash));
   std::string name(path.substr(slash + 1));
-  auto maker = r.makers.find(kind);
-  if (maker == r.makers.end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
+  auto maker = makers().find(kind);
+  if (maker == makers().end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
   const nlohmann::json* recipe = nullptr;
   std::string from;
   if (auto it = r.recipes.find(path); it != r.recipes.end()) {
@@ -187,14 +206,19 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   try {
     made = maker->second(name, recipe);
   } catch (const AssetError& e) {
+    r.failed.emplace(path);
     // A chain names every asset in it already: the outer assets add only themselves.
     std::string what = e.what();
     for (const char* chain : {"reference cycle: ", "references nested more than "})
       if (size_t at = what.find(chain); at != std::string::npos) what = what.substr(at);
     throw AssetError("asset '" + std::string(path) + "'" + from + ": " + what);
   }
-  if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
+  if (!made) {
+    r.failed.emplace(path);
+    throw AssetError("asset '" + std::string(path) + "' does not exist");
+  }
   made->name = name;
+  if (auto it = r.failed.find(path); it != r.failed.end()) r.failed.erase(it);
   r.made.emplace(std::string(path), made);
   return made;
 }
@@ -204,6 +228,7 @@ void Assets::Put(const std::string& path, std::shared_ptr<Asset> asset) { regist
 void Assets::Clear() {
   auto& r = registry();
   r.made.clear();
+  r.failed.clear();
   r.recipes.clear();
   r.recipeFiles.clear();
   r.folders.clear();
