@@ -1,6 +1,9 @@
-// GUI boxes, buttons and pictures: texture times the vertex colour, in pixels from the top-left.
+// GUI boxes, buttons, pictures and text, in pixels from the top-left. A picture is its texture
+// times the vertex colour; with TEXT the texture is a glyph atlas whose alpha gives coverage and
+// the vertex colour gives the colour.
 #lod 100
 #queue overlay
+#keywords TEXT
 #common
 uniform mat4 uProjection;
 uniform sampler2D _MainTex;
@@ -24,4 +27,10 @@ void main() {
 in vec2 vUV;
 in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV) * vColor; }
+void main() {
+#ifdef TEXT
+  fragColor = vec4(vColor.rgb, vColor.a * texture(_MainTex, vUV).a);
+#else
+  fragColor = texture(_MainTex, vUV) * vColor;
+#endif
+}

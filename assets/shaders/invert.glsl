@@ -1,6 +1,7 @@
 // An image effect: pass 0 inverts the colours of _MainTex, pass 1 keeps only their brightness.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 #pass
 #include fullscreen
@@ -18,6 +19,6 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  float y = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+  float y = Luma(c.rgb);
   fragColor = vec4(y, y, y, c.a);
 }

@@ -15,24 +15,12 @@ void BarrelDistortEffect::Describe(TypeInfo<BarrelDistortEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(BarrelDistortEffect)
 
-bool BarrelDistortEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    distortMaterial = CheckShaderAndCreateMaterial(distortShader, distortMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void BarrelDistortEffect::OnDisable() {
-  distortMaterial.reset();
+BarrelDistortEffect::BarrelDistortEffect() {
+  Uses("distortShader", distortShader, distortMaterial);
 }
 
 void BarrelDistortEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !distortMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   const float x = strengthX * AspectOf(*source) * 0.15625f, y = strengthY * 0.15625f;
   distortMaterial->SetVector("_Strength", Vector4(x, y, x, y));
   Graphics::Blit(source, destination, distortMaterial.get());

@@ -16,8 +16,7 @@ class BarrelDistortEffect : public ScreenEffectBase {
   // State.
   std::shared_ptr<engine::Material> distortMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  BarrelDistortEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

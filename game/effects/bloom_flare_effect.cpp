@@ -41,36 +41,18 @@ void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(BloomFlareEffect)
 
-bool BloomFlareEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    screenBlendMaterial = CheckShaderAndCreateMaterial(screenBlendShader, screenBlendMaterial);
-    brightPassMaterial = CheckShaderAndCreateMaterial(brightPassShader, brightPassMaterial);
-    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-    anamorphicFlareMaterial = CheckShaderAndCreateMaterial(anamorphicFlareShader, anamorphicFlareMaterial);
-    ghostFlareMaterial = CheckShaderAndCreateMaterial(ghostFlareShader, ghostFlareMaterial);
-    vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
-    addMaterial = CheckShaderAndCreateMaterial(addShader, addMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void BloomFlareEffect::OnDisable() {
-  screenBlendMaterial.reset();
-  brightPassMaterial.reset();
-  blurMaterial.reset();
-  anamorphicFlareMaterial.reset();
-  ghostFlareMaterial.reset();
-  vignetteMaterial.reset();
-  addMaterial.reset();
+BloomFlareEffect::BloomFlareEffect() {
+  Uses("screenBlendShader", screenBlendShader, screenBlendMaterial);
+  Uses("brightPassShader", brightPassShader, brightPassMaterial);
+  Uses("blurShader", blurShader, blurMaterial);
+  Uses("anamorphicFlareShader", anamorphicFlareShader, anamorphicFlareMaterial);
+  Uses("ghostFlareShader", ghostFlareShader, ghostFlareMaterial);
+  Uses("vignetteShader", vignetteShader, vignetteMaterial);
+  Uses("addShader", addShader, addMaterial);
 }
 
 void BloomFlareEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !enabled()) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   // 1. HDR only where the targets can hold it; the format follows the decision, so an 8-bit
   // fallback never reads its targets as half-float.
   bool hdr = false;

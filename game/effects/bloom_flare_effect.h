@@ -45,8 +45,7 @@ class BloomFlareEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> screenBlendMaterial, brightPassMaterial, blurMaterial, anamorphicFlareMaterial,
       ghostFlareMaterial, vignetteMaterial, addMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  BloomFlareEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
   void AddTo(float amount, engine::RenderTexture* from, engine::RenderTexture* to);

@@ -18,28 +18,16 @@ void CreaseEffect::Describe(TypeInfo<CreaseEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(CreaseEffect)
 
-bool CreaseEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-    depthFetchMaterial = CheckShaderAndCreateMaterial(depthFetchShader, depthFetchMaterial);
-    creaseApplyMaterial = CheckShaderAndCreateMaterial(creaseApplyShader, creaseApplyMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+CreaseEffect::CreaseEffect() {
+  Uses("blurShader", blurShader, blurMaterial);
+  Uses("depthFetchShader", depthFetchShader, depthFetchMaterial);
+  Uses("creaseApplyShader", creaseApplyShader, creaseApplyMaterial);
 }
 
-void CreaseEffect::OnDisable() {
-  blurMaterial.reset();
-  depthFetchMaterial.reset();
-  creaseApplyMaterial.reset();
-}
+ScreenEffectBase::DeviceNeeds CreaseEffect::Needs() const { return {.depth = true}; }
 
 void CreaseEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !blurMaterial || !depthFetchMaterial || !creaseApplyMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   const int w = source->width(), h = source->height();
   const float aspect = AspectOf(*source);
   // Depth as a fraction of the far plane needs more than 8 bits: near things would all be 0.

@@ -19,8 +19,8 @@ class CreaseEffect : public ScreenEffectBase {
   // State.
   std::shared_ptr<engine::Material> blurMaterial, depthFetchMaterial, creaseApplyMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  CreaseEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

@@ -30,18 +30,22 @@ void CurveColorEffect::Describe(TypeInfo<CurveColorEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(CurveColorEffect)
 
+CurveColorEffect::CurveColorEffect() {
+  Uses("simpleShader", simpleShader, simpleMaterial);
+  Uses("depthShader", depthShader, depthMaterial);
+  Uses("selectiveShader", selectiveShader, selectiveMaterial);
+}
+
+ScreenEffectBase::DeviceNeeds CurveColorEffect::Needs() const { return {.depth = curveMode == 1}; }
+
 void CurveColorEffect::Start() {
   ScreenEffectBase::Start();
   updateTextures = true;
 }
 
 bool CurveColorEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(curveMode == 1)) {
-    simpleMaterial = CheckShaderAndCreateMaterial(simpleShader, simpleMaterial);
-    depthMaterial = CheckShaderAndCreateMaterial(depthShader, depthMaterial);
-    selectiveMaterial = CheckShaderAndCreateMaterial(selectiveShader, selectiveMaterial);
-  }
+  const bool ok = ScreenEffectBase::CheckResources();
+  // Made on any device: the curves are written into them even when the effect cannot run.
   auto lookup = [](std::shared_ptr<Texture2D>& tex, int rows) {
     if (tex) return;
     tex = std::make_shared<Texture2D>(256, rows);
@@ -52,14 +56,7 @@ bool CurveColorEffect::CheckResources() {
   lookup(rgbChannelTex, 4);
   lookup(rgbDepthChannelTex, 4);
   lookup(zCurveTex, 1);
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void CurveColorEffect::OnDisable() {
-  simpleMaterial.reset();
-  depthMaterial.reset();
-  selectiveMaterial.reset();
+  return ok;
 }
 
 void CurveColorEffect::UpdateParameters() {
@@ -85,10 +82,7 @@ void CurveColorEffect::UpdateParameters() {
 }
 
 void CurveColorEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources()) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   if (updateTextures) {
     UpdateParameters();
     updateTextures = false;

@@ -30,8 +30,9 @@ class CurveColorEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> simpleMaterial, depthMaterial, selectiveMaterial;
 
   void Start() override;
+  CurveColorEffect();
+  DeviceNeeds Needs() const override;
   bool CheckResources() override;
-  void OnDisable() override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   void UpdateParameters();
   static engine::AnimationCurve Identity() { return engine::AnimationCurve{{0, 0, 1, 1}, {1, 1, 1, 1}}; }

@@ -27,18 +27,16 @@ void EdgeAntialiasEffect::Describe(TypeInfo<EdgeAntialiasEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(EdgeAntialiasEffect)
 
-bool EdgeAntialiasEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    for (int i = 0; i < kModes; ++i) {
-      auto& m = modeMaterials[static_cast<size_t>(i)];
-      m = CreateMaterial(ModeShader(i), m);
-    }
-    // The first method is the one every device must run.
-    if (lumaShader && !lumaShader->isSupported()) MarkNotSupported();
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+EdgeAntialiasEffect::EdgeAntialiasEffect() {
+  static const char* const fields[kModes] = {"lumaShader",  "tunedShader", "softShader",   "normalShader",
+                                             "sharpShader", "longShader",  "twoPassShader"};
+  // Every mode is optional: a mode without its material copies the picture.
+  for (int i = 0; i < kModes; ++i) Uses(fields[i], ModeShader(i), modeMaterials[static_cast<size_t>(i)], true);
+}
+
+void EdgeAntialiasEffect::CheckMoreResources() {
+  // The first method is the one every device must run.
+  if (lumaShader && !lumaShader->isSupported()) MarkNotSupported();
 }
 
 std::shared_ptr<Shader>& EdgeAntialiasEffect::ModeShader(int m) {
@@ -47,13 +45,10 @@ std::shared_ptr<Shader>& EdgeAntialiasEffect::ModeShader(int m) {
   return *all[m];
 }
 
-void EdgeAntialiasEffect::OnDisable() {
-  for (auto& m : modeMaterials) m.reset();
-}
-
 void EdgeAntialiasEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
+  if (!ReadyOrCopy(source, destination)) return;
   const int index = static_cast<int>(mode);
-  Material* m = CheckResources() && index >= 0 && index < kModes ? modeMaterials[static_cast<size_t>(index)].get() : nullptr;
+  Material* m = index >= 0 && index < kModes ? modeMaterials[static_cast<size_t>(index)].get() : nullptr;
   if (!m) {
     Graphics::Blit(source, destination);
     return;

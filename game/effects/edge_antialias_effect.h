@@ -36,8 +36,8 @@ class EdgeAntialiasEffect : public ScreenEffectBase {
   // State.
   std::array<std::shared_ptr<engine::Material>, kModes> modeMaterials;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  EdgeAntialiasEffect();
+  void CheckMoreResources() override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   // The shader of a mode, in mode order.
   std::shared_ptr<engine::Shader>& ModeShader(int mode);

@@ -149,7 +149,10 @@ void EffectGallery::Update() {
 void EffectGallery::OnGui() {
   const float w = static_cast<float>(Screen::width());
   GUI::Box(Rect(12, 12, 420, 64), "");
-  GUI::Label(Rect(24, 18, 400, 28), std::to_string(current + 1) + "/" + std::to_string(effectCount()) + "  " + shownName);
+  // The place in the cycle while an effect shows; past the last one there is nothing to count.
+  const bool none = current >= effectCount();
+  GUI::Label(Rect(24, 18, 400, 28),
+             none ? shownName : std::to_string(current + 1) + "/" + std::to_string(effectCount()) + "  " + shownName);
   GUI::Label(Rect(24, 44, 400, 26), settingText.empty() ? "Tab or the button: next effect" : settingText + "   (up / down)");
   if (GUI::Button(Rect(w - 192, 12, 180, 44), "Next effect")) Next();
 }

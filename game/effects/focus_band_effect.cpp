@@ -27,23 +27,15 @@ void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(FocusBandEffect)
 
-bool FocusBandEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    focusMaterial = CheckShaderAndCreateMaterial(focusShader, focusMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+FocusBandEffect::FocusBandEffect() {
+  Uses("focusShader", focusShader, focusMaterial);
 }
 
-void FocusBandEffect::OnDisable() { focusMaterial.reset(); }
+ScreenEffectBase::DeviceNeeds FocusBandEffect::Needs() const { return {.depth = true}; }
 
 void FocusBandEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Camera* cam = OwnCamera();
-  if (!CheckResources() || !focusMaterial || !cam) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, cam != nullptr)) return;
   Material* m = focusMaterial.get();
   const int w = source->width(), h = source->height();
   const float aspect = AspectOf(*source);

@@ -24,8 +24,8 @@ class FocusBandEffect : public ScreenEffectBase {
   engine::Vector4 bandParams{0, 0.2f, 1, 1};
   std::shared_ptr<engine::Material> focusMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  FocusBandEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

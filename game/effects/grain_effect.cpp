@@ -21,23 +21,13 @@ void GrainEffect::Describe(TypeInfo<GrainEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(GrainEffect)
 
-bool GrainEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    grainMaterial = CheckShaderAndCreateMaterial(grainShader, grainMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+GrainEffect::GrainEffect() {
+  Uses("grainShader", grainShader, grainMaterial);
 }
-
-void GrainEffect::OnDisable() { grainMaterial.reset(); }
 
 void GrainEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   // Without a noise tile there is no grain to lay: the picture goes through.
-  if (!CheckResources() || !grainMaterial || !noiseTexture) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, noiseTexture != nullptr)) return;
   Material* m = grainMaterial.get();
   m->SetVector("_GrainParams", Vector4(grainParams.x, grainParams.y, grainParams.z, 0));
   m->SetVector("_ChannelTiling", Vector4(channelTiling.x, channelTiling.y, channelTiling.z, 0));

@@ -21,8 +21,7 @@ class GrainEffect : public ScreenEffectBase {
   // State.
   std::shared_ptr<engine::Material> grainMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  GrainEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   // Covers the target in one pass with cells one noise tile wide, each reading a random place
   // of the tile (drawn afresh from the engine's random stream on every call). Returns the

@@ -27,23 +27,15 @@ void HeightFogEffect::Describe(TypeInfo<HeightFogEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(HeightFogEffect)
 
-bool HeightFogEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    fogMaterial = CheckShaderAndCreateMaterial(fogShader, fogMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+HeightFogEffect::HeightFogEffect() {
+  Uses("fogShader", fogShader, fogMaterial);
 }
 
-void HeightFogEffect::OnDisable() { fogMaterial.reset(); }
+ScreenEffectBase::DeviceNeeds HeightFogEffect::Needs() const { return {.depth = true}; }
 
 void HeightFogEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Camera* cam = OwnCamera();
-  if (!CheckResources() || !fogMaterial || !cam) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, cam != nullptr)) return;
   cameraNear = cam->nearClipPlane;
   cameraFar = cam->farClipPlane;
   cameraFov = cam->fieldOfView;

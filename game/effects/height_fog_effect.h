@@ -22,8 +22,8 @@ class HeightFogEffect : public ScreenEffectBase {
   float cameraNear = 0.5f, cameraFar = 50, cameraFov = 60, cameraAspect = 1.333333f;
   std::shared_ptr<engine::Material> fogMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  HeightFogEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   // A quad over the target whose vertices carry the row of their frustum corner in z:
   // 3 bottom-left, 2 bottom-right, 1 top-right, 0 top-left.

@@ -46,21 +46,21 @@ void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
 
-bool LensDepthOfFieldEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
-    // Bokeh is a bonus: without its shader the rest still runs.
-    bokehSupport = bokehShader && bokehShader->isSupported();
-    if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
-    bokehPointLimit = Graphics::MaxPointSize();
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+LensDepthOfFieldEffect::LensDepthOfFieldEffect() {
+  Uses("dofShader", dofShader, dofMaterial);
+}
+
+ScreenEffectBase::DeviceNeeds LensDepthOfFieldEffect::Needs() const { return {.depth = true}; }
+
+void LensDepthOfFieldEffect::CheckMoreResources() {
+  // Bokeh is a bonus: without its shader the rest still runs, and an empty field says nothing.
+  bokehSupport = bokehShader && bokehShader->isSupported();
+  if (bokehSupport) bokehMaterial = CreateMaterial(bokehShader, bokehMaterial);
+  bokehPointLimit = Graphics::MaxPointSize();
 }
 
 void LensDepthOfFieldEffect::OnDisable() {
-  dofMaterial.reset();
+  ScreenEffectBase::OnDisable();
   bokehMaterial.reset();
   QuadMeshBuilder::Cleanup();
   TriangleMeshBuilder::Cleanup();
@@ -68,10 +68,7 @@ void LensDepthOfFieldEffect::OnDisable() {
 
 void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Camera* cam = OwnCamera();
-  if (!CheckResources() || !dofMaterial || !cam) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, cam != nullptr)) return;
   Material* m = dofMaterial.get();
   const int w = source->width(), h = source->height();
   const float aspect = AspectOf(*source);

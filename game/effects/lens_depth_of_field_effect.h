@@ -45,7 +45,9 @@ class LensDepthOfFieldEffect : public ScreenEffectBase {
   float bokehPointLimit = 0;  // the widest point this device draws, in pixels
   std::shared_ptr<engine::Material> dofMaterial, bokehMaterial;
 
-  bool CheckResources() override;
+  LensDepthOfFieldEffect();
+  DeviceNeeds Needs() const override;
+  void CheckMoreResources() override;
   void OnDisable() override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };

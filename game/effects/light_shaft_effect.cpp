@@ -28,27 +28,16 @@ void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(LightShaftEffect)
 
-bool LightShaftEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(useDepth)) {
-    sunShaftsMaterial = CheckShaderAndCreateMaterial(sunShaftsShader, sunShaftsMaterial);
-    simpleClearMaterial = CheckShaderAndCreateMaterial(simpleClearShader, simpleClearMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+LightShaftEffect::LightShaftEffect() {
+  Uses("sunShaftsShader", sunShaftsShader, sunShaftsMaterial);
+  Uses("simpleClearShader", simpleClearShader, simpleClearMaterial);
 }
 
-void LightShaftEffect::OnDisable() {
-  sunShaftsMaterial.reset();
-  simpleClearMaterial.reset();
-}
+ScreenEffectBase::DeviceNeeds LightShaftEffect::Needs() const { return {.depth = useDepth}; }
 
 void LightShaftEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Camera* cam = OwnCamera();
-  if (!CheckResources() || !sunShaftsMaterial || !simpleClearMaterial || !cam) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, cam != nullptr)) return;
   const int divider = resolution == 1 ? 2 : resolution == 2 ? 1 : 4;
   Vector3 v(0.5f, 0.5f, 0);
   if (sunTransform) v = cam->WorldToViewportPoint(sunTransform->position());

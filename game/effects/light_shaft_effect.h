@@ -30,8 +30,8 @@ class LightShaftEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> sunShaftsMaterial, simpleClearMaterial;
   bool sunInFront = true;  // the last frame's sun was in front of the camera
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  LightShaftEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

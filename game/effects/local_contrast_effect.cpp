@@ -17,26 +17,13 @@ void LocalContrastEffect::Describe(TypeInfo<LocalContrastEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(LocalContrastEffect)
 
-bool LocalContrastEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    blurMaterial = CheckShaderAndCreateMaterial(blurShader, blurMaterial);
-    compositeMaterial = CheckShaderAndCreateMaterial(compositeShader, compositeMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void LocalContrastEffect::OnDisable() {
-  blurMaterial.reset();
-  compositeMaterial.reset();
+LocalContrastEffect::LocalContrastEffect() {
+  Uses("blurShader", blurShader, blurMaterial);
+  Uses("compositeShader", compositeShader, compositeMaterial);
 }
 
 void LocalContrastEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !blurMaterial || !compositeMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   const int w = source->width(), h = source->height();
   RenderTexture* half = Temp(w / 2, h / 2);
   RenderTexture* quarter = Temp(w / 4, h / 4);

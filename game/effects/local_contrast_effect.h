@@ -19,8 +19,7 @@ class LocalContrastEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> blurMaterial;
   std::shared_ptr<engine::Material> compositeMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  LocalContrastEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

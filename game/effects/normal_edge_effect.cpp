@@ -17,22 +17,14 @@ void NormalEdgeEffect::Describe(TypeInfo<NormalEdgeEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(NormalEdgeEffect)
 
-bool NormalEdgeEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    edgeMaterial = CheckShaderAndCreateMaterial(edgeShader, edgeMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+NormalEdgeEffect::NormalEdgeEffect() {
+  Uses("edgeShader", edgeShader, edgeMaterial);
 }
 
-void NormalEdgeEffect::OnDisable() { edgeMaterial.reset(); }
+ScreenEffectBase::DeviceNeeds NormalEdgeEffect::Needs() const { return {.depth = true}; }
 
 void NormalEdgeEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !edgeMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   source->filterMode = FilterMode::Point;
   Material* m = edgeMaterial.get();
   m->SetVector("_Sensitivity", Vector4(sensitivityX, sensitivityY, 1, sensitivityY));

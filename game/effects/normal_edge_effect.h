@@ -22,8 +22,8 @@ class NormalEdgeEffect : public ScreenEffectBase {
   // State.
   std::shared_ptr<engine::Material> edgeMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  NormalEdgeEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

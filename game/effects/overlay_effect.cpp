@@ -16,25 +16,13 @@ void OverlayEffect::Describe(TypeInfo<OverlayEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(OverlayEffect)
 
-bool OverlayEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    overlayMaterial = CheckShaderAndCreateMaterial(overlayShader, overlayMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void OverlayEffect::OnDisable() {
-  overlayMaterial.reset();
+OverlayEffect::OverlayEffect() {
+  Uses("overlayShader", overlayShader, overlayMaterial);
 }
 
 void OverlayEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   // Without a texture there is nothing to lay over.
-  if (!CheckResources() || !overlayMaterial || !overlayTexture) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, overlayTexture != nullptr)) return;
   overlayMaterial->SetFloat("_Intensity", intensity);
   overlayMaterial->SetTexture("_Overlay", overlayTexture);
   Graphics::Blit(source, destination, overlayMaterial.get(), blendPass);

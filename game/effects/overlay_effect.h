@@ -17,8 +17,7 @@ class OverlayEffect : public ScreenEffectBase {
   // State.
   std::shared_ptr<engine::Material> overlayMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  OverlayEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

@@ -13,7 +13,7 @@ class QuadMeshBuilder {
  public:
   static constexpr int kSpritesPerMesh = 10833;
   // Meshes that hold width x height sprites together, made again only when the cache is empty,
-  // holds a destroyed mesh or was made for another count.
+  // holds a destroyed mesh or was made for another grid (columns and rows).
   static const std::vector<std::shared_ptr<engine::Mesh>>& GetMeshes(int width, int height);
   static bool HasMeshes();
   static void Cleanup();

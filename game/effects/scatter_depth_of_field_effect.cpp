@@ -30,14 +30,11 @@ void ScatterDepthOfFieldEffect::Describe(TypeInfo<ScatterDepthOfFieldEffect>& t)
 }
 ENGINE_REGISTER_TYPE(ScatterDepthOfFieldEffect)
 
-bool ScatterDepthOfFieldEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(true)) {
-    dofMaterial = CheckShaderAndCreateMaterial(dofShader, dofMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+ScatterDepthOfFieldEffect::ScatterDepthOfFieldEffect() {
+  Uses("dofShader", dofShader, dofMaterial);
 }
+
+ScreenEffectBase::DeviceNeeds ScatterDepthOfFieldEffect::Needs() const { return {.depth = true}; }
 
 float ScatterDepthOfFieldEffect::FocalDepth(float worldDistance) const {
   const Camera* cam = OwnCamera();
@@ -49,10 +46,7 @@ float ScatterDepthOfFieldEffect::FocalDepth(float worldDistance) const {
 
 void ScatterDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Camera* cam = OwnCamera();
-  if (!CheckResources() || !dofMaterial || !cam) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination, cam != nullptr)) return;
   Material* m = dofMaterial.get();
   const float spread = maxBlur;
   const int divider = resolutionMode == 0 ? 1 : 2;

@@ -28,7 +28,8 @@ class ScatterDepthOfFieldEffect : public ScreenEffectBase {
   int finalPass = 0;        // the pass of the last frame's final blend
   std::shared_ptr<engine::Material> dofMaterial;
 
-  bool CheckResources() override;
+  ScatterDepthOfFieldEffect();
+  DeviceNeeds Needs() const override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   float FocalDepth(float worldDistance) const;
 };

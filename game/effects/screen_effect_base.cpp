@@ -1,5 +1,7 @@
 #include "effects/screen_effect_base.h"
 
+#include <algorithm>
+
 #include "effects/effect_literals.h"
 #include "effects/screen_effect_helpers.h"
 #include "engine/core/game_object.h"
@@ -25,8 +27,35 @@ void ScreenEffectBase::Start() { CheckResources(); }
 void ScreenEffectBase::OnEnable() { isSupported = true; }
 
 bool ScreenEffectBase::CheckResources() {
-  Log::Warning(std::string(L::overrideWarningPrefix) + EffectName() + L::overrideWarningSuffix);
+  if (uses_.empty()) {
+    Log::Warning(std::string(L::overrideWarningPrefix) + EffectName() + L::overrideWarningSuffix);
+    return isSupported;
+  }
+  const DeviceNeeds needs = Needs();
+  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
+  if (CheckSupport(needs.depth, needs.hdr)) {
+    for (const ShaderUse& use : uses_) *use.material = MakeMaterial(use);
+    CheckMoreResources();
+  }
+  if (!isSupported) ReportAutoDisable();
   return isSupported;
+}
+
+void ScreenEffectBase::Uses(const char* field, std::shared_ptr<Shader>& shader, std::shared_ptr<Material>& material,
+                            bool optional) {
+  uses_.push_back({field, &shader, &material, optional});
+}
+
+bool ScreenEffectBase::ReadyOrCopy(RenderTexture* source, RenderTexture* destination, bool canDraw) {
+  if (CheckResources() && canDraw &&
+      std::all_of(uses_.begin(), uses_.end(), [](const ShaderUse& u) { return u.optional || *u.material; }))
+    return true;
+  Graphics::Blit(source, destination);
+  return false;
+}
+
+void ScreenEffectBase::OnDisable() {
+  for (const ShaderUse& use : uses_) use.material->reset();
 }
 
 bool ScreenEffectBase::CheckSupport(bool needDepth) {
@@ -73,14 +102,32 @@ bool ScreenEffectBase::CheckShader(const Shader* shader) {
 
 std::shared_ptr<Material> ScreenEffectBase::CheckShaderAndCreateMaterial(const std::shared_ptr<Shader>& shader,
                                                                          const std::shared_ptr<Material>& material) {
+  auto s = shader;
+  auto m = material;
+  return MakeMaterial({nullptr, &s, &m, false});
+}
+
+std::shared_ptr<Material> ScreenEffectBase::CreateMaterial(const std::shared_ptr<Shader>& shader,
+                                                           const std::shared_ptr<Material>& material) {
+  auto s = shader;
+  auto m = material;
+  return MakeMaterial({nullptr, &s, &m, true});
+}
+
+// A required shader that is missing turns the effect off, one that cannot run marks it
+// unsupported with an error; an optional one is quietly left without a material.
+std::shared_ptr<Material> ScreenEffectBase::MakeMaterial(const ShaderUse& use) {
+  const std::shared_ptr<Shader>& shader = *use.shader;
+  const std::shared_ptr<Material>& material = *use.material;
   if (!shader) {
-    Log::Info(std::string(L::missingShaderMessage) + EffectName());
-    setEnabled(false);
+    ReportMissingShader(use.field);
+    if (!use.optional) setEnabled(false);
     return nullptr;
   }
   const bool supported = shader->isSupported();
   if (supported && material && material->shader() == shader) return material;
   if (!supported) {
+    if (use.optional) return nullptr;
     MarkNotSupported();
     Log::Error(std::string(L::unsupportedShaderErrorPrefix) + shader->name + L::unsupportedShaderErrorInfix +
                EffectName() + L::unsupportedShaderErrorSuffix);
@@ -91,18 +138,10 @@ std::shared_ptr<Material> ScreenEffectBase::CheckShaderAndCreateMaterial(const s
   return made;
 }
 
-std::shared_ptr<Material> ScreenEffectBase::CreateMaterial(const std::shared_ptr<Shader>& shader,
-                                                           const std::shared_ptr<Material>& material) {
-  if (!shader) {
-    Log::Info(std::string(L::missingShaderMessage) + EffectName());
-    return nullptr;
-  }
-  const bool supported = shader->isSupported();
-  if (supported && material && material->shader() == shader) return material;
-  if (!supported) return nullptr;
-  auto made = std::make_shared<Material>(shader);
-  made->hideFlags = HideFlags::DontSave;
-  return made;
+void ScreenEffectBase::ReportMissingShader(const char* field) const {
+  std::string message = std::string(L::missingShaderMessage) + EffectName();
+  if (field) message += std::string(L::missingShaderFieldInfix) + field + L::missingShaderFieldSuffix;
+  Log::Info(message);
 }
 
 void ScreenEffectBase::DrawBorder(RenderTexture* destination, Material* material) {

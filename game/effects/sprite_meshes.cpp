@@ -7,11 +7,14 @@ using namespace engine;
 namespace game::detail {
 
 const std::vector<std::shared_ptr<Mesh>>& SpriteMeshCache::GetMeshes(int width, int height) {
-  const int count = std::max(0, width) * std::max(0, height);
-  if (HasMeshes() && madeFor_ == count) return meshes_;
+  width = std::max(0, width);
+  height = std::max(0, height);
+  const int count = width * height;
+  if (HasMeshes() && madeForColumns_ == width && madeForRows_ == height) return meshes_;
   Cleanup();
   for (int first = 0; first < count; first += limit_) meshes_.push_back(Build(first, std::min(limit_, count - first), width, height));
-  madeFor_ = count;
+  madeForColumns_ = width;
+  madeForRows_ = height;
   return meshes_;
 }
 
@@ -22,7 +25,7 @@ bool SpriteMeshCache::HasMeshes() const {
 
 void SpriteMeshCache::Cleanup() {
   meshes_.clear();  // the last owner gone, each mesh frees its GPU copy
-  madeFor_ = -1;
+  madeForColumns_ = madeForRows_ = -1;
 }
 
 std::shared_ptr<Mesh> SpriteMeshCache::Build(int first, int count, int width, int height) const {

@@ -20,7 +20,7 @@ class SpriteMeshCache {
  private:
   std::shared_ptr<engine::Mesh> Build(int first, int count, int width, int height) const;
   int corners_, limit_;
-  int madeFor_ = -1;
+  int madeForColumns_ = -1, madeForRows_ = -1;  // the grid the meshes hold: its shape, not only its count
   std::vector<std::shared_ptr<engine::Mesh>> meshes_;
 };
 

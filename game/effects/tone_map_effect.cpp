@@ -28,22 +28,22 @@ void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(ToneMapEffect)
 
+ToneMapEffect::ToneMapEffect() {
+  Uses("toneMapShader", toneMapShader, toneMapMaterial);
+}
+
+ScreenEffectBase::DeviceNeeds ToneMapEffect::Needs() const { return {.hdr = true}; }
+
 bool ToneMapEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false, true)) {
-    toneMapMaterial = CheckShaderAndCreateMaterial(toneMapShader, toneMapMaterial);
-  }
+  const bool ok = ScreenEffectBase::CheckResources();
   if (!curveTexture && mapping == ToneMapping::ResponseCurve) {
     curveTexture = std::make_shared<Texture2D>(256, 1);
     curveTexture->filterMode = FilterMode::Bilinear;
     curveTexture->wrapMode = TextureWrapMode::Clamp;
     curveTexture->hideFlags = HideFlags::DontSave;
   }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
+  return ok;
 }
-
-void ToneMapEffect::OnDisable() { toneMapMaterial.reset(); }
 
 float ToneMapEffect::UpdateCurve() {
   if (responseCurve.length() == 0) responseCurve = AnimationCurve{Keyframe(0, 0), Keyframe(2, 1)};
@@ -73,10 +73,7 @@ bool ToneMapEffect::CreateAdaptedTarget() {
 }
 
 void ToneMapEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !toneMapMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   Material* m = toneMapMaterial.get();
   exposure = std::max(exposure, 0.001f);
   auto simple = [&](float value, int pass) {

@@ -36,8 +36,9 @@ class ToneMapEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> toneMapMaterial;
   int chainLength = 0;  // luminance targets used by the last adaptive frame
 
+  ToneMapEffect();
+  DeviceNeeds Needs() const override;
   bool CheckResources() override;
-  void OnDisable() override;
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
   float UpdateCurve();
   bool CreateAdaptedTarget();

@@ -19,28 +19,14 @@ void VignetteEffect::Describe(TypeInfo<VignetteEffect>& t) {
 }
 ENGINE_REGISTER_TYPE(VignetteEffect)
 
-bool VignetteEffect::CheckResources() {
-  // A device that cannot run the effect at all is not the shaders' fault: no error per shader.
-  if (CheckSupport(false)) {
-    vignetteMaterial = CheckShaderAndCreateMaterial(vignetteShader, vignetteMaterial);
-    separableBlurMaterial = CheckShaderAndCreateMaterial(separableBlurShader, separableBlurMaterial);
-    chromAberrationMaterial = CheckShaderAndCreateMaterial(chromAberrationShader, chromAberrationMaterial);
-  }
-  if (!isSupported) ReportAutoDisable();
-  return isSupported;
-}
-
-void VignetteEffect::OnDisable() {
-  vignetteMaterial.reset();
-  separableBlurMaterial.reset();
-  chromAberrationMaterial.reset();
+VignetteEffect::VignetteEffect() {
+  Uses("vignetteShader", vignetteShader, vignetteMaterial);
+  Uses("separableBlurShader", separableBlurShader, separableBlurMaterial);
+  Uses("chromAberrationShader", chromAberrationShader, chromAberrationMaterial);
 }
 
 void VignetteEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
-  if (!CheckResources() || !vignetteMaterial || !separableBlurMaterial || !chromAberrationMaterial) {
-    Graphics::Blit(source, destination);
-    return;
-  }
+  if (!ReadyOrCopy(source, destination)) return;
   const int w = source->width(), h = source->height();
   const float aspect = AspectOf(*source);
   RenderTexture* full = Temp(w, h);

@@ -22,8 +22,7 @@ class VignetteEffect : public ScreenEffectBase {
   std::shared_ptr<engine::Material> separableBlurMaterial;
   std::shared_ptr<engine::Material> chromAberrationMaterial;
 
-  bool CheckResources() override;
-  void OnDisable() override;
+  VignetteEffect();
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 

@@ -83,7 +83,10 @@ void PlanarReflector::Start() {
   if (WaterSurface* s = GetComponent<WaterSurface>()) sharedMaterial = s->sharedMaterial;
 }
 
-void PlanarReflector::LateUpdate() { renderedThisFrame.clear(); }
+void PlanarReflector::LateUpdate() {
+  renderedThisFrame.clear();
+  std::erase_if(reflectionTargets, [](const auto& entry) { return !entry.second.camera; });
+}
 
 void PlanarReflector::OnEnable() {
   Shader::EnableKeyword(literals::planarReflectiveKeyword);
@@ -101,7 +104,7 @@ void PlanarReflector::OnDestroy() { Release(); }
 void PlanarReflector::Release() {
   if (reflectionCamera) Object::DestroyImmediate(reflectionCamera->gameObject());
   reflectionCamera = nullptr;
-  reflectionTarget.reset();
+  reflectionTargets.clear();
   if (sharedMaterial && sharedMaterial->HasProperty(reflectionProperty))
     sharedMaterial->SetTexture(reflectionProperty, static_cast<Texture*>(nullptr));
   renderedThisFrame.clear();
@@ -110,7 +113,9 @@ void PlanarReflector::Release() {
 void PlanarReflector::WaterTileBeingRendered(Transform*, Camera* camera) {
   if (!camera) return;
   RenderFor(*camera);
-  if (reflectionCamera && sharedMaterial) sharedMaterial->SetTexture(reflectionProperty, reflectionCamera->targetTexture);
+  auto mine = reflectionTargets.find(camera->GetInstanceID());
+  if (reflectionCamera && sharedMaterial && mine != reflectionTargets.end())
+    sharedMaterial->SetTexture(reflectionProperty, mine->second.texture);
 }
 
 void PlanarReflector::RenderFor(Camera& cam) {
@@ -135,15 +140,19 @@ Camera* PlanarReflector::CreateCameraFor(Camera& cam) {
   return refl;
 }
 
-// Half the viewing camera's pixels. Made again when the camera's size changes, so a resized
-// window neither stretches a stale picture nor keeps the old one alive.
+// Half the viewing camera's pixels, in a target of that camera's own. Made again when the
+// camera's size changes, so a resized window neither stretches a stale picture nor keeps the
+// old one alive.
 void PlanarReflector::FitTarget(Camera& cam, Camera& refl) {
   const int w = std::max(1, static_cast<int>(std::floor(static_cast<float>(cam.pixelWidth()) * 0.5f)));
   const int h = std::max(1, static_cast<int>(std::floor(static_cast<float>(cam.pixelHeight()) * 0.5f)));
-  if (refl.targetTexture && refl.targetTexture->width() == w && refl.targetTexture->height() == h) return;
-  reflectionTarget = std::make_shared<RenderTexture>(w, h, 24);
-  reflectionTarget->hideFlags = HideFlags::DontSave;
-  refl.targetTexture = reflectionTarget;
+  CameraTarget& target = reflectionTargets[cam.GetInstanceID()];
+  if (!target.texture || target.texture->width() != w || target.texture->height() != h) {
+    target.camera = &cam;
+    target.texture = std::make_shared<RenderTexture>(w, h, 24);
+    target.texture->hideFlags = HideFlags::DontSave;
+  }
+  refl.targetTexture = target.texture;
 }
 
 void PlanarReflector::RenderReflection(Camera& cam, Camera* refl) {

@@ -52,7 +52,13 @@ class PlanarReflector : public engine::ScriptComponent {
   engine::Ref<engine::Camera> reflectionCamera;
   std::shared_ptr<engine::Material> sharedMaterial;  // from the WaterSurface at start
   std::map<int, bool> renderedThisFrame;  // by camera instance id: served this frame
-  std::shared_ptr<engine::RenderTexture> reflectionTarget;  // the camera's target, owned here
+  // The reflection of each viewing camera, by its instance id: two cameras of different sizes
+  // each keep theirs while their size holds.
+  struct CameraTarget {
+    engine::Ref<engine::Camera> camera;
+    std::shared_ptr<engine::RenderTexture> texture;
+  };
+  std::map<int, CameraTarget> reflectionTargets;
   static inline int reflectionRenders = 0;  // since start, for tests and counters
 
   void Start() override;

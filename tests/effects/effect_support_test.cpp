@@ -39,7 +39,9 @@ TEST_F(EffectSupportTest, AMissingShaderTurnsTheEffectOffOnceAndThePictureGoesTh
   Log::TakeFrameLines();
   auto first = Frame();
   const auto lines = Log::TakeFrameLines();
-  EXPECT_TRUE(Contains(lines, "No shader set on image effect VignetteEffect"));
+  // The line names the field left empty, of the three.
+  EXPECT_TRUE(Contains(lines, "No shader set on image effect VignetteEffect: its field chromAberrationShader names no shader"));
+  EXPECT_FALSE(Contains(lines, "field vignetteShader"));
   EXPECT_FALSE(e->enabled());
   EXPECT_TRUE(Near(At(first, 2, 2), Color32(51, 102, 153)));  // corners not darkened
   Frame();
@@ -139,7 +141,14 @@ TEST(EffectSprites, MeshesHoldTheGridSplitAtEachMeshesLimit) {
   EXPECT_FLOAT_EQ(mesh.uv[23].y, 1);
   EXPECT_EQ(mesh.triangles().size(), 12u * 6);
   auto same = QuadMeshBuilder::GetMeshes(4, 3)[0];
-  EXPECT_EQ(same.get(), &mesh);  // cached for the same count
+  EXPECT_EQ(same.get(), &mesh);  // cached for the same grid
+  // The same count in another shape, as a screen turned on its side gives, is another grid:
+  // sprite 5 of 3 x 4 sits in column 2, row 1.
+  const auto& turned = *QuadMeshBuilder::GetMeshes(3, 4)[0];
+  EXPECT_NE(&turned, &mesh);
+  EXPECT_FLOAT_EQ(turned.vertices[20].x, 2.0f / 3 * 2 - 1);
+  EXPECT_FLOAT_EQ(turned.vertices[20].y, 0.25f * 2 - 1);
+  EXPECT_FLOAT_EQ(TriangleMeshBuilder::GetMeshes(3, 4)[0]->uv2[15].y, 0.25f);
   EXPECT_TRUE(QuadMeshBuilder::HasMeshes());
   QuadMeshBuilder::Cleanup();
   TriangleMeshBuilder::Cleanup();

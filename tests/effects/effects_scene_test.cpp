@@ -47,6 +47,15 @@ TEST(EffectsScene, KeysAndTheButtonStepThroughTheEffectsAndTheArrowsTuneTheShown
   EXPECT_EQ(f[17]["values"]["Main Camera:EffectGallery.settingText"], "intensity 0.93");
   EXPECT_EQ(f[22]["values"][name], "HeightFogEffect");  // the button
   EXPECT_EQ(f[58]["values"][name], "No effect");        // past the last one
+  // The caption counts the effects, and past the last one it says so without a count.
+  auto labels = [&](size_t frame) {
+    std::vector<std::string> out;
+    for (const json& c : f[frame]["gui"])
+      if (c["kind"] == "Label") out.push_back(c["text"]);
+    return out;
+  };
+  EXPECT_EQ(labels(2).front(), "1/16  BloomFlareEffect");
+  EXPECT_EQ(labels(58).front(), "No effect");
   // Every effect that was shown could run: none turned itself off.
   for (const json& frame : f)
     for (const json& line : frame.value("log", json::array()))

@@ -30,6 +30,29 @@ TEST_F(ShapeTest, BarrelDistortionDrawsTheRimInTowardTheCentre) {
   EXPECT_LT(Luma(Px(px, kW / 2, kH / 2)), 30);
 }
 
+TEST_F(ShapeTest, BarrelDistortionNeverFoldsThePictureOverItselfHoweverFarItPullsIn) {
+  auto* e = Holder()->AddComponent<BarrelDistortEffect>();
+  e->distortShader = ShaderOf("effects/barrel_distort");
+  // Red grows to the right and green upward, so a picture read in order keeps both growing.
+  auto ramp = [](int x, int y) {
+    return Color(static_cast<float>(x) / (kW - 1), static_cast<float>(y) / (kH - 1), 0, 1);
+  };
+  RenderTexture* src = Source(ramp);
+  for (float strength : {-0.05f, -0.2f, -0.5f, -2.0f}) {
+    SCOPED_TRACE(strength);
+    e->strengthX = e->strengthY = strength;
+    RenderTexture* dst = Target();
+    e->OnRenderImage(src, dst);
+    auto px = Read(dst);
+    for (int i = 1; i < kW; ++i) {
+      EXPECT_GE(Px(px, i, kH / 2).r, Px(px, i - 1, kH / 2).r) << "middle row at " << i;
+      EXPECT_GE(Px(px, i, i).r, Px(px, i - 1, i - 1).r) << "diagonal at " << i;
+      EXPECT_GE(Px(px, i, i).g, Px(px, i - 1, i - 1).g) << "diagonal at " << i;
+    }
+    EXPECT_GT(Px(px, kW - 1, kH - 1).r, Px(px, kW / 2, kH / 2).r);  // the corner still shows the picture's right
+  }
+}
+
 TEST_F(ShapeTest, OverlayBlendsItsTextureByPassAndIntensity) {
   auto overlay = std::make_shared<engine::Texture2D>(4, 4);
   for (int y = 0; y < 4; ++y)

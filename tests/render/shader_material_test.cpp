@@ -221,7 +221,7 @@ TEST(Material, BadRecipesNameTheirPlace) {
 using ShaderCompile = testing_render::GlTest;
 
 TEST_F(ShaderCompile, EveryShippedShaderAndVariantCompiles) {
-  for (const char* name : {"unlit_color", "unlit_texture", "lit", "particles", "gui", "text", "skybox", "screen_image",
+  for (const char* name : {"unlit_color", "unlit_texture", "lit", "particles", "gui", "skybox", "screen_image",
                            "blit", "invert"}) {
     auto s = Assets::Get<Shader>(name);
     EXPECT_TRUE(s->isSupported()) << name;

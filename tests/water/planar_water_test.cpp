@@ -92,6 +92,32 @@ TEST_F(PlanarTest, TheReflectionIsHalfTheCamerasSizeAndFollowsItAndGoesWithTheRe
   EXPECT_TRUE(Shader::IsKeywordEnabled(literals::planarReflectiveKeyword));
 }
 
+TEST_F(PlanarTest, TwoCamerasOfDifferentSizesEachKeepTheirReflectionWhileTheirSizeHolds) {
+  Pool(1);
+  cam->targetTexture = std::make_shared<RenderTexture>(1024, 768, 24);
+  GameObject* other = AddCamera({0, 2.5f, -6}, Color::black());
+  other->transform()->LookAt(Vector3(0, 0, 2));
+  Camera* small = other->GetComponent<Camera>();
+  small->targetTexture = std::make_shared<RenderTexture>(320, 240, 24);
+  Frame();
+  // The reflection camera's target after a frame is the last viewer's; it lives on when both
+  // cameras draw again, where one shared target would be made twice a frame.
+  std::weak_ptr<RenderTexture> last = reflector->reflectionCamera->targetTexture;
+  const int before = PlanarReflector::reflectionRenders;
+  Frame();
+  EXPECT_FALSE(last.expired());
+  EXPECT_EQ(PlanarReflector::reflectionRenders - before, 2);
+  ASSERT_EQ(reflector->reflectionTargets.size(), 2u);
+  EXPECT_EQ(reflector->reflectionTargets[cam->GetInstanceID()].texture->width(), 512);
+  EXPECT_EQ(reflector->reflectionTargets[small->GetInstanceID()].texture->height(), 120);
+  // A viewer that goes takes its reflection with it.
+  std::weak_ptr<RenderTexture> smalls = reflector->reflectionTargets[small->GetInstanceID()].texture;
+  Object::DestroyImmediate(other);
+  Frame();
+  EXPECT_TRUE(smalls.expired());
+  EXPECT_EQ(reflector->reflectionTargets.size(), 1u);
+}
+
 TEST_F(PlanarTest, TheReflectionMirrorsWhatIsAboveAndLeavesOutWhatIsBelow) {
   Pool(3);
   const Vector3 above(-1, 1, 2), below(1, -1.2f, 2);

@@ -5,11 +5,7 @@
 uniform sampler2D _MainTex;
 uniform float _Aberration;
 #pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV); }
+#include blit
 #pass
 #include fullscreen
 #fragment

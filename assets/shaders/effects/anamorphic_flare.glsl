@@ -9,11 +9,7 @@ uniform float _StretchWidth;
 uniform vec4 _Threshold;
 uniform vec4 _TintColor;
 #pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV); }
+#include blit
 #pass
 #include fullscreen
 #fragment

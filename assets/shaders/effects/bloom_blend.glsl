@@ -3,6 +3,7 @@
 // Pass 2: downsample, four bilinear taps. Pass 3: the glow masked by the texture _ColorBuffer.
 #lod 100
 #common
+#include downsample
 uniform sampler2D _MainTex;
 uniform sampler2D _ColorBuffer;
 uniform float _Intensity;
@@ -31,9 +32,7 @@ void main() {
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  vec2 t = 0.5 / vec2(textureSize(_MainTex, 0));
-  fragColor = (texture(_MainTex, vUV + vec2(t.x, t.y)) + texture(_MainTex, vUV + vec2(-t.x, t.y)) +
-               texture(_MainTex, vUV + vec2(t.x, -t.y)) + texture(_MainTex, vUV + vec2(-t.x, -t.y))) * 0.25;
+  fragColor = Downsample(_MainTex, vUV);
 }
 #pass
 #include fullscreen

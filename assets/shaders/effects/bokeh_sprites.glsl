@@ -12,6 +12,7 @@
 // before anything is drawn for it.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform vec4 _BokehParams;
 uniform vec4 _SpriteGrid;
@@ -38,13 +39,12 @@ const vec4 kDropped = vec4(0.0, 0.0, 2.0, 1.0);
 #include fullscreen
 #fragment
 out vec4 fragColor;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 // The spot a texel of the picture makes: bright, and brighter than the texels two to each side.
 vec4 SpotAt(ivec2 p, ivec2 last) {
   vec4 c = texelFetch(_MainTex, p, 0);
   vec4 around = (texelFetch(_MainTex, min(p + ivec2(2, 0), last), 0) + texelFetch(_MainTex, max(p - ivec2(2, 0), ivec2(0)), 0)) * 0.5;
-  float lum = dot(c.rgb, kLuma);
-  float contrast = lum - dot(around.rgb, kLuma);
+  float lum = Luma(c.rgb);
+  float contrast = lum - Luma(around.rgb);
   float on = step(_BokehParams.w, lum) * step(_BokehParams.z, contrast) * step(0.2, c.a);
   return vec4(c.rgb * (max(lum - _BokehParams.w, 0.0) / max(lum, 1e-4)), c.a * on);
 }
@@ -58,7 +58,7 @@ void main() {
     for (int x = 0; x < block; ++x) {
       vec4 s = SpotAt(first + ivec2(x, y), last);
       if (s.a <= 0.0) continue;
-      float w = max(dot(s.rgb, kLuma), 1e-6);
+      float w = max(Luma(s.rgb), 1e-6);
       light += s.rgb;
       weight += w;
       share += s.a * w;

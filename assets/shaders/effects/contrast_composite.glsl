@@ -2,6 +2,7 @@
 // _Strength where the difference passes _Threshold.x, which sharpens local contrast.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _BlurredTex;
 uniform float _Strength;
@@ -14,7 +15,7 @@ out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
   vec3 diff = c.rgb - texture(_BlurredTex, vUV).rgb;
-  float lum = abs(dot(diff, vec3(0.299, 0.587, 0.114)));
+  float lum = abs(Luma(diff));
   float keep = step(_Threshold.x, lum);
   fragColor = vec4(c.rgb + diff * _Strength * keep, c.a);
 }

@@ -11,8 +11,8 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec2 px = 1.0 / vec2(textureSize(_MainTex, 0));
-  float tl = EdgeLuma(texture(_MainTex, vUV + vec2(-px.x, px.y)).rgb), tr = EdgeLuma(texture(_MainTex, vUV + px).rgb);
-  float bl = EdgeLuma(texture(_MainTex, vUV - px).rgb), br = EdgeLuma(texture(_MainTex, vUV + vec2(px.x, -px.y)).rgb);
+  float tl = Luma(texture(_MainTex, vUV + vec2(-px.x, px.y)).rgb), tr = Luma(texture(_MainTex, vUV + px).rgb);
+  float bl = Luma(texture(_MainTex, vUV - px).rgb), br = Luma(texture(_MainTex, vUV + vec2(px.x, -px.y)).rgb);
   vec2 n = vec2((tr + br) - (tl + bl), (tl + tr) - (bl + br));
   float strength = clamp(length(n), 0.0, 1.0);
   vec2 d = normalize(n + vec2(1e-5)) * px * 0.75;

@@ -2,6 +2,7 @@
 // raises the picture's anisotropy while it draws): a soft pass that rounds every edge.
 #lod 100
 #common
+#include downsample
 uniform sampler2D _MainTex;
 #pass
 #include fullscreen
@@ -9,7 +10,5 @@ uniform sampler2D _MainTex;
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  vec2 h = 0.5 / vec2(textureSize(_MainTex, 0));
-  fragColor = (texture(_MainTex, vUV + vec2(h.x, h.y)) + texture(_MainTex, vUV + vec2(-h.x, h.y)) +
-               texture(_MainTex, vUV + vec2(h.x, -h.y)) + texture(_MainTex, vUV + vec2(-h.x, -h.y))) * 0.25;
+  fragColor = Downsample(_MainTex, vUV);
 }

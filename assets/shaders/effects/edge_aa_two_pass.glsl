@@ -24,7 +24,7 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  fragColor = vec4(c.rgb, EdgeLuma(c.rgb));
+  fragColor = vec4(c.rgb, Luma(c.rgb));
 }
 #pass
 #include fullscreen

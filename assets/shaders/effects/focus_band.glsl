@@ -9,6 +9,7 @@
 // edges soften over what lies behind them.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _BandTex;
 uniform sampler2D _FarBlurTex;
@@ -39,11 +40,7 @@ void main() {
   fragColor = vec4(mix(c.rgb, texture(_FarBlurTex, vUV).rgb, amount), c.a);
 }
 #pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV); }
+#include blit
 #pass
 #include fullscreen
 #fragment
@@ -58,7 +55,7 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec3 c = texture(_MainTex, vUV).rgb;
-  float grey = dot(c, vec3(0.299, 0.587, 0.114)) * 0.5;
+  float grey = Luma(c) * 0.5;
   fragColor = vec4(grey + NearAmount(vUV) * 0.5, grey, grey + FarAmount(vUV) * 0.5, 1.0);
 }
 #pass

@@ -7,6 +7,7 @@
 // channel's grain. _GrainCell.w is the tile's width in texels.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _NoiseTex;
 uniform vec4 _GrainParams;
@@ -41,7 +42,7 @@ void main() {
   vec3 g = vec3(textureGrad(_NoiseTex, at + local * span * _ChannelTiling.x, vec2(grad.x / cellSize.x, 0.0), vec2(0.0, grad.x / cellSize.y)).r,
                 textureGrad(_NoiseTex, at + local * span * _ChannelTiling.y, vec2(grad.y / cellSize.x, 0.0), vec2(0.0, grad.y / cellSize.y)).g,
                 textureGrad(_NoiseTex, at + local * span * _ChannelTiling.z, vec2(grad.z / cellSize.x, 0.0), vec2(0.0, grad.z / cellSize.y)).b) - 0.5;
-  float lum = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+  float lum = Luma(c.rgb);
   float response = mix(_GrainParams.y, _GrainParams.x, 1.0 - abs(lum * 2.0 - 1.0));
   fragColor = vec4(c.rgb + g * _ChannelWeights.rgb * response * _GrainParams.z * 0.25, c.a);
 }

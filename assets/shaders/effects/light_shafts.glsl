@@ -5,6 +5,7 @@
 // found where the picture matches _Skybox. Pass 4: add the shafts instead of screening.
 #lod 100
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _ColorBuffer;
 uniform sampler2D _Skybox;
@@ -21,7 +22,7 @@ float SunFalloff(vec2 uv) {
 // at the centre, in grey (the sun colour tints it later).
 vec3 Shining(vec3 sky, vec2 uv) {
   float f = SunFalloff(uv);
-  float bright = max(dot(sky, vec3(0.299, 0.587, 0.114)) - _SkyThreshold, 0.0) / max(1.0 - _SkyThreshold, 1e-3);
+  float bright = max(Luma(sky) - _SkyThreshold, 0.0) / max(1.0 - _SkyThreshold, 1e-3);
   float glow = f * f * f * f;
   return vec3(bright * f * f * 0.3 + glow * glow);
 }

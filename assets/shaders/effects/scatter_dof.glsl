@@ -9,6 +9,7 @@
 // a four-tap blend (full, half), 13 one tap (half), 14 and 15 a twelve-tap disc (full, half).
 #lod 100
 #common
+#include downsample
 uniform sampler2D _MainTex;
 uniform sampler2D _LowRez;
 uniform sampler2D _FgOverlay;
@@ -70,21 +71,14 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() { fragColor = vec4(texture(_MainTex, vUV).rgb, NearCoc(vUV)); }
 #pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV); }
+#include blit
 #pass
 #include fullscreen
 #fragment
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  vec2 t = 0.5 / vec2(textureSize(_MainTex, 0));
-  vec4 a = texture(_MainTex, vUV + t), b = texture(_MainTex, vUV - t);
-  vec4 c = texture(_MainTex, vUV + vec2(t.x, -t.y)), d = texture(_MainTex, vUV + vec2(-t.x, t.y));
-  fragColor = vec4((a.rgb + b.rgb + c.rgb + d.rgb) * 0.25, max(max(a.a, b.a), max(c.a, d.a)));
+  fragColor = DownsampleKeepingAlpha(_MainTex, vUV);
 }
 #pass
 #include fullscreen

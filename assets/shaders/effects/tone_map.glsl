@@ -4,6 +4,8 @@
 // 8 exponential with contrast, 9 log luminance downsample, 10 adaptive Reinhard with white point.
 #lod 100
 #common
+#include downsample
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _SmallTex;   // the adapted luminance (1x1)
 uniform sampler2D _Curve;      // 256x1 response curve
@@ -12,7 +14,6 @@ uniform float _RangeScale;
 uniform float _AdaptionSpeed;
 uniform float _FrameTime;
 uniform vec4 _HdrParams;       // key value x3, white level squared
-float Luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 vec4 ScaleByLuminance(vec4 c, float mapped, float lum) {
   return vec4(c.rgb * (mapped / max(lum, 1e-4)), c.a);
 }
@@ -24,7 +25,7 @@ out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
   float avg = texture(_SmallTex, vec2(0.5)).r;
-  float lum = Luminance(c.rgb);
+  float lum = LinearLuminance(c.rgb);
   float scaled = lum * _HdrParams.x / max(avg, 1e-3);
   fragColor = ScaleByLuminance(c, scaled / (1.0 + scaled), lum);
 }
@@ -34,7 +35,7 @@ void main() {
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  float l = log(Luminance(texture(_MainTex, vUV).rgb) + 1e-3);
+  float l = log(LinearLuminance(texture(_MainTex, vUV).rgb) + 1e-3);
   fragColor = vec4(l, l, l, 1.0);
 }
 #pass
@@ -49,11 +50,7 @@ void main() {
   fragColor = vec4(avg, avg, avg, clamp(_AdaptionSpeed * _FrameTime, 0.0, 1.0));
 }
 #pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() { fragColor = texture(_MainTex, vUV); }
+#include blit
 #pass
 #include fullscreen
 #fragment
@@ -61,7 +58,7 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  float lum = Luminance(c.rgb);
+  float lum = LinearLuminance(c.rgb);
   float mapped = textureLod(_Curve, vec2(clamp(lum * _RangeScale, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0, 0.5), 0.0).r;
   fragColor = ScaleByLuminance(c, mapped, lum);
 }
@@ -113,10 +110,7 @@ void main() {
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  vec2 t = 0.5 / vec2(textureSize(_MainTex, 0));
-  float l = texture(_MainTex, vUV + vec2(t.x, t.y)).r + texture(_MainTex, vUV + vec2(-t.x, t.y)).r +
-            texture(_MainTex, vUV + vec2(t.x, -t.y)).r + texture(_MainTex, vUV + vec2(-t.x, -t.y)).r;
-  fragColor = vec4(vec3(l * 0.25), 1.0);
+  fragColor = vec4(vec3(Downsample(_MainTex, vUV).r), 1.0);
 }
 #pass
 #include fullscreen
@@ -126,7 +120,7 @@ out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
   float avg = texture(_SmallTex, vec2(0.5)).r;
-  float lum = Luminance(c.rgb);
+  float lum = LinearLuminance(c.rgb);
   float scaled = lum * _HdrParams.x / max(avg, 1e-3);
   float mapped = scaled * (1.0 + scaled / _HdrParams.w) / (1.0 + scaled);
   fragColor = ScaleByLuminance(c, clamp(mapped, 0.0, 1.0), lum);

@@ -1,5 +1,6 @@
 // The brightness of each pixel, the start of the reduction to one mean brightness.
 #common
+#include color
 uniform sampler2D _MainTex;
 #pass
 #include fullscreen
@@ -7,6 +8,6 @@ uniform sampler2D _MainTex;
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  float y = dot(texture(_MainTex, vUV).rgb, vec3(0.299, 0.587, 0.114));
+  float y = Luma(texture(_MainTex, vUV).rgb);
   fragColor = vec4(y, y, y, 1.0);
 }

@@ -1,6 +1,7 @@
 // Film grain in colour: the grain texture's three channels shake the brightness and the two
 // colour differences of each pixel apart, and the scratches its brightness.
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _GrainTex;
 uniform sampler2D _ScratchTex;
@@ -14,7 +15,7 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  vec3 yuv = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)), 0.0, 0.0);
+  vec3 yuv = vec3(Luma(c.rgb), 0.0, 0.0);
   yuv.y = 0.492 * (c.b - yuv.x);
   yuv.z = 0.877 * (c.r - yuv.x);
   vec3 grain = texture(_GrainTex, vUV * _GrainOffsetScale.zw + _GrainOffsetScale.xy).rgb - 0.5;

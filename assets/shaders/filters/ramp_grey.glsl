@@ -1,5 +1,6 @@
 // Greys the picture, then colours the grey through the ramp texture, moved along by the offset.
 #common
+#include color
 uniform sampler2D _MainTex;
 uniform sampler2D _RampTex;
 uniform float _RampOffset;
@@ -10,6 +11,6 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  float grey = clamp(dot(c.rgb, vec3(0.299, 0.587, 0.114)) + _RampOffset, 0.0, 1.0);
+  float grey = clamp(Luma(c.rgb) + _RampOffset, 0.0, 1.0);
   fragColor = vec4(texture(_RampTex, vec2(grey, 0.5)).rgb, c.a);
 }

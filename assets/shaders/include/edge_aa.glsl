@@ -1,15 +1,15 @@
-// Shared steps of the edge antialiasing shaders: luminance, and a blend of a pixel with its
+// Shared steps of the edge antialiasing shaders: a blend of a pixel with its
 // neighbours across and along an edge where the local contrast is high enough.
-float EdgeLuma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+#include color
 
 // minContrast: contrast always ignored; relContrast: fraction of the brightest neighbour below
 // which the contrast is ignored; reach: texels sampled along the edge.
 vec4 EdgeBlend(sampler2D t, vec2 uv, float minContrast, float relContrast, float reach) {
   vec2 px = 1.0 / vec2(textureSize(t, 0));
   vec4 c = texture(t, uv);
-  float lc = EdgeLuma(c.rgb);
-  float ln = EdgeLuma(texture(t, uv + vec2(0.0, px.y)).rgb), ls = EdgeLuma(texture(t, uv - vec2(0.0, px.y)).rgb);
-  float le = EdgeLuma(texture(t, uv + vec2(px.x, 0.0)).rgb), lw = EdgeLuma(texture(t, uv - vec2(px.x, 0.0)).rgb);
+  float lc = Luma(c.rgb);
+  float ln = Luma(texture(t, uv + vec2(0.0, px.y)).rgb), ls = Luma(texture(t, uv - vec2(0.0, px.y)).rgb);
+  float le = Luma(texture(t, uv + vec2(px.x, 0.0)).rgb), lw = Luma(texture(t, uv - vec2(px.x, 0.0)).rgb);
   float hi = max(lc, max(max(ln, ls), max(le, lw))), lo = min(lc, min(min(ln, ls), min(le, lw)));
   float contrast = hi - lo;
   if (contrast < max(minContrast, hi * relContrast)) return c;

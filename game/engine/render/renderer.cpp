@@ -83,11 +83,14 @@ RenderModule* RenderModule::current() {
 
 bool RenderModule::drawing() const { return GlDevice::current() != nullptr; }
 
-Material* RenderModule::Builtin(const char* shader) {
+Material* RenderModule::Builtin(const char* shader, const char* keyword) {
+  const std::string key = keyword ? std::string(shader) + " " + keyword : std::string(shader);
   for (auto& [n, m] : builtins_)
-    if (n == shader) return m.get();
+    if (n == key) return m.get();
   auto sh = Shader::Find(shader);
-  builtins_.emplace_back(shader, sh ? std::make_shared<Material>(sh) : nullptr);
+  auto m = sh ? std::make_shared<Material>(sh) : nullptr;
+  if (m && keyword) m->EnableKeyword(keyword);
+  builtins_.emplace_back(key, std::move(m));
   return builtins_.back().second.get();
 }
 
@@ -697,7 +700,7 @@ void RenderModule::Paint(const std::vector<GuiDrawCommand>& commands) {
   GlDevice* d = GlDevice::current();
   if (!d || commands.empty()) return;
   Material* gui = Builtin("gui");
-  Material* text = Builtin("text");
+  Material* text = Builtin("gui", "TEXT");
   if (!gui || !text) return;
   RenderTexture::setActive(nullptr);
   const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
@@ -718,7 +721,7 @@ void RenderModule::Paint(const std::vector<GuiDrawCommand>& commands) {
     if (m != currentMaterial) {
       if (!m->SetPass(0)) return false;
       const Shader* sh = m->shader()->Effective();
-      GlProgram* prog = sh->Program(0, 0);
+      GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
       SetMatrix(prog->uProjection, ortho);
       textureUnit = prog->SamplerUnit("_MainTex");
       prog->stamp = 0;

@@ -100,7 +100,8 @@ class RenderModule : public EngineModule, public GuiPainter {
   void DrawSky(Camera& cam);
   void DrawParticles(View& v, Camera& cam);
   void DrawScreenImages();
-  Material* Builtin(const char* shader);
+  // The engine's own material of a shader, made on first use; with `keyword` enabled when given.
+  Material* Builtin(const char* shader, const char* keyword = nullptr);
 
   Stats stats_;
   std::vector<std::unique_ptr<View>> views_;

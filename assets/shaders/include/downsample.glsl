@@ -1,0 +1,18 @@
+// A 2x2 downsample by four bilinear taps half a texel of the source out from uv: drawn into a
+// target of half the size, each tap falls on the middle of a 2x2 block.
+#ifndef DOWNSAMPLE_GLSL
+#define DOWNSAMPLE_GLSL 1
+// The mean of the four taps.
+vec4 Downsample(sampler2D tex, vec2 uv) {
+  vec2 t = 0.5 / vec2(textureSize(tex, 0));
+  return (texture(tex, uv + vec2(t.x, t.y)) + texture(tex, uv + vec2(-t.x, t.y)) + texture(tex, uv + vec2(t.x, -t.y)) +
+          texture(tex, uv + vec2(-t.x, -t.y))) * 0.25;
+}
+// The mean colour, with the largest alpha of the four, so a thin amount kept in alpha survives.
+vec4 DownsampleKeepingAlpha(sampler2D tex, vec2 uv) {
+  vec2 t = 0.5 / vec2(textureSize(tex, 0));
+  vec4 a = texture(tex, uv + t), b = texture(tex, uv - t);
+  vec4 c = texture(tex, uv + vec2(t.x, -t.y)), d = texture(tex, uv + vec2(-t.x, t.y));
+  return vec4((a.rgb + b.rgb + c.rgb + d.rgb) * 0.25, max(max(a.a, b.a), max(c.a, d.a)));
+}
+#endif
