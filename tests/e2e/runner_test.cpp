@@ -395,7 +395,8 @@ TEST_F(RunnerTest, TheComponentReferenceIsTheTypeTable) {
       EXPECT_EQ(f["default"], -1);
     }
   }
-  for (const auto& f : find("PivotRelativeControl")["fields"])
+  const nlohmann::json control = find("PivotRelativeControl");
+  for (const auto& f : control["fields"])
     if (f["name"] == "lookStick") {
       EXPECT_EQ(f["kind"], "ref TouchJoystick");
     }
