@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/assets.h"
+#include "support/needs.h"
 
 namespace engine::testing_render {
 
@@ -29,7 +30,7 @@ void GlTest::TearDownTestSuite() {
 }
 
 void GlTest::SetUp() {
-  if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+  if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
   Screen::SetResolution(kSize, kSize);
   Assets::Clear();
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");

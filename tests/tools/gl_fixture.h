@@ -16,6 +16,7 @@
 #include "engine/scene/assets.h"
 #include "engine/tools/debug.h"
 #include "engine/tools/debug_draw.h"
+#include "support/needs.h"
 
 namespace engine::testing_tools {
 
@@ -36,7 +37,7 @@ class ToolsGlTest : public testing::Test {
     window_.reset();
   }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
     Screen::SetResolution(kSize, kSize);
     Assets::Clear();
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");

@@ -17,6 +17,7 @@
 #include "engine/scene/assets.h"
 #include "engine/tools/debug.h"
 #include "engine/tools/dev_tools.h"
+#include "support/needs.h"
 
 namespace engine::testing_tools {
 namespace {
@@ -39,7 +40,7 @@ class OverlayTest : public testing::Test {
     window_.reset();
   }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
     Screen::SetResolution(kWidth, kHeight);
     Assets::Clear();
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
