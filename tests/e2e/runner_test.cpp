@@ -244,3 +244,48 @@ TEST_F(RunnerTest, HelpPrintsTheFlags) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--scene-dir"), std::string::npos);
 }
+
+// A reference is traced as what it names, a null one as null, and a scripted set takes the
+// traced form back.
+TEST_F(RunnerTest, ReferencesAreTracedByPathAndSetInTheSameForm) {
+  std::ofstream(dir + "/in.jsonl") << R"({"frame": 2, "set": {"Character:PivotRelativeControl.lookStick": null}}
+{"frame": 4, "set": {"Character:PivotRelativeControl.lookStick": "LookStick:TouchJoystick"}}
+{"frame": 5, "set": {"Character:PivotRelativeControl.lookStick": "MoveStick"}}
+)";
+  auto r = Run({"--scene", "sticks", "--frames", "6", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl", "--watch",
+                "Character:PivotRelativeControl.lookStick", "--watch", "Character:PivotRelativeControl.body"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 6u);
+  const std::string stick = "Character:PivotRelativeControl.lookStick";
+  EXPECT_EQ(lines[0]["values"][stick], "LookStick:TouchJoystick");
+  EXPECT_EQ(lines[0]["values"]["Character:PivotRelativeControl.body"], "Character:Transform");
+  EXPECT_TRUE(lines[2]["values"][stick].is_null());
+  EXPECT_EQ(lines[4]["values"][stick], "LookStick:TouchJoystick");
+  EXPECT_EQ(lines[5]["values"][stick], "MoveStick:TouchJoystick");  // a path alone takes its first joystick
+
+  std::ofstream(dir + "/bad.jsonl") << R"({"frame": 1, "set": {"Character:PivotRelativeControl.lookStick": "Nowhere:TouchJoystick"}})";
+  auto bad = Run({"--scene", "sticks", "--frames", "3", "--input", dir + "/bad.jsonl"});
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_NE(bad.err.find("bad.jsonl:1: set Character:PivotRelativeControl.lookStick"), std::string::npos) << bad.err;
+}
+
+// The showcase's large buttons leave it: Go for the game, Menu for the game's menu.
+TEST_F(RunnerTest, TheShowcaseButtonsLoadTheGameAndTheMenu) {
+  struct Case {
+    int x;  // the button's middle in GUI pixels on the default 1024x768 screen
+    const char* loads;
+  };
+  for (const Case& c : {Case{634, "game"}, Case{874, "menu"}}) {
+    std::ofstream(dir + "/in.jsonl") << "{\"frame\": 3, \"pointer\": \"down\", \"gui\": [" << c.x << ", 690]}\n"
+                                     << "{\"frame\": 4, \"pointer\": \"up\", \"gui\": [" << c.x << ", 690]}\n";
+    auto r = Run({"--scene", "showcase", "--frames", "8", "--input", dir + "/in.jsonl", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(dir + "/t.jsonl");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[3]["loads"], nlohmann::json::array()) << "a press alone does not leave";
+    EXPECT_EQ(lines[4]["loads"], nlohmann::json::array({c.loads}));
+    EXPECT_EQ(lines[4]["sounds"][0]["clip"], "blip");
+    EXPECT_EQ(lines[7]["scene"], c.loads);
+  }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 
@@ -26,6 +27,7 @@ struct InputTest : ::testing::Test {
     Input::BeginFrame(now, 1.0f / 60);
     now += 1.0 / 60;
   }
+  Engine eng;
   double now = 0;
 };
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/core/engine.h"
 #include "engine/gui/gui_skin.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -67,6 +68,7 @@ class BadJsonFileTest : public ::testing::TestWithParam<BadFile> {
     Assets::Clear();
     fs::remove_all(dir_);
   }
+  Engine eng;  // the input configuration is an engine's
   fs::path dir_;
 };
 

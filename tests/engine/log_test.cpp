@@ -1,8 +1,11 @@
 #include "engine/core/log.h"
 
+#include "engine/core/engine.h"
+
 #include <gtest/gtest.h>
 
 TEST(Log, FrameLinesAreTakenOnce) {
+  engine::Engine eng;
   engine::Log::SetEcho(false);
   engine::Log::Info("one");
   engine::Log::Warning("two");

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -55,6 +56,8 @@ std::vector<std::string> Warnings() {
 
 class PrefsTest : public testing::Test {
  protected:
+  engine::Engine eng;  // its log lines hold the store's warnings
+
   void SetUp() override {
     char name[] = "/tmp/tiltway-prefs-test-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr) << std::strerror(errno);

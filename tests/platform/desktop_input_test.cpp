@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/desktop_input.h"
@@ -60,6 +61,7 @@ SDL_Event FingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
 class DesktopInputTest : public testing::Test {
  protected:
   DesktopInputTest() { in_.SetScreen(kW, kH); }
+  Engine eng;
   std::vector<InputEvent> Feed(std::initializer_list<SDL_Event> events) {
     std::vector<InputEvent> out;
     for (const SDL_Event& e : events) in_.Translate(e, out);

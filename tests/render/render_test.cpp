@@ -68,9 +68,9 @@ TEST_F(RenderTest, ClearFlagsAndViewportRects) {
 TEST_F(RenderTest, SkyboxIsAGradientFromBottomToTop) {
   auto* cam = AddCamera({0, 0, 0}, Color::black())->GetComponent<Camera>();
   cam->clearFlags = CameraClearFlags::Skybox;
-  RenderSettings::skyTop = Color(0, 0, 1);
-  RenderSettings::skyHorizon = Color(1, 1, 1);
-  RenderSettings::skyBottom = Color(0, 0, 0);
+  RenderSettings::skyTop() = Color(0, 0, 1);
+  RenderSettings::skyHorizon() = Color(1, 1, 1);
+  RenderSettings::skyBottom() = Color(0, 0, 0);
   auto px = Frame();
   Color32 top = At(px, 32, 63), middle = At(px, 32, 32), bottom = At(px, 32, 0);
   EXPECT_GT(middle.r, 225);               // the horizon runs through the middle
@@ -83,7 +83,7 @@ TEST_F(RenderTest, ALitFaceIsBrighterThanTheFarSide) {
   AddCamera({0, 0, -4}, Color::black());
   GameObject* light = GameObject::Create("Light");
   light->AddComponent<Light>();
-  RenderSettings::ambientLight = Color(0.1f, 0.1f, 0.1f);
+  RenderSettings::ambientLight() = Color(0.1f, 0.1f, 0.1f);
   AddMesh(CreateCubeMesh(Vector3::one()), MakeMaterial("lit", Color::white()), Vector3::zero());
   // The camera sees the cube's -z face. Light shining along +z hits it; along -z it hits the back.
   light->transform()->setRotation(Quaternion::LookRotation(Vector3(0, 0, 1)));

@@ -89,8 +89,11 @@ TEST_F(InspectorModelTest, EveryFieldKindRoundTrips) {
       {"tint", json::array({0.5, 0.25, 1, 1}), Value(std::vector<double>{0.5, 0.25, 1, 1})},
       {"gait", 2, Value(2)},
       {"label", "fast", Value("fast")},
-      {"target", "Root/Child", Value("Child")},
-      {"anchor", json{{"ref", "Root/Child"}}, Value(std::string())},  // components read by their own (empty) name
+      // References read as the form they are written in: the object's path, and a component's type.
+      {"target", "Root/Child", Value("Root/Child")},
+      {"anchor", json{{"ref", "Root/Child"}}, Value("Root/Child:Transform")},
+      {"anchor", "Root:Transform", Value("Root:Transform")},
+      {"anchor", "Root/Child:Transform", Value("Root/Child:Transform")},
       {"mesh", "pillar", Value("pillar")},
       {"target", nullptr, Value()},
   };
@@ -121,6 +124,8 @@ TEST_F(InspectorModelTest, AValueOfTheWrongKindIsRefusedWithAMessage) {
       {"label", 5, "label"},
       {"target", "Root/Nobody", "no object at 'Root/Nobody'"},
       {"target", 12, "object path"},
+      {"anchor", "Root/Child:Camera", "'Root/Child:Camera' is not a Transform"},
+      {"target", "Root/Child:Transform", "is not an object path"},
       {"mesh", "no_such_mesh", "no_such_mesh"},
   };
   for (const Case& c : cases) {

@@ -16,21 +16,9 @@
 
 namespace engine {
 
-Engine* Engine::current_ = nullptr;
-
 namespace {
 // Frame times are sums of floats; a wait that lands a hair short of its frame still counts.
 constexpr double kTimeSlack = 1e-5;
-}
-
-void Time::Reset() {
-  deltaTime_ = 1.0f / 60.0f;
-  time_ = 0;
-  fixedTime_ = 0;
-  levelLoadTime_ = 0;
-  frameCount_ = 0;
-  inFixedStep_ = false;
-  fixedStepCount_ = 0;
 }
 
 bool CoroutineHandle::await_ready() const noexcept {
@@ -55,16 +43,19 @@ void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const noexcept {
 }
 
 Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
-  current_ = this;
+  MakeCurrent();
   RegisterBuiltinAssetKinds();
-  Time::Reset();
 }
 
 Engine::~Engine() {
+  // The leaving components and modules reach this engine through the facades; another engine
+  // that was current stays so.
+  EngineContext* previous = isCurrent() ? nullptr : EngineContext::current();
+  MakeCurrent();
   DestroyAll();
   modules_.clear();
   while (!ownedModules_.empty()) ownedModules_.pop_back();  // newest first
-  if (current_ == this) current_ = nullptr;
+  if (previous) previous->MakeCurrent();
 }
 
 void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }
@@ -167,7 +158,7 @@ std::vector<Component*> Engine::ComponentsOfType(const TypeDesc& type) const {
 
 void Engine::Destroy(Object* o, float delay) {
   if (!o) return;
-  pendingDestroy_.push_back({Ref<Object>(o), Time::timeAsDouble() + std::max(0.0f, delay)});
+  pendingDestroy_.push_back({Ref<Object>(o), clock.time + std::max(0.0f, delay)});
 }
 
 void Engine::DestroyImmediate(Object* o) {
@@ -182,7 +173,7 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 
 void Engine::DestroyDue() {
   if (pendingDestroy_.empty()) return;
-  double now = Time::timeAsDouble() + kTimeSlack;
+  double now = clock.time + kTimeSlack;
   std::vector<PendingDestroy> due;
   auto keep = std::partition(pendingDestroy_.begin(), pendingDestroy_.end(),
                              [now](const PendingDestroy& p) { return p.at > now && p.target; });
@@ -302,7 +293,10 @@ void Engine::Compact() {
 
 // ---- scenes ----------------------------------------------------------------------------------
 
-void Engine::LoadScene(const std::string& name) { DoLoad(name); }
+void Engine::LoadScene(const std::string& name) {
+  MakeCurrent();
+  DoLoad(name);
+}
 
 void Engine::RequestLoad(const std::string& name) {
   loadsThisFrame_.push_back(name);
@@ -317,6 +311,7 @@ void Engine::RequestLoad(const std::string& name) {
 
 void Engine::PreloadScene(const std::string& name) {
   if (!scenes_->Has(name)) return;
+  MakeCurrent();
   std::vector<std::shared_ptr<Asset>> assets;
   const bool pending = hasPendingLoad_;  // Prepare clears it: a load asked for still happens
   try {
@@ -353,7 +348,7 @@ void Engine::BuildScene(const std::string& name, const SceneFile& file) {
   }
   loading_ = false;
   loadedScene_ = name;
-  Time::levelLoadTime_ = Time::time_;
+  clock.levelLoadTime = clock.time;
   for (size_t i = first; i < objects_.size(); ++i) {
     GameObject* go = objects_[i];
     if (go && !go->destroyed_ && go->activeInHierarchy_) AwakeAndEnable(go);
@@ -397,16 +392,16 @@ void Engine::RunFrame(float dt) {
 }
 
 void Engine::RunFrameSteps(float dt) {
-  current_ = this;
+  MakeCurrent();
   loadsThisFrame_.clear();
   // The frame's clock is set first so that a load and the input of frame N both see frame N.
   if (firstFrame_) {
     firstFrame_ = false;
   } else {
-    Time::time_ += dt;
-    ++Time::frameCount_;
+    clock.time += dt;
+    ++clock.frameCount;
   }
-  Time::deltaTime_ = dt;
+  clock.deltaTime = dt;
   // 1. A load asked for in the previous frame.
   if (hasPendingLoad_) LoadRequested();
   // 2. Input.
@@ -453,19 +448,19 @@ void Engine::StartPending() {
 }
 
 void Engine::RunFixedSteps() {
-  const double fixedDt = Time::fixedDeltaTime_;
-  while (fixedTime_ <= Time::time_ + kTimeSlack) {
-    Time::inFixedStep_ = true;
-    Time::fixedTime_ = fixedTime_;
+  const double fixedDt = clock.fixedDeltaTime;
+  while (fixedTime_ <= clock.time + kTimeSlack) {
+    clock.inFixedStep = true;
+    clock.fixedTime = fixedTime_;
     const auto& fixedUpdates = handlers_[ListOf(Message::FixedUpdate)];
     for (size_t i = 0, n = fixedUpdates.size(); i < n; ++i) {
       ScriptComponent* s = fixedUpdates[i];
       if (s && s->started_ && Live(s)) Guard(s, "FixedUpdate", [s] { s->FixedUpdate(); });
     }
     ForEachModule(&EngineModule::FixedStep);
-    ++Time::fixedStepCount_;
+    ++clock.fixedStepCount;
     ResumeCoroutines(true);
-    Time::inFixedStep_ = false;
+    clock.inFixedStep = false;
     fixedTime_ += fixedDt;
   }
 }
@@ -512,15 +507,15 @@ void Engine::Resume(size_t index) {
 }
 
 void Engine::ResumeCoroutines(bool fixedStep) {
-  const double now = Time::time_ + kTimeSlack;
-  const int frame = Time::frameCount_;
+  const double now = clock.time + kTimeSlack;
+  const int frame = clock.frameCount;
   for (size_t i = 0, n = coroutines_.size(); i < n; ++i) {
     CoroutineEntry& e = coroutines_[i];
     if (!e.handle || e.running) continue;
     const auto& p = e.handle.promise();
     bool due = false;
     switch (p.wait) {
-      case WaitKind::FixedUpdate: due = fixedStep && Time::fixedStepCount_ > p.fixedStep; break;
+      case WaitKind::FixedUpdate: due = fixedStep && clock.fixedStepCount > p.fixedStep; break;
       case WaitKind::NextFrame: due = !fixedStep && frame > p.frame; break;
       case WaitKind::Seconds: due = !fixedStep && frame > p.frame && p.until <= now; break;
       case WaitKind::Coroutine: due = !fixedStep && !CoroutineRunning(p.waitFor); break;
@@ -562,7 +557,7 @@ void Engine::Invoke(ScriptComponent* owner, std::string_view method, float delay
     Log::Error("Invoke: " + owner->type().name + " has no operation named '" + std::string(method) + "'");
     return;
   }
-  invokes_.push_back({owner, std::string(method), Time::time_ + std::max(0.0f, delay), rate});
+  invokes_.push_back({owner, std::string(method), clock.time + std::max(0.0f, delay), rate});
 }
 
 void Engine::CancelInvoke(ScriptComponent* owner, std::string_view method) {
@@ -580,7 +575,7 @@ bool Engine::IsInvoking(const ScriptComponent* owner, std::string_view method) c
 }
 
 void Engine::RunInvokes() {
-  const double now = Time::time_ + kTimeSlack;
+  const double now = clock.time + kTimeSlack;
   for (size_t i = 0, n = invokes_.size(); i < n; ++i) {
     if (invokes_[i].cancelled || invokes_[i].at > now) continue;
     ScriptComponent* owner = invokes_[i].owner;

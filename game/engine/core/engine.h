@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine_context.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/game_object.h"
 
@@ -37,7 +38,8 @@ class EngineModule {
   double secondsThisFrame = 0;  // spent in this module's hooks during the last frame
 };
 
-class Engine {
+// An engine is its context (see engine_context.h) and the frame that runs on it.
+class Engine : public EngineContext {
  public:
   Engine();
   ~Engine();
@@ -45,7 +47,7 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The engine being run; components reach it through the static facades.
-  static Engine* current() { return current_; }
+  static Engine* current() { return static_cast<Engine*>(EngineContext::current()); }
 
   SceneCatalog& scenes() { return *scenes_; }
   void AddModule(EngineModule* module);
@@ -162,7 +164,6 @@ class Engine {
   void DestroyComponentNow(Component* c);
   void Compact();
 
-  static Engine* current_;
   static constexpr Message kListed[] = {Message::FixedUpdate, Message::Update, Message::LateUpdate, Message::OnGui};
   static constexpr size_t kLists = std::size(kListed);
   static constexpr size_t ListOf(Message m) {

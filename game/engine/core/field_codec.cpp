@@ -6,6 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_info.h"
 #include "engine/math/animation_curve.h"
 #include "engine/scene/asset.h"
 
@@ -140,7 +145,44 @@ Value Read(const AnimationCurve& v) {
     for (float f : {k.time, k.value, k.inTangent, k.outTangent}) out.push_back(std::get<double>(Value(f).data));
   return Value(std::move(out));
 }
-Value ReadObject(const Object* o) { return o ? Value(o->name) : Value(); }
+std::string PathOf(const GameObject* go) {
+  std::string path = go->name;
+  for (Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+  return path;
+}
+
+Value ReadObject(const Object* o) {
+  if (!o) return Value();
+  if (const auto* go = dynamic_cast<const GameObject*>(o)) return Value(PathOf(go));
+  if (const auto* c = dynamic_cast<const Component*>(o)) return Value(PathOf(c->gameObject()) + ":" + c->type().name);
+  return Value(o->name);
+}
+
+Object* FindReferenced(std::string_view text, const TypeDesc* type) {
+  const Engine* engine = Engine::current();
+  if (!engine) return nullptr;
+  std::string_view path = text, typeName;
+  if (const size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    if (!type) return nullptr;
+    path = text.substr(0, colon);
+    typeName = text.substr(colon + 1);
+  }
+  const size_t slash = path.find('/');
+  const std::string_view root = path.substr(0, slash);
+  for (GameObject* go : engine->objects()) {
+    if (!go || go->transform()->parent() || go->name != root) continue;
+    GameObject* found = go;
+    if (slash != std::string_view::npos) {
+      Transform* t = go->transform()->Find(path.substr(slash + 1));
+      if (!t) continue;
+      found = t->gameObject();
+    }
+    if (!type) return found;
+    for (Component* c : found->components())
+      if (c->type().IsA(*type) && (typeName.empty() || c->type().name == typeName)) return c;
+  }
+  return nullptr;
+}
 
 bool Write(bool& v, const Value& x) {
   if (!x.isNumber() && x.data.index() != 1) return false;

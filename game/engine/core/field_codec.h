@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -68,7 +69,13 @@ Value Read(const Quaternion& v);  // Euler degrees
 Value Read(const Color& v);
 Value Read(const Rect& v);
 Value Read(const AnimationCurve& v);  // time, value, inTangent, outTangent of each key in turn
-Value ReadObject(const Object* o);  // its name, or null
+// "Root/Child" for an object, "Root/Child:Type" for a component, null for none.
+Value ReadObject(const Object* o);
+std::string PathOf(const GameObject* go);  // "Root/Child"
+// What a reference's text names in the running scene: "Root/Child" for an object, or for a
+// component (`type` set) "Root/Child:Type" with Type that type or one made from it, or the path
+// alone for its first such component. Null when nothing matches.
+Object* FindReferenced(std::string_view text, const TypeDesc* type);
 
 bool Write(bool& v, const Value& x);
 bool Write(int& v, const Value& x);
@@ -119,8 +126,16 @@ struct FieldCodec<Ref<T>> {
   }
   static Value Read(const Ref<T>& v) { return codec::ReadObject(v.get()); }
   static bool Write(Ref<T>& v, const Value& x) {
-    if (!x.isNull()) return false;
-    v = nullptr;
+    if (x.isNull()) {
+      v = nullptr;
+      return true;
+    }
+    if (!x.text()) return false;
+    const TypeDesc* type = nullptr;
+    if constexpr (!std::is_same_v<T, GameObject>) type = &T::StaticType();
+    Object* o = codec::FindReferenced(*x.text(), type);
+    if (!o) return false;
+    v = static_cast<T*>(o);
     return true;
   }
 };

@@ -1,9 +1,11 @@
 #pragma once
 // What a frame showed and played, as the trace reports it: the GUI's repaint-pass controls in
 // drawing order and the sounds started. Subsystems append; the runner takes it once per frame.
+// Each engine keeps its own.
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_context.h"
 #include "engine/math/rect.h"
 
 namespace engine {
@@ -24,16 +26,20 @@ struct SoundRecord {
 
 class FrameRecord {
  public:
-  static std::vector<GuiRecord>& gui() { return gui_; }
-  static std::vector<SoundRecord>& sounds() { return sounds_; }
+  static std::vector<GuiRecord>& gui() { return EngineContext::Current<Records>().gui; }
+  static std::vector<SoundRecord>& sounds() { return EngineContext::Current<Records>().sounds; }
   static void Clear() {
-    gui_.clear();
-    sounds_.clear();
+    if (!EngineContext::current()) return;  // nothing was recorded
+    Records& r = EngineContext::Current<Records>();
+    r.gui.clear();
+    r.sounds.clear();
   }
 
  private:
-  static inline std::vector<GuiRecord> gui_;
-  static inline std::vector<SoundRecord> sounds_;
+  struct Records {
+    std::vector<GuiRecord> gui;
+    std::vector<SoundRecord> sounds;
+  };
 };
 
 }  // namespace engine

@@ -1,9 +1,17 @@
 #include "engine/core/object.h"
 
+#include "engine/core/engine_context.h"
+
 namespace engine {
 namespace {
-int nextInstanceId = 1;
+// Ids count per engine, so an engine's ids do not depend on what another made. Objects made with
+// no engine current (assets read by a tool) draw from this count instead.
+int unboundInstanceId = 1;
+int NextInstanceId() {
+  EngineContext* c = EngineContext::current();
+  return c ? c->nextInstanceId++ : unboundInstanceId++;
 }
+}  // namespace
 
 namespace detail {
 void ThrowMissing(const char* field, const char* type) {
@@ -21,7 +29,7 @@ void ThrowMissing(const char* field, const char* type) {
 }
 }  // namespace detail
 
-Object::Object() : instanceId_(nextInstanceId++) {}
+Object::Object() : instanceId_(NextInstanceId()) {}
 
 Object::~Object() {
   if (anchor_) {

@@ -1,34 +1,34 @@
 #pragma once
-// Time: the frame clock. Headless runs use a fixed frame time; a window measures it.
+// Time: the frame clock of the current engine. Headless runs use a fixed frame time; a window
+// measures it.
 #include <cstdint>
+
+#include "engine/core/engine_context.h"
 
 namespace engine {
 
 class Time {
  public:
-  static float deltaTime() { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
-  static float time() { return static_cast<float>(time_); }
-  static double timeAsDouble() { return time_; }
-  static int frameCount() { return frameCount_; }
-  static float timeSinceLevelLoad() { return static_cast<float>(time_ - levelLoadTime_); }
-  static float fixedDeltaTime() { return fixedDeltaTime_; }
-  static float fixedTime() { return static_cast<float>(fixedTime_); }
-  static float realtimeSinceStartup() { return static_cast<float>(time_); }
-
-  static void Reset();  // a new run of the engine: time 0, frame 0
-  static uint64_t fixedStepCount() { return fixedStepCount_; }
+  static float deltaTime() {
+    const FrameClock& c = clock();
+    return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+  }
+  static float time() { return static_cast<float>(clock().time); }
+  static double timeAsDouble() { return clock().time; }
+  static int frameCount() { return clock().frameCount; }
+  static float timeSinceLevelLoad() { return static_cast<float>(clock().time - clock().levelLoadTime); }
+  static float fixedDeltaTime() { return clock().fixedDeltaTime; }
+  static float fixedTime() { return static_cast<float>(clock().fixedTime); }
+  static float realtimeSinceStartup() { return static_cast<float>(clock().time); }
+  static uint64_t fixedStepCount() { return clock().fixedStepCount; }
 
  private:
-  friend class Engine;
-  static inline float deltaTime_ = 1.0f / 60.0f;
-  static inline float fixedDeltaTime_ = 0.02f;
-  static inline double time_ = 0;
-  static inline double fixedTime_ = 0;
-  static inline double levelLoadTime_ = 0;
-  static inline int frameCount_ = 0;
-  static inline bool inFixedStep_ = false;
-  static inline uint64_t fixedStepCount_ = 0;
-
+  // With no engine current, the clock of one that has not run yet.
+  static const FrameClock& clock() {
+    static constexpr FrameClock idle{};
+    const EngineContext* c = EngineContext::current();
+    return c ? c->clock : idle;
+  }
 };
 
 }  // namespace engine

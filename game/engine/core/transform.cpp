@@ -18,7 +18,7 @@ ENGINE_REGISTER_TYPE(Transform)
 
 void Transform::MarkDirty() {
   hasChanged = true;
-  ++changeCount_;
+  if (EngineContext* c = EngineContext::current()) ++c->transformChanges;
   if (dirty_) {
     // Children of a dirty transform are dirty already, but may have had hasChanged cleared.
     for (Transform* c : children_) c->MarkDirty();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_context.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -76,8 +77,9 @@ class Transform final : public Component {
 
   // Set on every change of the world pose (own or a parent's); readers clear it.
   bool hasChanged = false;
-  // Counts world-pose changes of every transform, so a subsystem can tell that none happened.
-  static uint64_t changeCount() { return changeCount_; }
+  // Counts world-pose changes of every transform of the current engine, so a subsystem can tell
+  // that none happened.
+  static uint64_t changeCount() { return EngineContext::current() ? EngineContext::current()->transformChanges : 0; }
 
  private:
   friend class GameObject;
@@ -91,7 +93,6 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 
-  static inline uint64_t changeCount_ = 0;
   mutable bool dirty_ = true;
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;

@@ -260,6 +260,16 @@ class TypeInfo {
     return *this;
   }
 
+  // A class-wide value held by the current engine, reached through its accessor.
+  template <class F>
+  TypeInfo& global(const char* name, F& (*access)()) {
+    GlobalDesc g;
+    g.name = name;
+    g.read = [access] { return FieldCodec<F>::Read(access()); };
+    g.write = [access](const Value& v) { return FieldCodec<F>::Write(access(), v); };
+    d_.globals.push_back(std::move(g));
+    return *this;
+  }
   template <class F>
   TypeInfo& global(const char* name, F* variable) {
     GlobalDesc g;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine_context.h"
 #include "engine/input/screen.h"
 #include "engine/math/mathf.h"
 #include "engine/scene/json_file.h"
@@ -20,10 +21,7 @@ void Remove(std::vector<int>& v, int x) { v.erase(std::remove(v.begin(), v.end()
 Vector2 ToGui(Vector2 touchPos) { return Vector2(touchPos.x, static_cast<float>(Screen::height()) - touchPos.y); }
 }  // namespace
 
-Input::State& Input::state() {
-  static State s;
-  return s;
-}
+Input::State& Input::state() { return EngineContext::Current<State>(); }
 
 Touch Input::GetTouch(int index) {
   const auto& t = state().touches;

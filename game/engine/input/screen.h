@@ -1,16 +1,24 @@
 #pragma once
-// Screen: the size of the drawing surface in pixels.
+// Screen: the size of the current engine's drawing surface in pixels.
+#include "engine/core/engine_context.h"
+
 namespace engine {
 
 class Screen {
  public:
-  static int width() { return width_; }
-  static int height() { return height_; }
-  static void SetResolution(int w, int h) { width_ = w; height_ = h; }
+  static int width() { return EngineContext::Peek<Size>().width; }
+  static int height() { return EngineContext::Peek<Size>().height; }
+  static void SetResolution(int w, int h) {
+    Size& s = EngineContext::Current<Size>();
+    s.width = w;
+    s.height = h;
+  }
 
  private:
-  static inline int width_ = 1024;
-  static inline int height_ = 768;
+  struct Size {
+    int width = 1024;
+    int height = 768;
+  };
 };
 
 }  // namespace engine

@@ -7,6 +7,19 @@
 
 namespace engine {
 
+// A position in the random stream. Each engine has its own; the functions of Random draw from
+// the current engine's.
+struct RandomStream {
+  static constexpr uint64_t kMultiplier = 6364136223846793005ull;
+  // Fixed odd increment: one stream, selected by the seed alone.
+  static constexpr uint64_t kIncrement = 1442695040888963407ull;
+  static constexpr uint64_t Advance(uint64_t state) { return state * kMultiplier + kIncrement; }
+  static constexpr uint64_t Seeded(uint32_t seed) { return Advance(Advance(0) + seed); }
+
+  uint64_t state = Seeded(1);
+  uint32_t seed = 1;
+};
+
 // The engine's one random stream (PCG32). Integer-only stepping and no trigonometry, so a seed
 // replays the same values on every platform. Not thread-safe: draw from the main thread.
 class Random {
@@ -31,6 +44,12 @@ class Random {
   static Vector3 onUnitSphere();
   // Uniformly distributed over all rotations.
   static Quaternion rotation();
+
+  // The stream drawn from (null: the one used while no engine is current). Engines bind their own.
+  static void Bind(RandomStream* stream);
+
+ private:
+  static RandomStream* stream_;
 };
 
 }  // namespace engine

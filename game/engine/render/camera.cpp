@@ -19,14 +19,7 @@ ENGINE_REGISTER_TYPE(Light)
 ENGINE_REGISTER_TYPE(RenderSettings)
 
 namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> c;
-  return c;
-}
-std::vector<Light*>& lights() {
-  static std::vector<Light*> l;
-  return l;
-}
+std::vector<Light*>& lights() { return EngineContext::Current<ComponentList<Light>>().items; }
 
 // {"size": [w, h], "depth": 24}
 [[maybe_unused]] const bool registered = [] {
@@ -76,18 +69,19 @@ void Camera::Describe(TypeInfo<Camera>& t) {
       .property("aspect", &Camera::aspect, &Camera::setAspect, &Camera::aspectIsSet);
 }
 
-void Camera::OnComponentEnable() { cameras().push_back(this); }
+void Camera::OnComponentEnable() { views().cameras.push_back(this); }
 void Camera::OnComponentDisable() {
-  std::erase(cameras(), this);
-  if (current_ == this) current_ = nullptr;
+  Views& v = views();
+  std::erase(v.cameras, this);
+  if (v.current == this) v.current = nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return cameras(); }
-Camera* Camera::current() { return current_; }
+const std::vector<Camera*>& Camera::allCameras() { return EngineContext::Peek<Views>().cameras; }
+Camera* Camera::current() { return EngineContext::Peek<Views>().current; }
 
 Camera* Camera::main() {
   Camera* best = nullptr;
-  for (Camera* c : cameras())
+  for (Camera* c : allCameras())
     if (c->CompareTag("MainCamera") && (!best || c->GetInstanceID() < best->GetInstanceID())) best = c;
   return best;
 }
@@ -194,7 +188,10 @@ void Camera::Render() {
 void Light::Describe(TypeInfo<Light>& t) { t.field("color", &Light::color).field("intensity", &Light::intensity); }
 void Light::OnComponentEnable() { lights().push_back(this); }
 void Light::OnComponentDisable() { std::erase(lights(), this); }
-Light* Light::main() { return lights().empty() ? nullptr : lights().front(); }
+Light* Light::main() {
+  const auto& all = EngineContext::Peek<ComponentList<Light>>().items;
+  return all.empty() ? nullptr : all.front();
+}
 
 void RenderSettings::Describe(TypeInfo<RenderSettings>& t) {
   t.global("ambientLight", &RenderSettings::ambientLight)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_context.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
@@ -95,7 +96,12 @@ class Camera : public Behaviour {
   // being drawn into cannot also be sampled.
   std::unique_ptr<RenderTexture> depthCopy_;
   std::unique_ptr<DepthTextureView> depthView_;
-  static inline Camera* current_ = nullptr;
+  // The current engine's enabled cameras, and the one rendering now.
+  struct Views {
+    std::vector<Camera*> cameras;
+    Camera* current = nullptr;
+  };
+  static Views& views() { return EngineContext::Current<Views>(); }
 };
 
 class Light : public Behaviour {
@@ -116,11 +122,21 @@ class RenderSettings {
   ENGINE_STATIC_TYPE(RenderSettings)
  public:
   static void Describe(TypeInfo<RenderSettings>& t);
-  static inline Color ambientLight{0.25f, 0.27f, 0.32f, 1};
+  // The current engine's settings.
+  static Color& ambientLight() { return values().ambientLight; }
   // The skybox gradient: above, at and below the horizon.
-  static inline Color skyTop{0.16f, 0.34f, 0.72f, 1};
-  static inline Color skyHorizon{0.72f, 0.82f, 0.93f, 1};
-  static inline Color skyBottom{0.32f, 0.3f, 0.3f, 1};
+  static Color& skyTop() { return values().skyTop; }
+  static Color& skyHorizon() { return values().skyHorizon; }
+  static Color& skyBottom() { return values().skyBottom; }
+
+ private:
+  struct Values {
+    Color ambientLight{0.25f, 0.27f, 0.32f, 1};
+    Color skyTop{0.16f, 0.34f, 0.72f, 1};
+    Color skyHorizon{0.72f, 0.82f, 0.93f, 1};
+    Color skyBottom{0.32f, 0.3f, 0.3f, 1};
+  };
+  static Values& values() { return EngineContext::Current<Values>(); }
 };
 
 }  // namespace engine

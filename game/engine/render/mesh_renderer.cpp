@@ -32,17 +32,20 @@ Bounds MeshRenderer::bounds() {
 }
 
 void MeshRenderer::OnComponentEnable() {
-  slot_ = all_.size();
-  all_.push_back(this);
+  auto& all = list().items;
+  slot_ = all.size();
+  all.push_back(this);
 }
 
 void MeshRenderer::OnComponentDisable() {
   // Swap-remove: the renderer sorts what it draws, so the list's order does not matter.
-  if (slot_ < all_.size() && all_[slot_] == this) {
-    all_[slot_] = all_.back();
-    all_[slot_]->slot_ = slot_;
-    all_.pop_back();
-    ++removals_;
+  auto& l = list();
+  auto& all = l.items;
+  if (slot_ < all.size() && all[slot_] == this) {
+    all[slot_] = all.back();
+    all[slot_]->slot_ = slot_;
+    all.pop_back();
+    ++l.removals;
   }
   visible_ = false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_context.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -35,7 +36,7 @@ class MeshRenderer : public Behaviour {
   Bounds bounds();
   bool isVisible() const { return visible_; }  // drawn by some camera last frame
 
-  static const std::vector<MeshRenderer*>& all() { return all_; }
+  static const std::vector<MeshRenderer*>& all() { return EngineContext::Peek<ComponentList<MeshRenderer>>().items; }
 
  protected:
   void OnComponentEnable() override;
@@ -49,8 +50,7 @@ class MeshRenderer : public Behaviour {
   bool visible_ = false;
   uint32_t seenComponents_ = ~0u;  // the object's components version the lists were made at
   std::vector<ScriptComponent*> scripts_;
-  static inline std::vector<MeshRenderer*> all_;
-  static inline uint64_t removals_ = 0;  // counts renderers leaving all(), so a walk can tell
+  static ComponentList<MeshRenderer>& list() { return EngineContext::Current<ComponentList<MeshRenderer>>(); }
 };
 
 }  // namespace engine

@@ -32,8 +32,8 @@ void ParticleSystem::OnComponentAwake() {
   rng_ ^= static_cast<uint32_t>(GetInstanceID()) * 2654435761u;
   if (playOnAwake) Play(false);
 }
-void ParticleSystem::OnComponentEnable() { all_.push_back(this); }
-void ParticleSystem::OnComponentDisable() { std::erase(all_, this); }
+void ParticleSystem::OnComponentEnable() { EngineContext::Current<ComponentList<ParticleSystem>>().items.push_back(this); }
+void ParticleSystem::OnComponentDisable() { std::erase(EngineContext::Current<ComponentList<ParticleSystem>>().items, this); }
 
 float ParticleSystem::Random01() {
   rng_ ^= rng_ << 13;

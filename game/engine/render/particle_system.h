@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_context.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -50,7 +51,7 @@ class ParticleSystem : public Behaviour {
 
   // Advances by dt: ages, moves and removes particles, emits what is due.
   void Simulate(float dt);
-  static const std::vector<ParticleSystem*>& all() { return all_; }
+  static const std::vector<ParticleSystem*>& all() { return EngineContext::Peek<ComponentList<ParticleSystem>>().items; }
 
  protected:
   void OnComponentAwake() override;
@@ -64,7 +65,6 @@ class ParticleSystem : public Behaviour {
   float time_ = 0;
   float emitDebt_ = 0;
   uint32_t rng_ = 0x9E3779B9u;
-  static inline std::vector<ParticleSystem*> all_;
 };
 
 }  // namespace engine

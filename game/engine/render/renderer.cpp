@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
@@ -68,11 +69,15 @@ bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
 
 }  // namespace
 
-Renderer::Renderer() { current_ = this; }
+Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   if (GUI::painter == this) GUI::painter = nullptr;
-  if (current_ == this) current_ = nullptr;
+}
+
+Renderer* Renderer::current() {
+  Engine* e = Engine::current();
+  return e ? e->FindModule<Renderer>() : nullptr;
 }
 
 bool Renderer::drawing() const { return GlDevice::current() != nullptr; }
@@ -220,17 +225,17 @@ void Renderer::SetUpView(View& v, Camera& cam) {
 Renderer::View& Renderer::PushView(Camera& cam) {
   View& v = ViewAt(depth_);
   ++depth_;
-  v.outerCamera = Camera::current_;
+  v.outerCamera = Camera::views().current;
   v.outerTarget = RenderTexture::active();
   GlDevice::current()->GetViewport(v.viewport);
   SetUpView(v, cam);
-  Camera::current_ = &cam;
+  Camera::views().current = &cam;
   return v;
 }
 
 void Renderer::PopView() {
   View& v = *views_[static_cast<size_t>(--depth_)];
-  Camera::current_ = v.outerCamera;
+  Camera::views().current = v.outerCamera;
   GlDevice* d = GlDevice::current();
   RenderTexture::setActive(v.outerTarget);
   d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
@@ -376,7 +381,7 @@ void Renderer::SetFrameUniforms(GlProgram& p) {
     glUniform3f(p.uLightColor, c.r, c.g, c.b);
   }
   if (p.uAmbient >= 0) {
-    const Color& a = RenderSettings::ambientLight;
+    const Color& a = RenderSettings::ambientLight();
     glUniform3f(p.uAmbient, a.r, a.g, a.b);
   }
   if (p.uTime >= 0) glUniform1f(p.uTime, Time::time());
@@ -468,15 +473,15 @@ void Renderer::Cull(View& v, Camera& cam) {
     // other cameras (pushing views of their own) or destroy renderers: what is gone by the end
     // is not drawn.
     // Renderers are matched by address, never read, once any has left the list.
-    uint64_t seen = MeshRenderer::removals_;
+    uint64_t seen = MeshRenderer::list().removals;
     const uint64_t before = seen;
     std::unordered_set<const MeshRenderer*> live;
     auto gone = [&](const MeshRenderer* r) {
-      if (MeshRenderer::removals_ == before) return false;
-      if (MeshRenderer::removals_ != seen || live.empty()) {
+      if (MeshRenderer::list().removals == before) return false;
+      if (MeshRenderer::list().removals != seen || live.empty()) {
         live.clear();
         live.insert(MeshRenderer::all().begin(), MeshRenderer::all().end());
-        seen = MeshRenderer::removals_;
+        seen = MeshRenderer::list().removals;
       }
       return !live.count(r);
     };
@@ -487,7 +492,7 @@ void Renderer::Cull(View& v, Camera& cam) {
         if (s->isActiveAndEnabled()) Engine::Guard(s, "OnWillRenderObject", [s] { s->OnWillRenderObject(); });
       }
     }
-    if (MeshRenderer::removals_ != before) std::erase_if(v.visible, gone);
+    if (MeshRenderer::list().removals != before) std::erase_if(v.visible, gone);
   }
 
   const Vector3 eye = v.cameraPosition;
@@ -590,9 +595,9 @@ void Renderer::DrawSky(Camera& cam) {
   if (!sky) {
     sky = Builtin("skybox");
     if (!sky) return;
-    sky->SetColor("_SkyTop", RenderSettings::skyTop);
-    sky->SetColor("_SkyHorizon", RenderSettings::skyHorizon);
-    sky->SetColor("_SkyBottom", RenderSettings::skyBottom);
+    sky->SetColor("_SkyTop", RenderSettings::skyTop());
+    sky->SetColor("_SkyHorizon", RenderSettings::skyHorizon());
+    sky->SetColor("_SkyBottom", RenderSettings::skyBottom());
   }
   if (!sky->SetPass(0)) return;
   GlDevice* d = GlDevice::current();

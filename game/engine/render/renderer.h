@@ -33,7 +33,8 @@ class Renderer : public EngineModule, public GuiPainter {
   // Draws when a GL context is current (GlDevice made); otherwise only simulates.
   Renderer();
   ~Renderer() override;
-  static Renderer* current() { return current_; }
+  // The current engine's renderer module, or null.
+  static Renderer* current();
 
   void Render() override;
   void Paint(const std::vector<GuiDrawCommand>& commands) override;
@@ -100,7 +101,6 @@ class Renderer : public EngineModule, public GuiPainter {
   void DrawScreenImages();
   Material* Builtin(const char* shader);
 
-  static inline Renderer* current_ = nullptr;
   Stats stats_;
   std::vector<std::unique_ptr<View>> views_;
   int depth_ = 0;       // views pushed now

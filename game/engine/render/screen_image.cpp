@@ -11,8 +11,8 @@ void ScreenImage::Describe(TypeInfo<ScreenImage>& t) {
   t.field("texture", &ScreenImage::texture).field("color", &ScreenImage::color).field("pixelInset", &ScreenImage::pixelInset);
 }
 
-void ScreenImage::OnComponentEnable() { all_.push_back(this); }
-void ScreenImage::OnComponentDisable() { std::erase(all_, this); }
+void ScreenImage::OnComponentEnable() { EngineContext::Current<ComponentList<ScreenImage>>().items.push_back(this); }
+void ScreenImage::OnComponentDisable() { std::erase(EngineContext::Current<ComponentList<ScreenImage>>().items, this); }
 
 Rect ScreenImage::GetScreenRect() const {
   Vector3 p = transform()->position();

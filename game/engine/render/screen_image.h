@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine_context.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector3.h"
@@ -25,14 +26,11 @@ class ScreenImage : public Behaviour {
   bool HitTest(const Vector3& screenPoint) const;
 
   // The images that are active and enabled, in no particular order.
-  static const std::vector<ScreenImage*>& all() { return all_; }
+  static const std::vector<ScreenImage*>& all() { return EngineContext::Peek<ComponentList<ScreenImage>>().items; }
 
  protected:
   void OnComponentEnable() override;
   void OnComponentDisable() override;
-
- private:
-  static inline std::vector<ScreenImage*> all_;
 };
 
 }  // namespace engine

@@ -272,15 +272,17 @@ float Terrain::SampleHeight(const Vector3& p) const {
 }
 
 void Terrain::OnComponentEnable() {
-  slot_ = all_.size();
-  all_.push_back(this);
+  auto& all = EngineContext::Current<ComponentList<Terrain>>().items;
+  slot_ = all.size();
+  all.push_back(this);
 }
 
 void Terrain::OnComponentDisable() {
-  if (slot_ < all_.size() && all_[slot_] == this) {
-    all_[slot_] = all_.back();
-    all_[slot_]->slot_ = slot_;
-    all_.pop_back();
+  auto& all = EngineContext::Current<ComponentList<Terrain>>().items;
+  if (slot_ < all.size() && all[slot_] == this) {
+    all[slot_] = all.back();
+    all[slot_]->slot_ = slot_;
+    all.pop_back();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/engine_context.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -46,7 +47,7 @@ class Terrain : public Behaviour {
   // Makes the heights, the mesh and the collider's field again after the fields changed.
   void Rebuild() { Build(); }
 
-  static const std::vector<Terrain*>& all() { return all_; }
+  static const std::vector<Terrain*>& all() { return EngineContext::Peek<ComponentList<Terrain>>().items; }
 
  protected:
   void OnComponentAwake() override;
@@ -57,7 +58,6 @@ class Terrain : public Behaviour {
   void Build();
   std::shared_ptr<detail::TerrainShape> shape_;
   size_t slot_ = 0;
-  static inline std::vector<Terrain*> all_;
 };
 
 }  // namespace engine

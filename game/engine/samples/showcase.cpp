@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/application.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
@@ -33,7 +34,9 @@ void Turntable::Describe(TypeInfo<Turntable>& t) { t.field("degreesPerSecond", &
 void Turntable::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
 
 void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
-  t.field("presses", &ShowcasePanel::presses)
+  t.field("goScene", &ShowcasePanel::goScene)
+      .field("menuScene", &ShowcasePanel::menuScene)
+      .field("presses", &ShowcasePanel::presses)
       .field("heldFrames", &ShowcasePanel::heldFrames)
       .field("click", &ShowcasePanel::click);
 }
@@ -44,7 +47,7 @@ void ShowcasePanel::OnGui() {
   GUI::BeginGroup(Rect(16, 16, 220, 150));
   if (GUI::Button(Rect(14, 34, 192, 30), "Press me")) {
     ++presses;
-    if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(click);
+    Click();
   }
   if (GUI::RepeatButton(Rect(14, 72, 192, 30), "Hold me")) ++heldFrames;
   GUI::Label(Rect(14, 110, 192, 36), "Pressed " + std::to_string(presses) + "  Held " + std::to_string(heldFrames));
@@ -60,8 +63,17 @@ void ShowcasePanel::OnGui() {
   }
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   GUI::Box(Rect(w - 520, h - 200, 500, 180), "Large skin");
-  GUI::Button(Rect(w - 500, h - 120, 220, 84), "Go");
-  GUI::Button(Rect(w - 260, h - 120, 220, 84), "Menu");
+  const std::string* leave = nullptr;
+  if (GUI::Button(Rect(w - 500, h - 120, 220, 84), "Go")) leave = &goScene;
+  if (GUI::Button(Rect(w - 260, h - 120, 220, 84), "Menu")) leave = &menuScene;
+  if (leave && !leave->empty()) {
+    Click();
+    Application::LoadLevel(*leave);
+  }
+}
+
+void ShowcasePanel::Click() {
+  if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(click);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Sample components for the showcase scene (scenes/showcase.scene.json): a camera that circles
-// a point, a turntable and a GUI panel drawn in both skins that clicks when pressed.
+// a point, a turntable and a GUI panel drawn in both skins that clicks when pressed; its large
+// buttons leave for the game or its menu.
 #include <string>
 
 #include <memory>
@@ -35,10 +36,15 @@ class ShowcasePanel : public ScriptComponent {
   ENGINE_TYPE(ShowcasePanel, ScriptComponent)
  public:
   static void Describe(TypeInfo<ShowcasePanel>& t);
+  std::string goScene;    // the scene "Go" loads: the game itself
+  std::string menuScene;  // the scene "Menu" loads
   int presses = 0;
   int heldFrames = 0;
   std::shared_ptr<AudioClip> click;  // played by the object's AudioSource on a press
   void OnGui() override;
+
+ private:
+  void Click();
 };
 
 }  // namespace engine

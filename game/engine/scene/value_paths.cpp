@@ -53,11 +53,7 @@ bool ValuePaths::GlobMatch(std::string_view p, std::string_view s) {
   return pi == p.size();
 }
 
-std::string ValuePaths::ObjectPath(const GameObject* go) {
-  std::string path = go->name;
-  for (Transform* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
-  return path;
-}
+std::string ValuePaths::ObjectPath(const GameObject* go) { return codec::PathOf(go); }
 
 bool ValuePaths::IsValidPattern(const std::string& pattern) {
   std::string_view p = pattern;

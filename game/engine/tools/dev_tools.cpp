@@ -79,7 +79,9 @@ bool EditValue(const char* label, const std::string& name, const Value& v, nlohm
   // Text, references by path and assets by name: taken when Enter is pressed; empty is none.
   char buf[256] = {};
   if (const std::string* t = v.text()) std::snprintf(buf, sizeof buf, "%s", t->c_str());
-  if (!ImGui::InputText(label, buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue)) return false;
+  // An unset reference or asset shows as null.
+  if (!ImGui::InputTextWithHint(label, v.isNull() ? "null" : "", buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
+    return false;
   out = buf[0] ? nlohmann::json(buf) : nlohmann::json(nullptr);
   return true;
 }

@@ -31,13 +31,13 @@ class EditContext final : public LoadContext {
   void DeferRef(const nlohmann::json& j, const TypeDesc* type, std::function<void(Object*)> assign) override {
     if (j.is_null()) return assign(nullptr);
     const nlohmann::json* path = j.is_string() ? &j : (j.is_object() && j.contains("ref") ? &j["ref"] : nullptr);
-    if (!path || !path->is_string()) Fail("expected an object path (\"Root/Child\") or null");
-    GameObject* go = InspectorModel::FindByPath(engine_, path->get<std::string>());
-    if (!go) Fail("no object at '" + path->get<std::string>() + "'");
-    if (!type) return assign(go);
-    for (Component* c : go->components())
-      if (c->type().IsA(*type)) return assign(c);
-    Fail("'" + path->get<std::string>() + "' has no " + type->name);
+    if (!path || !path->is_string()) Fail("expected an object path (\"Root/Child\", \"Root/Child:Type\") or null");
+    // The form the inspector shows a reference in is the form it takes back.
+    const std::string text = path->get<std::string>();
+    if (Object* o = codec::FindReferenced(text, type)) return assign(o);
+    const std::string objectPath = text.substr(0, text.rfind(':'));
+    if (!InspectorModel::FindByPath(engine_, objectPath)) Fail("no object at '" + objectPath + "'");
+    Fail("'" + text + "' is not " + (type ? "a " + type->name : std::string("an object path")));
   }
   std::shared_ptr<Asset> LoadAsset(const nlohmann::json& j, const char* kind) override {
     if (j.is_null()) return nullptr;
