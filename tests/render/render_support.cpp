@@ -31,10 +31,15 @@ void GlTest::TearDownTestSuite() {
 
 void GlTest::SetUp() {
   if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
-  Screen::SetResolution(kSize, kSize);
+  NewEngine();
   Assets::Clear();
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+}
+
+void GlTest::NewEngine() {
+  eng_.reset();  // the modules leave the old engine before they join the new one
   eng_ = std::make_unique<Engine>();
+  Screen::SetResolution(kSize, kSize);  // each engine has its own screen
   eng_->AddModule(&renderer_);
   eng_->AddModule(&gui_);
 }

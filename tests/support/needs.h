@@ -10,8 +10,8 @@ bool InCi();
 
 }  // namespace testing_support
 
-#define TILTWAY_SKIP_OR_FAIL_IN_CI(why)                                       \
-  do {                                                                        \
-    if (::testing_support::InCi()) GTEST_FAIL() << "needed under CI: " << why; \
-    GTEST_SKIP() << why;                                                      \
+#define TILTWAY_SKIP_OR_FAIL_IN_CI(why)                                                \
+  do {                                                                                 \
+    if (::testing_support::InCi()) GTEST_FAIL() << "needed under CI=true: " << why; \
+    GTEST_SKIP() << why;                                                               \
   } while (0)

@@ -38,10 +38,10 @@ class ToolsGlTest : public testing::Test {
   }
   void SetUp() override {
     if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
+    eng_ = std::make_unique<Engine>();  // first: the screen and the assets are the engine's
     Screen::SetResolution(kSize, kSize);
     Assets::Clear();
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    eng_ = std::make_unique<Engine>();
     eng_->AddModule(&renderer_);
     eng_->AddModule(&debugDraw_);
     eng_->AddModule(&gui_);
