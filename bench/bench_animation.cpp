@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 using namespace engine;
 

@@ -16,7 +16,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sound_files.h"
 #include "engine/core/log.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 #include "engine/scene/model.h"
 

@@ -14,7 +14,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/render/camera.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "motor/capsule_motor.h"
 #include "motor/third_person_animated_controller.h"
 

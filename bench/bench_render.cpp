@@ -30,7 +30,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "flow/main_menu.h"

@@ -17,10 +17,10 @@
 #include <malloc.h>
 #endif
 
-#include "effects/child_mesh_combiner.h"
-#include "effects/mesh_combiner.h"
-#include "effects/planar_water.h"
-#include "effects/reflective_water.h"
+#include "mesh_combining/child_mesh_combiner.h"
+#include "mesh_combining/mesh_combiner.h"
+#include "water/planar_water.h"
+#include "water/reflective_water.h"
 #include "engine/core/engine.h"
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
@@ -32,7 +32,7 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 
 namespace {

@@ -29,9 +29,9 @@
 #include "engine/input/input_script.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/json_file.h"
-#include "engine/scene/json_value.h"
+#include "engine/io/assets.h"
+#include "engine/io/json_file.h"
+#include "engine/io/json_value.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
@@ -150,6 +150,25 @@ class TraceWriter {
   }
 
   std::ofstream out_;
+};
+
+// A watch that names nothing is said once, at the end of the first frame (the first scene's
+// objects are all in by then), with the names it may have meant.
+class WatchCheck {
+ public:
+  explicit WatchCheck(const std::vector<std::string>& watches) : watches_(watches) {}
+  void AfterFrame(const engine::Engine& e, int frame) {
+    if (done_) return;
+    done_ = true;
+    for (const std::string& w : watches_)
+      if (const std::string why = engine::ValuePaths::WhyNothing(e, w); !why.empty())
+        engine::Log::Warning("--watch '" + w + "' matches nothing in scene '" + e.loadedSceneName() + "' at frame " +
+                             std::to_string(frame) + ": " + why);
+  }
+
+ private:
+  const std::vector<std::string>& watches_;
+  bool done_ = false;
 };
 
 // A press of the player's own, as opposed to the pointer merely passing over the window.
@@ -292,6 +311,7 @@ int RunApp(const Options& options) {
   // Headless frames run as fast as they can on the fixed frame time.
   engine::FramePacer pacer(options.headless ? 0 : options.fps);
   bool quitRecorded = false;
+  WatchCheck watchCheck(options.watches);
   std::string scriptFault;
   double now = 0;
   uint64_t lastCounter = 0;
@@ -393,6 +413,7 @@ int RunApp(const Options& options) {
           lastCounter = t;
         }
       }
+      if (trace.isOpen()) watchCheck.AfterFrame(eng, frame);
       std::vector<std::string> log = engine::Log::TakeFrameLines();
       if (tools && !window && !overlayInShots) tools->AfterFrame();
       if (trace.isOpen())

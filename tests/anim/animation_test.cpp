@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 
 namespace engine::testing_assets {

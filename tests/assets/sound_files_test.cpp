@@ -175,19 +175,28 @@ TEST_F(AssetFolder, BadSoundsAreRefusedNamingTheFile) {
       {"mute.wav", patched(22, {0, 0}), "channels"},
       {"slow.wav", patched(24, {10, 0, 0, 0}), "samples a second"},
       {"hugefmt.wav", patched(16, {0xFF, 0xFF, 0xFF, 0x7F}), "broken format"},
+      {"cut-samples.wav", std::vector<uint8_t>(wav.begin(), wav.end() - 1), "cut short"},
+      {"claims-more.wav", patched(40, {0, 0, 1, 0}), "cut short"},
       {"cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60), ""},
+      {"nine-tenths.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + long(ogg.size() * 9 / 10)), "cut short"},
       {"garbled.ogg", garbled, ""},
       {"text.ogg", {'h', 'e', 'l', 'l', 'o', '!'}, "neither WAV nor Ogg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string path = Write(c.file, c.bytes);
-    try {
-      ReadSoundFile(path);
-      ADD_FAILURE() << "accepted";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    // Whole, streamed from the file, and decoded from memory as a model's sound would be.
+    for (StreamChoice stream : {StreamChoice::Never, StreamChoice::Always}) {
+      try {
+        ReadSoundFile(path, stream);
+        ADD_FAILURE() << "accepted";
+      } catch (const AssetError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      }
+    }
+    if (std::string(c.file).ends_with(".ogg") && c.bytes.size() > 4) {
+      EXPECT_THROW(DecodeOgg(c.bytes.data(), c.bytes.size(), c.file), AssetError);
     }
   }
 }

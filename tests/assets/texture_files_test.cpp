@@ -99,6 +99,11 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
   std::vector<uint8_t> huge = png;
   huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0;  // IHDR width 65536
   std::vector<uint8_t> rle = Encode("tga", &kPicture[0][0][0], kW, kH);
+  // Run-length coded in runs of 8 pixels, so that half of the file holds more packets than the
+  // fewest its pixels could be coded in.
+  std::vector<uint8_t> runs(64 * 64 * 4);
+  for (size_t i = 0; i < runs.size(); ++i) runs[i] = uint8_t(i / 4 / 8 * 37 + i % 4 * 11);
+  std::vector<uint8_t> longRle = Encode("tga", runs.data(), 64, 64);
   // Uncompressed, 4000 pixels square, holding one.
   std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x0F, 0xA0, 0x0F, 32, 8, 1, 2, 3, 4};
   // A Huffman table of 16 x 17 codes, where a table holds 256: first, and after the headers and
@@ -121,6 +126,8 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
       {"huge.png", huge, ""},
       {"cut.tga", tga, "cut short"},
       {"cut-rle.tga", std::vector<uint8_t>(rle.begin(), rle.begin() + 19), "cut short"},
+      {"half-rle.tga", std::vector<uint8_t>(longRle.begin(), longRle.begin() + long(longRle.size() / 2)), "cut short"},
+      {"header-cut.tga", std::vector<uint8_t>(rle.begin(), rle.begin() + 17), "cut short"},
       {"huffman.jpg", huffman, "Huffman table"},
       {"late-huffman.jpg", late, "Huffman table"},
   };
@@ -135,6 +142,7 @@ TEST_F(AssetFolder, BadImagesAreRefusedNamingTheFile) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
+  EXPECT_EQ(ReadTextureFile(Write("whole-rle.tga", longRle))->width(), 64) << "the whole of the cut file reads";
   // Neither a folder nor a device is read as a picture; a pipe would wait for ever.
   for (const std::string& odd : {dir_.string(), std::string("/dev/zero")}) {
     SCOPED_TRACE(odd);

@@ -215,6 +215,35 @@ TEST_F(RunnerTest, ABadAssetManifestStopsTheStartWithStatusThree) {
   EXPECT_NE(r.err.find("broken.assets.json:1:"), std::string::npos) << r.err;
 }
 
+// Files whose reader once took what it should have refused: junk after a NUL byte in a scene,
+// and a misspelt key in the input configuration that dropped its binding.
+TEST_F(RunnerTest, ASceneOrInputFileThatHoldsWhatItShouldNotStopsTheStartWithStatusThree) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"scenes/launch.scene.json", std::string(R"({"objects": []})") + '\0' + R"(, "junk": [)",
+       "launch.scene.json:1:16: a NUL byte"},
+      {"assets/input.json", R"({"axes": {"Horizontal": {"negative": [276], "positve": [275]}}})",
+       "input.json: /axes/Horizontal/positve: unknown key (negative, positive,"},
+      {"assets/input.json", R"({"axes": {}, "buton": {"Jump": [32]}})", "input.json: /buton: unknown key (axes, buttons)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(dir + "/data");
+    std::filesystem::create_directories(dir + "/data/scenes");
+    std::filesystem::create_directories(dir + "/data/assets");
+    std::ofstream(dir + "/data/scenes/launch.scene.json") << R"({"objects": []})";
+    std::ofstream(dir + "/data/" + c.file, std::ios::binary | std::ios::trunc) << c.text;
+    ::setenv("TILTWAY_DATA_DIR", (dir + "/data").c_str(), 1);
+    auto r = Run({"--frames", "1"});
+    ::unsetenv("TILTWAY_DATA_DIR");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
 // The launch scene asks for the menu every frame once its splash is done: a bad menu is refused
 // with one line and the launch scene runs on; the same file as the first scene stops the start.
 TEST_F(RunnerTest, ABadSceneIsRefusedWholeAtRunTimeAndStopsTheStartAsTheFirst) {
@@ -287,5 +316,43 @@ TEST_F(RunnerTest, TheShowcaseButtonsLoadTheGameAndTheMenu) {
     EXPECT_EQ(lines[4]["loads"], nlohmann::json::array({c.loads}));
     EXPECT_EQ(lines[4]["sounds"][0]["clip"], "blip");
     EXPECT_EQ(lines[7]["scene"], c.loads);
+  }
+}
+
+// A watch that names nothing is said once, in the first frame, with the names it may have meant.
+TEST_F(RunnerTest, AMistypedWatchIsSaidOnceWithTheNearNames) {
+  struct Case {
+    const char* watch;
+    const char* says;  // empty: the watch names something and nothing is said
+  };
+  const std::vector<Case> cases = {
+      {"Prob:Transform.position", "no object 'Prob'; near: Probe"},
+      {"Probe:Transform.positon", "'Transform' has no field 'positon'; near: position"},
+      {"Probe:Transfrom.position", "no component type 'Transfrom'; near: Transform"},
+      {"Transform.position", "'Transform' has no class-wide value 'position'"},
+      {"Nope.field", "no class 'Nope'"},
+      {"MainMenu.uiScal", "near: uiScale"},
+      {"Probe*:Transform.position", ""},
+      {"MainMenu.uiScale", ""},
+      {"Prefs.never", ""},
+  };
+  std::vector<std::string> args = {"--scene", "probe", "--frames", "4", "--trace", dir + "/t.jsonl"};
+  for (const Case& c : cases) args.insert(args.end(), {"--watch", c.watch});
+  auto r = Run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 4u);
+  for (const Case& c : cases) {
+    const std::string head = std::string("--watch '") + c.watch + "' matches nothing in scene 'probe' at frame 0: ";
+    int said = 0;
+    for (const auto& line : lines)
+      for (const auto& l : line["log"]) {
+        const std::string text = l.get<std::string>();
+        if (text.find(head) == std::string::npos) continue;
+        ++said;
+        EXPECT_EQ(line["frame"], 0) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+      }
+    EXPECT_EQ(said, *c.says ? 1 : 0) << c.watch;
   }
 }

@@ -18,7 +18,7 @@
 #include "engine/input/device.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"

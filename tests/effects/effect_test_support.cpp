@@ -6,7 +6,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/texture2d.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace game::effects_test {
 

@@ -4,7 +4,7 @@
 
 #include "effects/effect_test_support.h"
 #include "engine/math/random.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace game::effects_test {
 namespace {

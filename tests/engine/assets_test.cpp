@@ -13,9 +13,9 @@
 #include "engine/render/shader.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/asset_recipes.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 namespace {

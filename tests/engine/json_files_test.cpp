@@ -11,9 +11,9 @@
 #include "engine/gui/gui_skin.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 namespace {
@@ -53,6 +53,8 @@ const BadFile kBadFiles[] = {
     {"input.json", "{\"buttons\": {\"Jump\": [4294967328]}}", ReadInputConfig, {"/buttons/Jump: expected key codes"}},
     {"input.json", "{\"axes\": {\"Horizontal\": {\"gravity\": 1e999}}}", ReadInputConfig, {"input.json:1:", "beyond the range"}},
     {"in.jsonl", "{\"frame\": 0, \"quit\": false}\n{\"frame\": 3, \"dt\": 1e400}\n", ReadScript, {"in.jsonl:2: malformed JSON", "(column 20)"}},
+    {"a.assets.json", std::string("{\"mesh\": {}}\n\0{\"mesh\": ", 23), ReadManifests, {"a.assets.json:2:1: a NUL byte"}},
+    {"in.jsonl", std::string("{\"frame\": 0, \"quit\": false}\0junk\n", 33), ReadScript, {"in.jsonl:1: a NUL byte", "(column 28)"}},
 };
 
 class BadJsonFileTest : public ::testing::TestWithParam<BadFile> {

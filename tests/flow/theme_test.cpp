@@ -4,7 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/terrain.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "run/theme_sky_colour.h"
 

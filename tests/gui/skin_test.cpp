@@ -5,7 +5,7 @@
 
 #include "engine/gui/font.h"
 #include "engine/gui/gui_skin.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 namespace {

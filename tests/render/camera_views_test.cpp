@@ -27,7 +27,7 @@
 #include "engine/render/skybox.h"
 #include "engine/render/system_info.h"
 #include "engine/render/texture2d.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 namespace engine::testing_render {

@@ -9,7 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture2d.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 namespace engine::testing_render {

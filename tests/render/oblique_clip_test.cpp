@@ -7,7 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 namespace engine::testing_render {

@@ -6,7 +6,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "render/render_support.h"
 #include "support/process.h"

@@ -8,7 +8,7 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "support/needs.h"
 
 namespace engine::testing_render {

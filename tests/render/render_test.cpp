@@ -16,7 +16,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
 #include "engine/render/texture2d.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 namespace engine::testing_render {

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/terrain.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace {
 

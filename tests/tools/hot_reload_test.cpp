@@ -9,6 +9,7 @@
 #include "engine/render/shader.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/tools/hot_reload.h"
+#include "assets/gltf_writer.h"
 #include "tools/gl_fixture.h"
 
 namespace engine::testing_tools {
@@ -129,6 +130,44 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
   EXPECT_EQ(Log::TakeFrameLines().size(), 1u);
   EXPECT_NE(reload.problem().find("props.assets.json"), std::string::npos) << reload.problem();
   EXPECT_EQ(Assets::Get("mesh/post"), post) << "the old recipes stay";
+  Assets::Clear();
+}
+
+// A model whose file is swapped for a broken one and then a good one, through the real model
+// reader: the refused edit must not stop the next good one from being taken.
+TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
+  TempDir dir;
+  const std::string markers = testing_assets::MarkerGltf();
+  std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
+  renamed.replace(renamed.find("\"Markers\""), 9, "\"Binary Markers\"");
+  dir.Write("prop.gltf", markers);
+  dir.Write("broken.glb", testing_assets::Glb(R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{)"));
+  dir.Write("good.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
+  auto manifest = [](const std::string& file) { return R"({"model": {"prop": {"file": ")" + file + R"("}}})"; };
+  dir.Write("props.assets.json", manifest("prop.gltf"));
+  dir.Write("hot.scene.json", R"({"objects": [{"name": "Prop", "model": "prop"}]})");
+  // A model's materials go onto the lit shader.
+  fs::copy(fs::path(TILTWAY_SOURCE_DIR) / "assets/shaders", dir.path / "shaders",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Assets::Clear();
+  Assets::AddFolder(dir.path.string());
+  Engine eng;
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  eng.RunFrame(1.0f / 60);
+  ASSERT_NE(GameObject::Find("Prop/Markers"), nullptr);
+  HotReload reload(eng);
+
+  Log::TakeFrameLines();
+  dir.Write("props.assets.json", manifest("broken.glb"));
+  reload.Poll();
+  EXPECT_NE(reload.problem().find("broken.glb"), std::string::npos) << reload.problem();
+
+  dir.Write("props.assets.json", manifest("good.glb"));
+  EXPECT_EQ(reload.Poll(), 1) << "the mended model is taken";
+  eng.RunFrame(1.0f / 60);
+  EXPECT_TRUE(reload.problem().empty()) << reload.problem();
+  EXPECT_NE(GameObject::Find("Prop/Binary Markers"), nullptr) << "the scene shows the good file";
   Assets::Clear();
 }
 

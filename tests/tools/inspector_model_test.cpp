@@ -12,7 +12,7 @@
 #include "engine/core/type_info.h"
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/storage/prefs.h"
 #include "engine/tools/inspector_model.h"
 

@@ -14,7 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/tools/debug.h"
 #include "engine/tools/dev_tools.h"
 #include "support/needs.h"

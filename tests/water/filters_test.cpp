@@ -4,14 +4,14 @@
 #include <cmath>
 #include <functional>
 
-#include "effects/simple_filters.h"
-#include "effects/simple_filters_large.h"
+#include "water/single_pass_filters.h"
+#include "water/multi_pass_filters.h"
 #include "engine/core/transform.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_primitives.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 using namespace engine;

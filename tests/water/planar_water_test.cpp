@@ -5,13 +5,13 @@
 
 #include <utility>
 
-#include "effects/planar_water.h"
-#include "effects/water_literals.h"
+#include "water/planar_water.h"
+#include "water/water_literals.h"
 #include "engine/core/transform.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 
 using namespace engine;

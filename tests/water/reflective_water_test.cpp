@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/reflective_water.h"
-#include "effects/water_literals.h"
-#include "effects/water_math.h"
+#include "water/reflective_water.h"
+#include "water/water_literals.h"
+#include "water/water_math.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "render/render_support.h"
 #include "support/frame_driver.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/assets.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

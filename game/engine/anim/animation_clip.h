@@ -23,7 +23,7 @@
 
 #include "engine/anim/wrap_mode.h"
 #include "engine/math/animation_curve.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

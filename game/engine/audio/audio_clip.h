@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "engine/audio/sound_files.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -9,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <vorbis/vorbisfile.h>
 
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 
@@ -61,6 +62,63 @@ const char* VorbisError(int code) {
     case OV_EREAD: return "cannot be read";
     default: return "a broken Ogg stream";
   }
+}
+
+// A stream's last page carries the end-of-stream flag. The decoder takes any page as the end of
+// what there is to play, so a file cut short would play shortened with no word; the tail of the
+// file is looked at instead: its last whole page (found backwards, its checksum right) must be
+// the last of its stream.
+uint32_t OggChecksum(const uint8_t* page, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = r & 0x80000000u ? r << 1 ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  uint32_t crc = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];  // the checksum's own bytes count as zero
+    crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
+  }
+  return crc;
+}
+
+// The most a file's end is read for that: two pages of the largest size.
+constexpr size_t kOggTailBytes = 2 * (27 + 255 + 255 * 255);
+
+// `tail` holds the last bytes of the file.
+bool OggEndsItsStream(const uint8_t* tail, size_t size) {
+  for (size_t at = size >= 27 ? size - 27 + 1 : 0; at-- > 0;) {
+    if (std::memcmp(tail + at, "OggS", 4) != 0 || tail[at + 4] != 0) continue;
+    const size_t segments = tail[at + 26];
+    if (at + 27 + segments > size) continue;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) length += tail[at + 27 + i];
+    if (at + length > size || OggChecksum(tail + at, length) != Le32(tail + at + 22)) continue;
+    return (tail[at + 5] & 0x04) != 0;
+  }
+  return false;
+}
+
+void CheckOggEnd(const uint8_t* bytes, size_t size, const std::string& label) {
+  const size_t from = size > kOggTailBytes ? size - kOggTailBytes : 0;
+  if (!OggEndsItsStream(bytes + from, size - from))
+    throw AssetError(label + ": cut short (the Ogg stream has no last page)");
+}
+
+void CheckOggFileEnd(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!f || ec) throw AssetError(path + ": cannot be opened");
+  const size_t from = size > kOggTailBytes ? static_cast<size_t>(size) - kOggTailBytes : 0;
+  std::vector<uint8_t> tail(static_cast<size_t>(size) - from);
+  if (fseeko(f.get(), static_cast<off_t>(from), SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), f.get()) != tail.size())
+    throw AssetError(path + ": cannot be read");
+  CheckOggEnd(tail.data(), tail.size(), path);
 }
 
 // One open decoder; the clip's format is the first link's, and a later link that differs ends it.
@@ -209,7 +267,10 @@ WavLayout ParseWav(const ReadAt& read, size_t size, const std::string& label) {
       haveFmt = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       dataAt = at + 8;
-      dataSize = std::min(length, room);  // a file cut short keeps what it has
+      if (length > room)
+        throw AssetError(label + ": cut short (its samples take " + std::to_string(length) + " bytes, " +
+                         std::to_string(room) + " are left in the file)");
+      dataSize = length;
       haveData = true;
       break;
     }
@@ -320,6 +381,7 @@ std::shared_ptr<AudioClip> DecodeOgg(const uint8_t* bytes, size_t size, const st
   VorbisStream s;
   int error = 0;
   if (!s.OpenMemory(bytes, size, &error)) throw AssetError(label + ": " + VorbisError(error));
+  CheckOggEnd(bytes, size, label);
   return DecodeWhole(s, label);
 }
 
@@ -354,6 +416,7 @@ std::shared_ptr<AudioClip> ReadSoundFile(const std::string& path, StreamChoice s
   auto s = std::make_unique<VorbisStream>();
   int error = 0;
   if (!s->OpenFile(path, &error)) throw AssetError(path + ": " + VorbisError(error));
+  CheckOggFileEnd(path);
   CheckFormat(path, s->frames(), s->channels(), s->rate());
   if (!Streamed(stream, s->frames(), s->rate())) return DecodeWhole(*s, path);
   // The first window must decode, or the file is refused now rather than heard as silence.

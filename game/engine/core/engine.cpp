@@ -9,7 +9,7 @@
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"

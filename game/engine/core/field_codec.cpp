@@ -12,7 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/math/animation_curve.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine::codec {
 

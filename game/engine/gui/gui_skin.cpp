@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/assets.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/color32.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

@@ -1,13 +1,14 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine_context.h"
 #include "engine/input/screen.h"
 #include "engine/math/mathf.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
@@ -245,6 +246,18 @@ void Input::LoadConfig(const std::string& path) {
     }
     return out;
   };
+  // A misspelt key would drop its binding without a word.
+  auto onlyKnown = [&](const nlohmann::json& object, const std::string& where,
+                       std::initializer_list<const char*> known) {
+    for (auto& [key, value] : object.items()) {
+      if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+        std::string list;
+        for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        fail(where + "/" + key + ": unknown key (" + list + ")");
+      }
+    }
+  };
+  onlyKnown(doc, "", {"axes", "buttons"});
   State& s = state();
   s.axes.clear();
   s.buttons.clear();
@@ -255,6 +268,7 @@ void Input::LoadConfig(const std::string& path) {
       const nlohmann::json& a = item.value();
       std::string where = "/axes/" + name;
       if (!a.is_object()) fail(where + ": expected an object");
+      onlyKnown(a, where, {"negative", "positive", "gravity", "sensitivity", "snap", "gamepad", "gamepadScale", "mouse"});
       Axis axis;
       axis.name = name;
       if (a.contains("negative")) axis.negative = keys(a["negative"], where + "/negative");

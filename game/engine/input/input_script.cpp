@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/json_file.h"
-#include "engine/scene/json_value.h"
+#include "engine/io/json_file.h"
+#include "engine/io/json_value.h"
 
 namespace engine {
 

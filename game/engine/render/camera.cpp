@@ -10,7 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

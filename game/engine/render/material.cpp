@@ -12,8 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/texture.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/assets.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 

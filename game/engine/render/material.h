@@ -20,7 +20,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
 #include "engine/render/shader.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

@@ -26,7 +26,7 @@
 #include "engine/render/skybox.h"
 #include "engine/render/terrain.h"
 #include "engine/render/texture2d.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

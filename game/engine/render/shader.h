@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

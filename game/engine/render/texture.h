@@ -1,7 +1,7 @@
 #pragma once
 // Texture: what every texture has, whatever holds its pixels.
 #include "engine/math/vector2.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

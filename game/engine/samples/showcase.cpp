@@ -8,7 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
 #include "engine/input/screen.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/scene/builtin_assets.h"
 
 #include "engine/scene/asset_recipes.h"
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
 #include "engine/scene/model.h"
 
 namespace engine {

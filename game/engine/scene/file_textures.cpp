@@ -1,13 +1,14 @@
 #include "engine/scene/file_textures.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/image_decoder.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
+#include "engine/io/image_decoder.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 
@@ -16,16 +17,30 @@ static_assert(Texture2D::kMaxSize <= image::kMaxSide, "the decoder refuses image
 namespace {
 
 // A TGA file says how large it is and the decoder fills what is missing with nothing: a file of
-// a few bytes would become a picture of millions of black pixels. Its header tells exactly how
-// many bytes its pixels need (at the least, when run-length coded): fewer is a file cut short.
+// a few bytes would become a picture of millions of black pixels. Its header tells how many
+// bytes its pixels need, and a run-length coded one's packets tell it as they are walked: fewer
+// is a file cut short, and so is one shorter than its header.
 bool TgaCutShort(const uint8_t* b, size_t size, int w, int h) {
   const bool png = size >= 4 && b[0] == 0x89 && b[1] == 'P', jpeg = size >= 2 && b[0] == 0xFF && b[1] == 0xD8;
-  if (png || jpeg || size < 18) return false;
+  if (png || jpeg) return false;
+  if (size < 18) return true;
   const int type = b[2];
-  const size_t paletteBytes = b[1] ? static_cast<size_t>(b[5] | b[6] << 8) * ((b[7] + 7u) / 8) : 0;
+  // The decoder skips the first entry's index in bytes before a palette, and reads one only for
+  // an image that says it has one.
+  const size_t paletteBytes =
+      b[1] ? size_t(b[3] | b[4] << 8) + static_cast<size_t>(b[5] | b[6] << 8) * ((b[7] + 7u) / 8) : 0;
   const size_t pixelBytes = (b[16] + 7u) / 8, pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-  const size_t need = type >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-  return size < 18 + b[0] + paletteBytes + need;
+  size_t at = 18 + b[0] + paletteBytes;
+  if (type < 9) return size < at + pixels * pixelBytes;
+  for (size_t done = 0; done < pixels;) {
+    if (at >= size) return true;
+    const uint8_t packet = b[at++];
+    const size_t count = std::min<size_t>((packet & 127u) + 1, pixels - done);
+    at += packet & 128 ? pixelBytes : count * pixelBytes;
+    if (at > size) return true;
+    done += count;
+  }
+  return false;
 }
 
 // stb_image builds a JPEG Huffman table from the 16 code counts of a DHT segment without

@@ -4,8 +4,8 @@
 
 #include "engine/render/mesh_primitives.h"
 #include "engine/scene/asset_recipes.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/assets.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

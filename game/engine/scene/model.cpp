@@ -22,10 +22,10 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
-#include "engine/scene/asset_files.h"
-#include "engine/scene/assets.h"
+#include "engine/io/asset_files.h"
+#include "engine/io/assets.h"
 #include "engine/scene/file_textures.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

@@ -26,7 +26,7 @@
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 

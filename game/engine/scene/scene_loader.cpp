@@ -9,8 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/assets.h"
+#include "engine/io/json_file.h"
 #include "engine/scene/model.h"
 
 namespace engine {

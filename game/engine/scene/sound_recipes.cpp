@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/sound_files.h"
-#include "engine/scene/asset_files.h"
+#include "engine/io/asset_files.h"
 #include "engine/scene/asset_recipes.h"
-#include "engine/scene/assets.h"
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/assets.h"
+#include "engine/io/recipe_reader.h"
 
 namespace engine {
 

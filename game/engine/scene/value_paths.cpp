@@ -1,6 +1,7 @@
 #include "engine/scene/value_paths.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
@@ -37,6 +38,35 @@ template <class F>
 void ForEachField(const TypeDesc& type, F&& f) {
   for (const TypeDesc* t = &type; t; t = t->base)
     for (const FieldDesc& d : t->fields) f(d);
+}
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; near: a, b" with the names a typo of `wanted` is likely to be, nearest first.
+std::string Near(std::string_view wanted, std::vector<std::string> names) {
+  const size_t most = std::max<size_t>(2, wanted.size() / 3);
+  std::vector<std::pair<size_t, std::string>> near;
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (std::string& n : names)
+    if (size_t d = EditDistance(wanted, n); d <= most) near.emplace_back(d, std::move(n));
+  std::stable_sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::string out;
+  for (size_t i = 0; i < near.size() && i < 4; ++i) out += (i ? ", " : "; near: ") + near[i].second;
+  return out;
 }
 }  // namespace
 
@@ -105,6 +135,61 @@ std::vector<std::pair<std::string, Value>> ValuePaths::Read(const Engine& engine
   }
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
   return out;
+}
+
+std::string ValuePaths::WhyNothing(const Engine& engine, const std::string& pattern) {
+  std::string_view p = pattern;
+  if (p.starts_with(kPrefs) || !Read(engine, pattern).empty()) return "";
+  auto quoted = [](std::string_view s) { return "'" + std::string(s) + "'"; };
+  InstancePath ip;
+  if (p.find(':') != std::string_view::npos) {
+    if (!SplitInstance(p, ip)) return "not a watch path";
+    // The type and its field first: they do not depend on the scene.
+    std::vector<const TypeDesc*> types;
+    std::vector<std::string> typeNames;
+    for (const TypeDesc* t : Types::All()) {
+      if (GlobMatch(ip.type, t->name)) types.push_back(t);
+      typeNames.push_back(t->name);
+    }
+    if (types.empty()) return "no component type " + quoted(ip.type) + Near(ip.type, typeNames);
+    std::vector<std::string> fieldNames;
+    bool fieldFound = false;
+    for (const TypeDesc* t : types)
+      ForEachField(*t, [&](const FieldDesc& f) {
+        fieldFound = fieldFound || GlobMatch(ip.field, f.name);
+        fieldNames.push_back(f.name);
+      });
+    if (!fieldFound) return quoted(ip.type) + " has no field " + quoted(ip.field) + Near(ip.field, fieldNames);
+    std::vector<std::string> objectNames;
+    bool objectFound = false;
+    for (const GameObject* go : engine.objects()) {
+      if (!go) continue;
+      std::string path = ObjectPath(go);
+      objectFound = objectFound || GlobMatch(ip.object, path);
+      objectNames.push_back(std::move(path));
+    }
+    if (!objectFound) return "no object " + quoted(ip.object) + Near(ip.object, objectNames);
+    return "no object " + quoted(ip.object) + " has a " + quoted(ip.type) + " with a field " + quoted(ip.field);
+  }
+  std::string_view typePattern, fieldPattern;
+  if (!SplitClass(p, typePattern, fieldPattern)) return "not a watch path";
+  std::vector<std::string> typeNames, names;
+  bool typeFound = false, instanceField = false;
+  for (const TypeDesc* t : Types::All()) {
+    typeNames.push_back(t->name);
+    if (!GlobMatch(typePattern, t->name)) continue;
+    typeFound = true;
+    for (const GlobalDesc& g : t->globals) names.push_back(g.name);
+    ForEachField(*t, [&](const FieldDesc& f) {
+      names.push_back(f.name);
+      instanceField = instanceField || GlobMatch(fieldPattern, f.name) || EditDistance(fieldPattern, f.name) <= 2;
+    });
+  }
+  if (!typeFound) return "no class " + quoted(typePattern) + Near(typePattern, typeNames);
+  std::string why = quoted(typePattern) + " has no class-wide value " + quoted(fieldPattern) + Near(fieldPattern, names);
+  // Class.field names class-wide values; an instance field is watched on its object.
+  if (instanceField) why += " (a field of each instance is watched as 'Object/Path:" + std::string(typePattern) + ".field')";
+  return why;
 }
 
 bool ValuePaths::Write(Engine& engine, const std::string& path, const Value& value, std::string* why) {

@@ -20,6 +20,9 @@ class ValuePaths {
   static std::vector<std::pair<std::string, Value>> Read(const Engine& engine, const std::string& pattern);
   // Writes one value by its exact path; false, with the reason, when it cannot.
   static bool Write(Engine& engine, const std::string& path, const Value& value, std::string* why);
+  // Why a pattern names nothing right now, with the nearest names it might have meant; empty
+  // when it names something. Saved entries always read (an absent one as 0).
+  static std::string WhyNothing(const Engine& engine, const std::string& pattern);
   // A pattern that cannot name anything (bad shape) is refused up front.
   static bool IsValidPattern(const std::string& pattern);
   static bool GlobMatch(std::string_view pattern, std::string_view text);

@@ -22,6 +22,8 @@ std::string SerializePrefs(const PrefsEntries& entries) {
 }
 
 std::string ParsePrefs(const std::string& text, PrefsEntries& entries) {
+  // The parser would stop at a NUL byte and take the file for whole.
+  if (text.find('\0') != std::string::npos) return "not valid JSON (a NUL byte)";
   const auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return "not valid JSON";
   if (!doc.is_object()) return "not a JSON object";

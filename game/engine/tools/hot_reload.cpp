@@ -9,7 +9,7 @@
 #include "engine/core/type_info.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/shader.h"
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 #include "engine/scene/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 

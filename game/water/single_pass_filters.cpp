@@ -1,4 +1,4 @@
-#include "effects/simple_filters.h"
+#include "water/single_pass_filters.h"
 
 #include <algorithm>
 

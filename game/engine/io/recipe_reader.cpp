@@ -1,4 +1,4 @@
-#include "engine/scene/recipe_reader.h"
+#include "engine/io/recipe_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/scene/asset.h"
+#include "engine/io/asset.h"
 
 namespace engine {
 
@@ -37,7 +37,8 @@ class Assets {
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
   static void AddFolder(const std::string& dir);
   // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
-  // (and returned), so the next Get makes them from the new recipe. A bad manifest throws
+  // and returned, with those that failed to be made and whose recipe changed since, so the next
+  // Get makes them from the new recipe. A bad manifest throws
   // AssetError and leaves the old recipes in place.
   static std::vector<std::string> ReloadManifests();
   // The asset made under "kind/name", or null when none was made yet.

@@ -1,7 +1,7 @@
-#include "effects/lake_controls.h"
+#include "water/lake_controls.h"
 
-#include "effects/reflective_water.h"
-#include "effects/simple_filters.h"
+#include "water/reflective_water.h"
+#include "water/single_pass_filters.h"
 #include "engine/core/game_object.h"
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"

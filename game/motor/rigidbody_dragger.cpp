@@ -7,7 +7,6 @@
 #include "engine/render/camera.h"
 #include "literals.h"
 #include "motor/rigidbody_dragger.h"
-#include "motor/timed_destructor.h"
 
 namespace game {
 
@@ -75,20 +74,6 @@ Coroutine RigidbodyDragger::DragRoutine(float distance) {
     joint->connectedBody->angularDrag = oldAngularDrag;
     joint->connectedBody = nullptr;
   }
-}
-
-void TimedDestructor::Describe(TypeInfo<TimedDestructor>& t) {
-  t.field("lifetime", &TimedDestructor::lifetime);
-  t.field("releaseChildren", &TimedDestructor::releaseChildren);
-  t.method(literals::destroyOperationName, &TimedDestructor::DestroySelf);
-}
-ENGINE_REGISTER_TYPE(TimedDestructor)
-
-void TimedDestructor::Awake() { Invoke(literals::destroyOperationName, lifetime); }
-
-void TimedDestructor::DestroySelf() {
-  if (releaseChildren) transform()->DetachChildren();
-  Object::Destroy(gameObject());
 }
 
 }  // namespace game

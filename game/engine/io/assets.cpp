@@ -1,14 +1,15 @@
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/builtin_assets.h"
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 namespace engine {
 
@@ -20,6 +21,9 @@ struct Registry {
   std::map<std::string, nlohmann::json, std::less<>> recipes;  // "kind/name" -> recipe
   std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
+  // Assets asked for whose making failed: a reload compares their recipes too, so an edit that
+  // mends one is taken like an edit of one that was made.
+  std::set<std::string, std::less<>> failed;
   std::vector<std::string> folders;
   std::vector<std::string> making;  // assets being made, outermost first: a chain of references
 };
@@ -120,19 +124,30 @@ std::vector<std::string> Assets::ReloadManifests() {
   RecipeMap recipes;
   FileMap files;
   for (const std::string& dir : r.folders) ReadManifests(dir, recipes, files);
+  auto same = [&](const std::string& path) {
+    auto before = r.recipes.find(path);
+    auto after = recipes.find(path);
+    return (before == r.recipes.end()) == (after == recipes.end()) &&
+           (before == r.recipes.end() || before->second == after->second);
+  };
   std::vector<std::string> changed;
   for (auto it = r.made.begin(); it != r.made.end();) {
-    auto before = r.recipes.find(it->first);
-    auto after = recipes.find(it->first);
-    const bool same = (before == r.recipes.end()) == (after == recipes.end()) &&
-                      (before == r.recipes.end() || before->second == after->second);
-    if (same) {
+    if (same(it->first)) {
       ++it;
     } else {
       changed.push_back(it->first);
       it = r.made.erase(it);
     }
   }
+  for (auto it = r.failed.begin(); it != r.failed.end();) {
+    if (same(*it)) {
+      ++it;
+    } else {
+      changed.push_back(*it);
+      it = r.failed.erase(it);
+    }
+  }
+  std::sort(changed.begin(), changed.end());
   r.recipes = std::move(recipes);
   r.recipeFiles = std::move(files);
   return changed;
@@ -187,14 +202,19 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
   try {
     made = maker->second(name, recipe);
   } catch (const AssetError& e) {
+    r.failed.emplace(path);
     // A chain names every asset in it already: the outer assets add only themselves.
     std::string what = e.what();
     for (const char* chain : {"reference cycle: ", "references nested more than "})
       if (size_t at = what.find(chain); at != std::string::npos) what = what.substr(at);
     throw AssetError("asset '" + std::string(path) + "'" + from + ": " + what);
   }
-  if (!made) throw AssetError("asset '" + std::string(path) + "' does not exist");
+  if (!made) {
+    r.failed.emplace(path);
+    throw AssetError("asset '" + std::string(path) + "' does not exist");
+  }
   made->name = name;
+  if (auto it = r.failed.find(path); it != r.failed.end()) r.failed.erase(it);
   r.made.emplace(std::string(path), made);
   return made;
 }
@@ -204,6 +224,7 @@ void Assets::Put(const std::string& path, std::shared_ptr<Asset> asset) { regist
 void Assets::Clear() {
   auto& r = registry();
   r.made.clear();
+  r.failed.clear();
   r.recipes.clear();
   r.recipeFiles.clear();
   r.folders.clear();

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "effects/child_mesh_combiner.h"
-#include "effects/mesh_combiner.h"
-#include "effects/water_literals.h"
+#include "mesh_combining/child_mesh_combiner.h"
+#include "mesh_combining/mesh_combiner.h"
+#include "mesh_combining/mesh_combining_literals.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/json_file.h"
+#include "engine/io/json_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,6 +62,11 @@ struct Builder : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
 bool TryParseJson(const std::string& text, nlohmann::json& out, JsonProblem& problem) {
   if (size_t at = TooDeepAt(text); at != std::string::npos) {
     problem = {at, "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep"};
+    return false;
+  }
+  // The parser takes a NUL byte for the end of its input and would ignore whatever follows.
+  if (size_t at = text.find('\0'); at != std::string::npos) {
+    problem = {at, "a NUL byte, which no JSON text holds"};
     return false;
   }
   nlohmann::json result;

@@ -1,6 +1,6 @@
-#include "engine/scene/image_decoder.h"
+#include "engine/io/image_decoder.h"
 
-#include "engine/scene/asset_files.h"
+#include "engine/io/asset_files.h"
 
 // Our own copy of the decoder, private to this file, limited to the formats we read.
 #define STB_IMAGE_STATIC

@@ -1,13 +1,8 @@
 #pragma once
-// The texts of the water, filter and mesh-combining components: shader property names,
-// keywords, tags and the names given to the objects they make. One text per role; the shaders
-// in assets/shaders/water and assets/shaders/filters use the same names.
+// The texts of the water and filter components: shader property names, keywords, tags and the
+// names given to the objects they make. One text per role; the shaders in assets/shaders/water
+// and assets/shaders/filters use the same names.
 namespace game::literals {
-
-// Mesh combining.
-inline constexpr const char* combinedObjectName = "Combined Mesh";
-inline constexpr const char* combinedMeshName = "Combined Mesh";
-inline constexpr const char* meshRendererTypeName = "MeshRenderer";
 
 // Reflective water: material properties.
 inline constexpr const char* waveSpeedProperty = "_WaveSpeed";

@@ -1,4 +1,4 @@
-#include "effects/water_math.h"
+#include "water/water_math.h"
 
 namespace game::water {
 

@@ -1,9 +1,9 @@
-#include "effects/child_mesh_combiner.h"
+#include "mesh_combining/child_mesh_combiner.h"
 
 #include <utility>
 
-#include "effects/mesh_combiner.h"
-#include "effects/water_literals.h"
+#include "mesh_combining/mesh_combiner.h"
+#include "mesh_combining/mesh_combining_literals.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/mesh_renderer.h"

@@ -1,4 +1,4 @@
-#include "effects/mesh_combiner.h"
+#include "mesh_combining/mesh_combiner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "effects/water_literals.h"
+#include "mesh_combining/mesh_combining_literals.h"
 
 namespace game {
 

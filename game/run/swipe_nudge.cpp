@@ -1,28 +1,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
-#include "engine/physics/collider.h"
-#include "literals.h"
-#include "run/run_controller.h"
-#include "run/speed_hold_release.h"
-#include "run/spinner.h"
 #include "run/swipe_nudge.h"
 
 namespace game {
 
 using namespace engine;
-
-void Spinner::Describe(TypeInfo<Spinner>&) {}
-ENGINE_REGISTER_TYPE(Spinner)
-
-void Spinner::Update() { transform()->Rotate(Vector3(0, 0, 1), Space::Self); }
-
-void SpeedHoldRelease::Describe(TypeInfo<SpeedHoldRelease>&) {}
-ENGINE_REGISTER_TYPE(SpeedHoldRelease)
-
-void SpeedHoldRelease::OnTriggerEnter(Collider* other) {
-  if (other->tag() == literals::playerTag) RunController::speedHeld = false;
-}
 
 void SwipeNudge::Describe(TypeInfo<SwipeNudge>& t) {
   t.state("touchStart", &SwipeNudge::touchStart);

@@ -1,9 +1,9 @@
-#include "effects/planar_water.h"
+#include "water/planar_water.h"
 
 #include <cmath>
 
-#include "effects/water_literals.h"
-#include "effects/water_math.h"
+#include "water/water_literals.h"
+#include "water/water_math.h"
 #include "engine/core/game_object.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"

@@ -1,11 +1,11 @@
-#include "effects/reflective_water.h"
+#include "water/reflective_water.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "effects/water_literals.h"
-#include "effects/water_math.h"
+#include "water/water_literals.h"
+#include "water/water_math.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"

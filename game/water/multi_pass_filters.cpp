@@ -1,9 +1,9 @@
-#include "effects/simple_filters_large.h"
+#include "water/multi_pass_filters.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effects/water_literals.h"
+#include "water/water_literals.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/input/screen.h"

@@ -1,10 +1,10 @@
-#include "engine/scene/asset_files.h"
+#include "engine/io/asset_files.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "engine/scene/assets.h"
+#include "engine/io/assets.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/json_value.h"
+#include "engine/io/json_value.h"
 
 #include <nlohmann/json.hpp>
 
