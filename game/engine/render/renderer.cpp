@@ -72,7 +72,8 @@ bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
-  if (GUI::painter == this) GUI::painter = nullptr;
+  // A renderer usually outlives its engine, and with it the engine's GUI state.
+  if (EngineContext::current() && GUI::painter() == this) GUI::painter() = nullptr;
 }
 
 Renderer* Renderer::current() {
@@ -95,7 +96,7 @@ void Renderer::Render() {
   std::vector<ParticleSystem*> systems = ParticleSystem::all();
   for (ParticleSystem* p : systems) p->Simulate(dt);
   // The GUI builds drawing only when something can draw it.
-  GUI::painter = drawing() ? this : nullptr;
+  GUI::painter() = drawing() ? this : nullptr;
   if (!drawing()) return;
   RenderCameras();
   DrawScreenImages();
