@@ -24,7 +24,7 @@ void GlTest::SetUpTestSuite() {
 }
 
 void GlTest::TearDownTestSuite() {
-  Assets::Clear();  // shaders hold GL programs of this context
+  // The shaders, holding GL programs of this context, went with each test's engine.
   GlDevice::Destroy();
   window_.reset();
 }
@@ -32,14 +32,15 @@ void GlTest::TearDownTestSuite() {
 void GlTest::SetUp() {
   if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
   NewEngine();
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
 }
 
 void GlTest::NewEngine() {
   eng_.reset();  // the modules leave the old engine before they join the new one
   eng_ = std::make_unique<Engine>();
-  Screen::SetResolution(kSize, kSize);  // each engine has its own screen
+  // Each engine has its own screen and asset folders.
+  Screen::SetResolution(kSize, kSize);
+  Assets::Clear();
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   eng_->AddModule(&renderer_);
   eng_->AddModule(&gui_);
 }

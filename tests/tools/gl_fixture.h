@@ -32,8 +32,7 @@ class ToolsGlTest : public testing::Test {
     ready_ = window_ && GlDevice::Create();
   }
   static void TearDownTestSuite() {
-    Assets::Clear();
-    GlDevice::Destroy();
+    GlDevice::Destroy();  // the shaders went with each test's engine
     window_.reset();
   }
   void SetUp() override {
