@@ -34,7 +34,9 @@ class Assets {
   static void RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read);
   static bool HasKind(std::string_view kind);
 
-  // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
+  // Reads every manifest of a folder (assets/); throws AssetError naming file and place. A
+  // folder added later comes first: its recipes replace those of the same name, and its files
+  // are found before theirs.
   static void AddFolder(const std::string& dir);
   // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
   // and returned, with those that failed to be made and whose recipe changed since, so the next
