@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -43,6 +44,11 @@ class Assets {
   // Get makes them from the new recipe. A bad manifest throws
   // AssetError and leaves the old recipes in place.
   static std::vector<std::string> ReloadManifests();
+  // "kind/name" and file of every recipe that reads a file ("file" in its manifest entry).
+  static std::vector<std::pair<std::string, std::string>> RecipeFiles();
+  // Forgets what was made (or failed to be made) under "kind/name", so the next Get reads its
+  // recipe's file again; false when nothing was.
+  static bool Forget(std::string_view path);
   // The asset made under "kind/name", or null when none was made yet.
   static std::shared_ptr<Asset> Made(std::string_view path);
   // Adds the recipes of one manifest already read from `path`.
