@@ -249,7 +249,7 @@ constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
 // stream, its triangles and textures.
 constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
 constexpr size_t kMaxText = 4096;
-// A read may take this long, and a second more for each MiB of file; and allocate this much,
+// A read may take this long, and a second more for each MiB of file; and use this much memory,
 // and sixteen times the file more.
 constexpr double kReadSeconds = 10;
 constexpr size_t kReadMemoryBytes = size_t(1) << 30;
