@@ -585,7 +585,9 @@ GameObject* Model::Instantiate(Transform* parent, bool colliders) const {
     const std::shared_ptr<Mesh>& mesh = meshes_[size_t(n.mesh)];
     go->AddComponent<MeshFilter>()->mesh = mesh;
     auto* r = go->AddComponent<MeshRenderer>();
-    for (int m : n.materials) r->materials.push_back(materials_[size_t(m)]);
+    std::vector<std::shared_ptr<Material>> slots;
+    for (int m : n.materials) slots.push_back(materials_[size_t(m)]);
+    r->setSharedMaterials(std::move(slots));
     if (colliders) go->AddComponent<MeshCollider>()->SetMesh(mesh->vertices, mesh->triangles());
   }
   return made.empty() ? nullptr : made[0];
