@@ -19,6 +19,7 @@
 #include "engine/scene/model.h"
 #include "engine/scene/scene_catalog.h"
 #include "gltf_writer.h"
+#include "support/needs.h"
 #include "support/process.h"
 
 namespace engine {
@@ -99,7 +100,7 @@ TEST_F(ModelFiles, EveryGltf2AndObjTestModelLoadsOrIsRefusedByName) {
     bool gltf2 = p.find("/glTF2/") != std::string::npos && (ext == ".gltf" || ext == ".glb");
     if (gltf2 || ext == ".obj") files.push_back(p);
   }
-  if (files.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (files.empty()) TILTWAY_SKIP_OR_FAIL_IN_CI("assimp-testmodels is not installed");
   std::sort(files.begin(), files.end());
   int loaded = 0, refused = 0;
   for (const std::string& f : files) {
@@ -131,7 +132,7 @@ TEST_F(ModelFiles, KnownModelsMatchAssimpsOwnReading) {
       "OBJ/spider.obj",
       "OBJ/cube_with_vertexcolors.obj",
   };
-  if (!std::filesystem::exists(kModels)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!std::filesystem::exists(kModels)) TILTWAY_SKIP_OR_FAIL_IN_CI("assimp-testmodels is not installed");
   for (const char* name : known) {
     SCOPED_TRACE(name);
     const std::string path = kModels + "/" + name;

@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/model.h"
 #include "render/render_support.h"
+#include "support/needs.h"
 
 namespace engine {
 namespace {
@@ -21,7 +22,7 @@ const char* kBox = "/usr/share/assimp/models/glTF2/BoxTextured-glTF/BoxTextured.
 
 // Pixels of a frame inside and outside the screen box of the model's world bounds.
 TEST_F(ModelRender, DrawsInsideItsBoundsWithItsTexture) {
-  if (!std::filesystem::exists(kBox)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!std::filesystem::exists(kBox)) TILTWAY_SKIP_OR_FAIL_IN_CI("assimp-testmodels is not installed");
   auto model = Model::Read(kBox);
   ASSERT_NE(model->materials()[0]->mainTexture(), nullptr);
   GameObject* root = model->Instantiate();

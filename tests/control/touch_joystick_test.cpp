@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeadBandTest,
                          ::testing::Values(BandCase{0.2f, true, 0.6f, 0.5f}, BandCase{0.2f, true, -0.6f, -0.5f},
                                            BandCase{0.2f, true, 0.2f, 0.0f}, BandCase{0.2f, false, 0.6f, 0.6f},
                                            BandCase{0.2f, true, 0.1f, 0.0f},
+                                           // At the edge the band lets the value through: unchanged without rescaling.
+                                           BandCase{0.2f, false, 0.2f, 0.2f},
                                            // A band of 1 or more still gives a number, never a division by zero.
                                            BandCase{1.0f, true, 1.0f, 0.0f}));
 

@@ -87,9 +87,17 @@ TEST_F(TouchWalkTest, AQuickTapSendsTheCharacterToTheTappedPoint) {
 
 TEST_F(TouchWalkTest, AHeldFingerWalksOnlyAfterTheHoldDelayAndANearPointKeepsTheTarget) {
   drive.Frame({FrameDriver::Touch(0, kBegan, {700, 500})});
+  // Frame times are sums of a float step, so 15 steps are not exactly 0.25 s: the delay is made
+  // what they come to, for a frame that falls exactly on it.
+  const float fifteenOn = static_cast<float>(Time::timeAsDouble() + 15 * static_cast<double>(drive.dt()));
+  walk->holdDelay = fifteenOn - walk->firstTouchTime;
+  ASSERT_NEAR(walk->holdDelay, 0.25f, 1e-6f);
   drive.Frames(14);
   EXPECT_EQ(walk->state, TouchWalkState::WaitSecondTouch);
-  drive.Frames(2);
+  drive.Frame();  // exactly the delay has gone by: that is not yet past it
+  ASSERT_EQ(walk->firstTouchTime + walk->holdDelay, Time::time());
+  EXPECT_EQ(walk->state, TouchWalkState::WaitSecondTouch);
+  drive.Frame();
   EXPECT_EQ(walk->state, TouchWalkState::Walking);
   const Vector3 target = walk->walkTarget;
   EXPECT_NEAR((target - Ground({700, 500})).magnitude(), 0, 0.05f);

@@ -10,6 +10,7 @@
 #include <stb/stb_image.h>
 
 #include "literals.h"
+#include "support/needs.h"
 #include "support/process.h"
 
 namespace {
@@ -258,7 +259,7 @@ TEST(RunEndToEnd, EachThemeRunsWithItsOwnSkyMusicAndHills) {
       args.push_back(std::string("Terrain_") + t.name + ":Terrain.material");
     }
     auto r = testing_support::RunProgram(TILTWAY_RUNNER, args);
-    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) TILTWAY_SKIP_OR_FAIL_IN_CI(r.err);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<nlohmann::json> frames;
     std::ifstream in(dir + "/trace.jsonl");

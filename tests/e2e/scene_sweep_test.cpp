@@ -1,12 +1,14 @@
-// The shipped scenes with each component field taken out in turn, and with each number pushed
-// to the ends of its range: every variant is refused with a scene or asset error or plays a few
-// frames of scripted input; none crashes or trips the sanitizers.
+// The shipped scenes with each component field taken out in turn, and with each kind of number
+// pushed to the ends of its range: every variant is refused with a scene or asset error or plays a
+// few frames of scripted input; none crashes or trips the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -43,30 +45,43 @@ std::vector<std::string> ShippedScenes() {
   return names;
 }
 
-// A place in a scene: the JSON pointer of a component field, or of one number in it.
+// A place in a scene: the JSON pointer of a component field, or of one number in it. `kind` is the
+// same for the same number of objects alike (the lake's hundreds of tiles), which read it alike.
 struct Spot {
   json::json_pointer at;
-  std::string what;
+  std::string what, kind;
 };
 
 void FieldsOf(const json& object, const json::json_pointer& at, bool numbers, std::vector<Spot>& out) {
-  if (numbers)
+  const std::string name = object["name"].get<std::string>();
+  if (numbers) {
+    std::vector<std::string> types;
+    if (object.contains("components"))
+      for (const json& c : object["components"]) types.push_back(c["type"].get<std::string>());
+    std::sort(types.begin(), types.end());
+    std::string shape;
+    for (const std::string& t : types) shape += " " + t;
     for (const char* key : {"position", "rotation", "scale"})
       if (object.contains(key))
-        for (size_t k = 0; k < object[key].size(); ++k)
-          out.push_back({at / key / k, std::string(key) + "[" + std::to_string(k) + "] of " + object["name"].get<std::string>()});
+        for (size_t k = 0; k < object[key].size(); ++k) {
+          const std::string number = std::string(key) + "[" + std::to_string(k) + "]";
+          out.push_back({at / key / k, number + " of " + name, number + " of an object with" + shape});
+        }
+  }
   if (object.contains("components"))
     for (size_t i = 0; i < object["components"].size(); ++i) {
       const json& c = object["components"][i];
       for (auto& item : c.items()) {
         if (item.key() == "type") continue;
         const json::json_pointer field = at / "components" / i / item.key();
-        const std::string name = c["type"].get<std::string>() + "." + item.key() + " of " + object["name"].get<std::string>();
-        if (!numbers) out.push_back({field, name});
-        else if (item.value().is_number()) out.push_back({field, name});
+        const std::string kind = c["type"].get<std::string>() + "." + item.key();
+        if (!numbers || item.value().is_number()) out.push_back({field, kind + " of " + name, kind});
         else if (item.value().is_array())
           for (size_t k = 0; k < item.value().size(); ++k)
-            if (item.value()[k].is_number()) out.push_back({field / k, name + "[" + std::to_string(k) + "]"});
+            if (item.value()[k].is_number()) {
+              const std::string element = "[" + std::to_string(k) + "]";
+              out.push_back({field / k, kind + element + " of " + name, kind + element});
+            }
       }
     }
   if (object.contains("children"))
@@ -75,6 +90,8 @@ void FieldsOf(const json& object, const json::json_pointer& at, bool numbers, st
 
 struct SceneSweep : ::testing::Test {
   void SetUp() override {
+    // The assets and the input bindings are the engine's, so they are set up once it exists.
+    engine::Assets::Clear();
     engine::Assets::AddFolder(std::string(TILTWAY_SOURCE_DIR) + "/assets");
     engine::Input::LoadConfig(std::string(TILTWAY_SOURCE_DIR) + "/assets/input.json");
     engine::Log::SetEcho(false);
@@ -96,10 +113,15 @@ struct SceneSweep : ::testing::Test {
     std::ifstream in(std::string(TILTWAY_SOURCE_DIR) + "/scenes/" + scene + ".scene.json");
     return json::parse(in);
   }
+  // Every field, or with `numbers` each kind of number once: the first of its kind in the file.
   static std::vector<Spot> Spots(const json& doc, bool numbers) {
     std::vector<Spot> out;
     for (size_t i = 0; i < doc["objects"].size(); ++i)
       FieldsOf(doc["objects"][i], json::json_pointer("/objects") / i, numbers, out);
+    if (numbers) {
+      std::set<std::string> seen;
+      std::erase_if(out, [&](const Spot& s) { return !seen.insert(s.kind).second; });
+    }
     return out;
   }
 

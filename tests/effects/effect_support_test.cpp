@@ -157,7 +157,7 @@ TEST(EffectSprites, MeshesHoldTheGridSplitAtEachMeshesLimit) {
 
 // A headless run has no GL: each effect turns itself off with its log line and copies.
 TEST(HeadlessEffects, EveryEffectTurnsItselfOffAndPassesThrough) {
-  if (engine::GlDevice::current()) GTEST_SKIP() << "a context is current";
+  ASSERT_EQ(engine::GlDevice::current(), nullptr) << "a GL context was left current";
   engine::Engine eng;
   for (const char* name : kEffects) {
     SCOPED_TRACE(name);

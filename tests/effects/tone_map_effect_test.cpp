@@ -37,6 +37,30 @@ TEST_F(ToneMapTest, EveryMappingCompressesValuesAboveOneIntoRange) {
   }
 }
 
+// The response curve maps a pixel's luminance and scales its colour by mapped / luminance: with a
+// flat curve of value v a pure primary comes out as v over its own weight in the luminance.
+TEST_F(ToneMapTest, TheResponseCurveScalesEachPrimaryByItsLuminanceWeight) {
+  struct Case {
+    int channel;  // red, green, blue
+    float level, weight;
+    int curve;  // the flat curve's value in 255ths, as the curve texture holds it
+  };
+  for (const Case& c : {Case{0, 1, 0.2126f, 40}, Case{1, 1, 0.7152f, 140}, Case{2, 1.5f, 0.0722f, 13}}) {
+    SCOPED_TRACE(c.channel);
+    ToneMapEffect* e = Make(ToneMapping::ResponseCurve);
+    const float v = static_cast<float>(c.curve) / 255;
+    e->responseCurve = engine::AnimationCurve{{0, v}, {1, v}};
+    float in[3] = {0, 0, 0};
+    in[c.channel] = c.level;
+    RenderTexture* dst = Target();
+    e->OnRenderImage(HdrSource(Color(in[0], in[1], in[2], 1)), dst);
+    const Color32 p = Px(Read(dst), 10, 10);
+    const int got[3] = {p.r, p.g, p.b};
+    EXPECT_NEAR(got[c.channel], 255 * v / c.weight, 1.5f);
+    EXPECT_EQ(got[0] + got[1] + got[2], got[c.channel]) << "the other channels stay dark";
+  }
+}
+
 TEST_F(ToneMapTest, AdaptiveChainHalvesDownToOnePixel) {
   struct Case {
     int size, chain;

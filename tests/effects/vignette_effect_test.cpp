@@ -1,5 +1,7 @@
 #include "effects/vignette_effect.h"
 
+#include <algorithm>
+
 #include "effects/effect_test_support.h"
 
 namespace game::effects_test {
@@ -29,6 +31,29 @@ TEST_F(VignetteTest, DarkensTheCornersMoreThanTheCentre) {
   EXPECT_LT(corner, edge);
   EXPECT_LT(edge, centre);
   EXPECT_EQ(TemporariesInUse(), 0u);
+}
+
+// Without blur and colour split only the darkening is left: a pixel keeps 1 - 1.6 x intensity x d
+// of its brightness, d = |2 uv - 1|^2 / 2, from 0 at the centre to 1 in the corners.
+TEST_F(VignetteTest, TheDarkeningFollowsTheSquaredDistanceFromTheCentre) {
+  auto expected = [](float intensity, int x, int y) {
+    const float rx = ((static_cast<float>(x) + 0.5f) / kW - 0.5f) * 2, ry = ((static_cast<float>(y) + 0.5f) / kH - 0.5f) * 2;
+    const float d = (rx * rx + ry * ry) * 0.5f;
+    return 204.0f * std::clamp(1 - intensity * d * 1.6f, 0.0f, 1.0f);
+  };
+  for (float intensity : {0.375f, 0.5f}) {
+    SCOPED_TRACE(intensity);
+    VignetteEffect* e = Make();
+    e->intensity = intensity;
+    e->blur = 0;
+    e->aberration = 0;
+    RenderTexture* dst = Target();
+    e->OnRenderImage(Source([](int, int) { return Color(0.8f, 0.8f, 0.8f); }), dst);
+    auto px = Read(dst);
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{1, 32}, std::pair{32, 32}}) {
+      EXPECT_NEAR(Px(px, x, y).g, expected(intensity, x, y), 1.5f) << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(VignetteTest, SplitsColoursAtTheRimButNotInTheMiddle) {

@@ -14,7 +14,13 @@ class Waiter : public ScriptComponent {
   ENGINE_TYPE(Waiter, ScriptComponent)
  public:
   std::vector<std::string> notes;
+  bool startInUpdate = false;
   void Note(const std::string& s) { notes.push_back(std::to_string(Time::frameCount()) + " " + s); }
+  void Update() override {
+    if (!startInUpdate) return;
+    startInUpdate = false;
+    StartCoroutine(EveryFrame());
+  }
 
   Coroutine WaitTwoSeconds() {
     Note("before");
@@ -82,6 +88,11 @@ TEST_F(CoroutineTest, NextFrameWaitsAFrameAndNestedWaitsEndInOrder) {
   w->StartCoroutine(w->Outer());
   Frames(4);
   EXPECT_EQ(w->notes, (std::vector<std::string>{"4 inner done", "5 outer done"}));
+  // Started from an Update, before that frame's coroutines resume: the wait still ends a frame on.
+  w->notes.clear();
+  w->startInUpdate = true;
+  Frames(3);
+  EXPECT_EQ(w->notes, (std::vector<std::string>{"7 tick", "8 tick", "9 tick"}));
 }
 
 TEST_F(CoroutineTest, DeactivationStopsCoroutinesButDisablingDoesNot) {

@@ -89,6 +89,37 @@ TEST_F(SceneTest, LoadLevelHappensAtTheNextFrameAndKeepsClassValues) {
   EXPECT_FLOAT_EQ(Time::timeSinceLevelLoad(), 0.0f);
 }
 
+// Kept by a call on the child's component: the whole tree under its root stays, with its
+// components untouched, and the rest of the scene goes.
+TEST_F(SceneTest, AnObjectKeptOnLoadKeepsItsRootAndTheRootsChildren) {
+  Write("kept", R"({"objects": [
+    {"name": "Kept", "components": [{"type": "Recorder"}],
+     "children": [{"name": "Child", "components": [{"type": "Recorder", "counter": 7}]}]},
+    {"name": "Gone", "components": [{"type": "Recorder"}]}
+  ]})");
+  Write("empty", R"({"objects": []})");
+  eng.LoadScene("kept");
+  eng.RunFrame(kDt);
+  Object::DontDestroyOnLoad(GameObject::Find("Kept/Child")->GetComponent<Recorder>());
+  Recorder::log.clear();
+  Application::LoadLevel("empty");
+  eng.RunFrame(kDt);
+  ASSERT_EQ(Application::loadedLevelName(), "empty");
+  EXPECT_EQ(GameObject::Find("Gone"), nullptr);
+  ASSERT_NE(GameObject::Find("Kept"), nullptr);
+  GameObject* child = GameObject::Find("Kept/Child");
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->transform()->parent(), GameObject::Find("Kept")->transform());
+  // The same component, counting on from the scene's 7 through both frames' updates.
+  const auto counter = ValuePaths::Read(eng, "Kept/Child:Recorder.counter");
+  ASSERT_EQ(counter.size(), 1u);
+  EXPECT_EQ(counter[0].second, Value(9));
+  std::vector<std::string> endings;
+  for (const std::string& line : Recorder::log)
+    if (line.ends_with("OnDisable") || line.ends_with("OnDestroy") || line.ends_with("Awake")) endings.push_back(line);
+  EXPECT_EQ(endings, (std::vector<std::string>{"1 Gone OnDisable", "1 Gone OnDestroy"}));
+}
+
 TEST_F(SceneTest, ReferencesResolveAcrossTheFile) {
   Write("refs", R"({"objects": [
     {"name": "Holder", "components": [{"type": "RefHolder", "target": {"ref": "Later/Leaf"},

@@ -198,6 +198,35 @@ TEST_F(MotorTest, WalkingOffALedgeGivesBackThePushDownAndFallsOnce) {
   EXPECT_EQ(counter->jumps, 0);
 }
 
+// On the ground each step pushes down by max(step offset 0.3, stride 10 / 60 = 0.17), and the round
+// foot eases over the edge on top of that: a drop of 0.45 is walked down, one of 0.6 is a fall. A
+// push of the stride alone would make 0.45 a fall too.
+TEST_F(MotorTest, ADropWithinTheStepOffsetIsWalkedDownAndADeeperOneIsAFall) {
+  struct Case {
+    float drop;
+    int falls;
+  };
+  for (Case c : {Case{0.45f, 0}, Case{0.6f, 1}}) {
+    SCOPED_TRACE(c.drop);
+    Object::DestroyImmediate(ground);
+    Object::DestroyImmediate(body);
+    ground = Box("Upper", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject* lower = Box("Lower", {0, -0.5f - c.drop, 12}, {4, 1, 20});
+    MakeCharacter({0, 0, 0});
+    motor->stepInFixedUpdate = false;
+    drive.Frames(5);
+    ASSERT_TRUE(motor->IsGrounded());
+    ASSERT_NEAR(motor->movement.forwardSpeed / 60, 0.167f, 0.001f);
+    motor->moveInput = Vector3::forward();
+    ASSERT_TRUE(RunUntil([&] { return Position().z > 4; }, 3));
+    drive.Frames(10);
+    EXPECT_EQ(counter->falls, c.falls);
+    EXPECT_EQ(counter->lands, c.falls);
+    EXPECT_TRUE(motor->IsGrounded());
+    Object::DestroyImmediate(lower);
+  }
+}
+
 TEST_F(MotorTest, ATurningPlatformTurnsTheRiderByItsYaw) {
   GameObject* disc = Box("Turntable", {0, 0.25f, 0}, {10, 0.5f, 10});
   auto* driver = disc->AddComponent<PlatformDriver>();
@@ -303,7 +332,10 @@ TEST_P(SlopeTest, SlopesSteeperThanTheLimitSlideAndGentlerOnesHold) {
   else EXPECT_NEAR(Position().z, z0, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ramps, SlopeTest, ::testing::Values(SlopeCase{20, false}, SlopeCase{40, false}, SlopeCase{60, true}));
+// 44 and 46 sit either side of the controller's 45 degrees.
+INSTANTIATE_TEST_SUITE_P(Ramps, SlopeTest,
+                         ::testing::Values(SlopeCase{20, false}, SlopeCase{40, false}, SlopeCase{44, false},
+                                           SlopeCase{46, true}, SlopeCase{60, true}));
 
 TEST_F(MotorTest, SetVelocityLeavesTheGroundAndTellsTheObject) {
   drive.Frames(5);

@@ -467,7 +467,7 @@ TEST_F(ViewsTest, SwitchingScenesBackAndForthKeepsTheGpuObjectsLevel) {
 
 // No GL context, as in a headless run: nothing is supported and no effect is called.
 TEST(HeadlessEffects, AreOffWithoutAContext) {
-  if (GlDevice::current()) GTEST_SKIP() << "a context is current";
+  ASSERT_EQ(GlDevice::current(), nullptr) << "a GL context was left current";
   EXPECT_FALSE(SystemInfo::supportsImageEffects());
   EXPECT_FALSE(SystemInfo::supportsRenderTextures());
   EXPECT_FALSE(SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf));

@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/io/assets.h"
+#include "support/needs.h"
 
 namespace engine::testing_render {
 
@@ -23,19 +24,22 @@ void GlTest::SetUpTestSuite() {
 }
 
 void GlTest::TearDownTestSuite() {
-  GlDevice::Destroy();  // each test's engine took its assets, and their GL objects, with it
+  // The shaders, holding GL programs of this context, went with each test's engine.
+  GlDevice::Destroy();
   window_.reset();
 }
 
 void GlTest::SetUp() {
-  if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+  if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
   NewEngine();
 }
 
 void GlTest::NewEngine() {
-  eng_.reset();  // the old engine goes first, with its assets and their GL objects
+  eng_.reset();  // the modules leave the old engine before they join the new one
   eng_ = std::make_unique<Engine>();
+  // Each engine has its own screen and asset folders.
   Screen::SetResolution(kSize, kSize);
+  Assets::Clear();
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   eng_->AddModule(&renderer_);
   eng_->AddModule(&gui_);

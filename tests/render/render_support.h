@@ -31,6 +31,8 @@ class GlTest : public testing::Test {
     return px[static_cast<size_t>(y * kSize + x)];
   }
   GameObject* AddCamera(const Vector3& position, const Color& background);
+  // A fresh engine in place of the test's, with the screen, assets and modules as at the start.
+  void NewEngine();
 
   static inline std::unique_ptr<Window> window_;
   static inline bool ready_ = false;

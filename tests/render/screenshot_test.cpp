@@ -11,6 +11,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "support/needs.h"
 #include "support/process.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(Screenshot, PngsOfChosenFramesLoadBackWithTheirPixels) {
       TILTWAY_RUNNER, {"--headless", "--render", "--scene-dir", std::string(TILTWAY_TEST_DIR) + "/render/fixtures",
                        "--scene", "flat", "--frames", "4", "--prefs", dir + "/prefs.json", "--screenshot",
                        dir + "/a.png@1", "--screenshot", dir + "/sub/b.png@3"});
-  if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+  if (r.status != 0 && r.err.find("cannot render") != std::string::npos) TILTWAY_SKIP_OR_FAIL_IN_CI(r.err);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* name : {"/a.png", "/sub/b.png"}) {
     SCOPED_TRACE(name);
@@ -62,7 +63,7 @@ TEST(Screenshot, MultisamplingSoftensSlantedEdgesUnlessTurnedOff) {
                                      "--screenshot", dir + "/t.png@1"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = testing_support::RunProgram(TILTWAY_RUNNER, args);
-    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.status != 0 && r.err.find("cannot render") != std::string::npos) TILTWAY_SKIP_OR_FAIL_IN_CI(r.err);
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load((dir + "/t.png").c_str(), &w, &h, &n, 4);

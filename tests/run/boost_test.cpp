@@ -94,13 +94,14 @@ TEST_F(BoostTest, RollsThatStartNothing) {
 
 TEST_F(BoostTest, ABoostFromRollToRelease) {
   Build();
-  TiltRunControl::runSpeed = 40;
+  // Not the held speed left from before: the boost must start from the run speed.
+  TiltRunControl::runSpeed = 55;
   NextRoll(19);
   start->OnTriggerEnter(Toucher(lit::playerTag));
   EXPECT_EQ(piece->position(), Vector3(4, -7, 1390));
   EXPECT_TRUE(RunController::speedHeld);
   EXPECT_TRUE(BoostZoneStart::boostActive);
-  EXPECT_EQ(TiltRunControl::heldRunSpeed, 40);
+  EXPECT_EQ(TiltRunControl::heldRunSpeed, 55);
   // Rising: the announcement shows; the held speed climbs by one per update and stops at 260.
   int frames = 0, maxHeld = 0;
   while (start->boostState == 1 && frames < 400) {
@@ -127,8 +128,8 @@ TEST_F(BoostTest, ABoostFromRollToRelease) {
     ++frames;
     lowest = std::min(lowest, TiltRunControl::heldRunSpeed);
   }
-  EXPECT_EQ(TiltRunControl::heldRunSpeed, 40);
-  EXPECT_EQ(lowest, 40);
+  EXPECT_EQ(TiltRunControl::heldRunSpeed, 55);
+  EXPECT_EQ(lowest, 55);
   EXPECT_LE(piece->position().y, -7);
   EXPECT_GT(piece->position().y, -7.3f);
   EXPECT_EQ(start->boostState, 2);  // finished: no second boost from this trigger

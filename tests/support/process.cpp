@@ -1,11 +1,15 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +58,7 @@ std::string MakeTempDir(const std::string& prefix) {
   return tmpl;
 }
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, int limitSeconds) {
   std::string dir = MakeTempDir("proc");
   std::string outPath = dir + "/out", errPath = dir + "/err";
   posix_spawn_file_actions_t fa;
@@ -71,9 +75,27 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    auto pause = std::chrono::milliseconds(1);
+    bool killed = false;
+    for (;;) {
+      const pid_t done = wait4(pid, &status, killed ? 0 : WNOHANG, &usage);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid, SIGKILL);
+        killed = true;
+        continue;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    r.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.peakMemoryKb = usage.ru_maxrss;
+    if (killed) {
+      std::string line = program;
+      for (const auto& a : args) line += " " + a;
+      ADD_FAILURE() << "still running after " << limitSeconds << " s, killed: " << line;
+    }
   }
   posix_spawn_file_actions_destroy(&fa);
   r.out = ReadFile(outPath);

@@ -11,8 +11,17 @@ struct ProcessResult {
   std::string out, err;
 };
 
-// Runs `program` with `args` (no shell), waits, and returns its exit status and output.
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+// How long one run may take before it counts as hung; the sanitizers slow a run several times.
+#ifdef TILTWAY_SANITIZED
+constexpr int kRunLimitSeconds = 400;
+#else
+constexpr int kRunLimitSeconds = 90;
+#endif
+
+// Runs `program` with `args` (no shell), waits, and returns its exit status and output. A run
+// still going after `limitSeconds` is killed and fails the test, saying so, with status -1.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         int limitSeconds = kRunLimitSeconds);
 std::string ReadFile(const std::string& path);
 // A fresh empty folder under the system's temporary folder, removed by the caller.
 std::string MakeTempDir(const std::string& prefix);

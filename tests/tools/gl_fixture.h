@@ -16,6 +16,7 @@
 #include "engine/io/assets.h"
 #include "engine/tools/debug.h"
 #include "engine/tools/debug_draw.h"
+#include "support/needs.h"
 
 namespace engine::testing_tools {
 
@@ -31,13 +32,14 @@ class ToolsGlTest : public testing::Test {
     ready_ = window_ && GlDevice::Create();
   }
   static void TearDownTestSuite() {
-    GlDevice::Destroy();
+    GlDevice::Destroy();  // the shaders went with each test's engine
     window_.reset();
   }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    eng_ = std::make_unique<Engine>();
+    if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
+    eng_ = std::make_unique<Engine>();  // first: the screen and the assets are the engine's
     Screen::SetResolution(kSize, kSize);
+    Assets::Clear();
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     eng_->AddModule(&renderer_);
     eng_->AddModule(&debugDraw_);

@@ -2,6 +2,9 @@
 // reflection and refraction show and leave out, the modes, and the helpers' lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "water/reflective_water.h"
 #include "water/water_literals.h"
 #include "water/water_math.h"
@@ -134,6 +137,29 @@ TEST_F(WaterTest, TheReflectionShowsWhatIsAboveMirroredAndTheRefractionWhatIsBel
   EXPECT_LT(redSide.g, 30);
   EXPECT_GT(greenSide.g, 60);
   EXPECT_LT(greenSide.r, 30);
+}
+
+// With a plain red world above the water and a plain green one below, a pixel of the surface shows
+// red by the Fresnel weight 0.04 + 0.96 (1 - cos)^5, raised by 0.25, and green by the rest; cos is
+// that of the angle between the view ray and the level surface's normal.
+TEST_F(WaterTest, AboveAndBelowMixByTheFresnelWeightOfTheViewAngle) {
+  Lake();
+  testing_render::AddMeshObject(CreateCubeMesh(Vector3(200, 1, 200)), ColorMaterial("unlit_color", Color::red()), {0, 4, 0});
+  testing_render::AddMeshObject(CreateCubeMesh(Vector3(200, 1, 200)), ColorMaterial("unlit_color", Color::green()), {0, -3, 0});
+  const auto px = Frame();
+  // A steep pixel near the camera and a grazing one near the lake's far edge.
+  for (float z : {-3.0f, 9.0f}) {
+    const Vector3 s = cam->WorldToScreenPoint(Vector3(0, 0, z));
+    const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+    const Ray ray = cam->ScreenPointToRay(Vector3(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0));
+    const float facing = -ray.direction.normalized().y;
+    const float weight = std::clamp(0.04f + 0.96f * std::pow(1 - facing, 5.0f) + 0.25f, 0.0f, 1.0f);
+    SCOPED_TRACE(z);
+    const Color32 got = At(px, x, y);
+    EXPECT_NEAR(got.r, 255 * weight, 3);
+    EXPECT_NEAR(got.g, 255 * (1 - weight), 3);
+    EXPECT_EQ(got.b, 0);
+  }
 }
 
 constexpr const char* kReflectiveOnly = R"(// reflects only

@@ -188,7 +188,9 @@ void Window::UpdateSize() {
 }
 
 void Window::ApplySize(int windowWidth) {
-  if (EngineContext::current()) Screen::SetResolution(width_, height_);  // none yet: the engine made next sets it
+  // A window may be opened before any engine, as the tests' shared offscreen one is: an engine
+  // made later sets its own screen size.
+  if (EngineContext::current()) Screen::SetResolution(width_, height_);
   if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
     msaaWidth_ = width_;
     msaaHeight_ = height_;
