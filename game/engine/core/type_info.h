@@ -67,6 +67,7 @@ struct GlobalDesc {
   std::string name;
   std::function<Value()> read;
   std::function<bool(const Value&)> write;
+  bool engineHeld = false;  // the current engine's value, not the class's own
 };
 
 struct MethodDesc {
@@ -267,6 +268,7 @@ class TypeInfo {
     g.name = name;
     g.read = [access] { return FieldCodec<F>::Read(access()); };
     g.write = [access](const Value& v) { return FieldCodec<F>::Write(access(), v); };
+    g.engineHeld = true;
     d_.globals.push_back(std::move(g));
     return *this;
   }
