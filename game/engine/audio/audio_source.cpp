@@ -12,6 +12,7 @@ namespace engine {
 ENGINE_REGISTER_TYPE(AudioSource)
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t) {
+  t.summary("Plays clips from a game object on the global mixer.");
   t.field("clip", &AudioSource::clip)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .property("volume", &AudioSource::volume, &AudioSource::setVolume)
@@ -108,6 +109,8 @@ void AudioModule::Callback(void*, uint8_t* stream, int bytes) {
 
 void AudioModule::EndFrame() {
   if (headless_ || !device_) AudioMixer::global().Advance(Time::deltaTime());
+  else
+    AudioMixer::global().ReleaseFinished();
 }
 
 }  // namespace engine

@@ -225,6 +225,10 @@ void Renderer::SetUpView(View& v, Camera& cam) {
 
 Renderer::View& Renderer::PushView(Camera& cam) {
   View& v = ViewAt(depth_);
+  // A render inside another must leave the outer one's material globals (its depth texture) as
+  // they were.
+  v.savedGlobals = depth_ > 0;
+  if (v.savedGlobals) Material::PushGlobals();
   ++depth_;
   v.outerCamera = Camera::views().current;
   v.outerTarget = RenderTexture::active();
@@ -237,6 +241,7 @@ Renderer::View& Renderer::PushView(Camera& cam) {
 void Renderer::PopView() {
   View& v = *views_[static_cast<size_t>(--depth_)];
   Camera::views().current = v.outerCamera;
+  if (v.savedGlobals) Material::PopGlobals();
   GlDevice* d = GlDevice::current();
   RenderTexture::setActive(v.outerTarget);
   d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
@@ -257,6 +262,8 @@ void Renderer::RenderCamera(Camera& cam) {
     warnedDepth_ = true;
     return;
   }
+  // Whatever this render takes from the pool goes back when it ends, however it ends.
+  RenderTexture::TemporaryScope temporaries;
   View& v = PushView(cam);
   // Culling first, with OnWillRenderObject, so helper cameras rendered from there are done
   // before this view binds its target.
