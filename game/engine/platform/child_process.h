@@ -48,8 +48,10 @@ class ChildWriter {
 class ChildProcess {
  public:
   // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. It is given
-  // `seconds` to send its result of at most `maxBytes`, and may allocate `memoryBytes` more than
-  // it starts with (0: no limit). Throws ChildFailure when no child can be made.
+  // `seconds` to send its result of at most `maxBytes`, and may use `memoryBytes` more memory
+  // than this process has when it is made (0: no limit): memory in use, not address space
+  // reserved, looked at while this process waits for the result, and the child is killed past
+  // it. Throws ChildFailure when no child can be made.
   ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes,
                size_t memoryBytes = 0);
   ~ChildProcess();  // a child still running is killed and reaped
@@ -71,6 +73,7 @@ class ChildProcess {
 
  private:
   void Wait();                             // until the pipe has something, or the deadline
+  void CheckMemory();                      // kills the child past its memory cap
   size_t Fill(uint8_t* out, size_t size);  // from the pipe; 0 at its end
   std::string Reap();                      // the child's end: empty when it exited 0
   int fd_ = -1;
@@ -78,6 +81,8 @@ class ChildProcess {
   double deadline_;  // on the monotonic clock, in seconds
   double seconds_;
   size_t maxBytes_, taken_ = 0;
+  size_t memoryCap_ = 0, memoryLimit_ = 0;  // the child's resident bytes at most; what it may add
+  double lastMemoryLook_ = 0;
   std::vector<uint8_t> buffer_;
   size_t at_ = 0, end_ = 0;
 };
