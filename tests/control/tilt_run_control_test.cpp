@@ -17,9 +17,6 @@ namespace {
 struct TiltRunTest : ::testing::Test {
   void SetUp() override {
     Log::SetEcho(false);
-    RunController::gamePaused = RunController::runHalted = RunController::runOver = RunController::speedHeld = false;
-    RunController::runDistance = 0;
-    game::BoostZoneStart::boostActive = false;
     auto* floor = GameObject::Create("Floor");
     auto* box = floor->AddComponent<BoxCollider>();
     box->size = Vector3(400, 1, 4000);

@@ -36,17 +36,9 @@ struct CourseFixture : ::testing::Test {
     engine::Screen::SetResolution(1024, 768);
     engine::FrameRecord::Clear();
     engine::Random::InitState(7);
-    RunController::health = 100;
-    RunController::healthBarTarget = -5;
-    RunController::shields = 0;
-    RunController::flashState = 0;
-    RunController::runOver = RunController::gamePaused = RunController::speedHeld = false;
-    RunController::runDistance = 0;
-    RunController::multiplier = 1;
-    CourseObstacle::obstaclesSliding = CourseObstacle::replaceObstaclesRequested = false;
+    // The engine starts from the game's own class-wide values; these differ from them.
     game::SegmentRecycler::currentSegmentName = "stale";
     game::SegmentRecycler::recycledSegmentName = "stale";
-    game::MainMenu::challengeRun = false;
     game::MainMenu::uiScale = 1;
   }
   void TearDown() override { engine::Log::SetEcho(true); }

@@ -39,11 +39,9 @@ struct RunFixture : ::testing::Test {
     engine::Prefs::Open(prefsDir + "/prefs.json");
     engine::Screen::SetResolution(1024, 768);
     engine::FrameRecord::Clear();
+    // The engine starts from the game's own class-wide values; the menu's choices are made here.
     MainMenu::uiScale = 1;
     MainMenu::selectedRunner = game::literals::firstRunnerId;
-    MainMenu::useUpgrade = MainMenu::useAbility = MainMenu::challengeRun = false;
-    game::CourseObstacle::obstaclesSliding = false;
-    RunController::flashState = 0;
   }
   void TearDown() override {
     engine::Prefs::SetFaultHook(nullptr);

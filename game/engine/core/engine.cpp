@@ -50,12 +50,11 @@ Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
 Engine::~Engine() {
   // The leaving components and modules reach this engine through the facades; another engine
   // that was current stays so.
-  EngineContext* previous = isCurrent() ? nullptr : EngineContext::current();
+  restore_ = isCurrent() ? nullptr : EngineContext::current();
   MakeCurrent();
   DestroyAll();
   modules_.clear();
   while (!ownedModules_.empty()) ownedModules_.pop_back();  // newest first
-  if (previous) previous->MakeCurrent();
 }
 
 void Engine::AddModule(EngineModule* m) { modules_.push_back(m); }

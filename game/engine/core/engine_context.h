@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/class_values.h"
 #include "engine/math/random.h"
 
 namespace engine {
@@ -43,8 +44,11 @@ class EngineContext {
 
   // The context of the engine being run, or null when there is none.
   static EngineContext* current() { return current_; }
-  // Makes this the context the facades reach (the engine does it as it loads, steps and renders).
-  void MakeCurrent();
+  // Makes this the context the facades reach (the engine does it as it loads, steps and renders),
+  // with its own class-wide values in place.
+  void MakeCurrent() {
+    if (current_ != this) Switch();
+  }
   bool isCurrent() const { return current_ == this; }
 
   FrameClock clock;
@@ -106,6 +110,12 @@ class EngineContext {
     return value;
   }
   [[noreturn]] static void NoContext();
+  void Switch();
+
+ protected:
+  EngineContext* restore_ = nullptr;  // made current again once this context is gone
+  ClassValues classValues_;            // this engine's class-wide values while another is current
+ private:
 
   // The one process-wide pointer of the engine: which context the facades reach.
   static EngineContext* current_;

@@ -72,6 +72,7 @@ struct GlobalDesc {
   std::string doc;
   std::function<Value()> read;
   std::function<bool(const Value&)> write;
+  bool engineHeld = false;  // the current engine's value, not the class's own
 };
 
 struct MethodDesc {
@@ -331,6 +332,7 @@ class TypeInfo {
     g.name = name;
     g.read = [access] { return FieldCodec<F>::Read(access()); };
     g.write = [access](const Value& v) { return FieldCodec<F>::Write(access(), v); };
+    g.engineHeld = true;
     d_.globals.push_back(std::move(g));
     d_.globals.back().kind = detail::KindName<F>::Get();
     lastDoc_ = &d_.globals.back().doc;
