@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/builtin_assets.h"
 #include "engine/io/json_file.h"
 
 namespace engine {
@@ -32,6 +31,12 @@ Registry& registry() {
   return r;
 }
 }  // namespace
+
+namespace {
+void (*builtinKinds)() = nullptr;
+}
+
+void Assets::SetBuiltinKinds(void (*registerKinds)()) { builtinKinds = registerKinds; }
 
 void Assets::RegisterKind(const std::string& kind, Maker maker) { registry().makers[kind] = std::move(maker); }
 void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read) {
@@ -65,7 +70,7 @@ using FileMap = std::map<std::string, std::string, std::less<>>;
 void AddRecipes(const nlohmann::json& doc, const std::string& path, RecipeMap& recipes, FileMap& files) {
   auto& r = registry();
   if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
-  RegisterBuiltinAssetKinds();
+  if (builtinKinds) builtinKinds();
   for (auto& [kind, entries] : doc.items()) {
     // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
     if (!Assets::HasKind(kind)) {
