@@ -5,12 +5,13 @@ The engine's folders are layered, each may include only its own headers and thos
 below it:
 
     math -> core -> io -> storage, physics, audio, input, gui, anim -> render -> scene -> tools
-         -> platform
+         -> platform -> samples
 
 Folders on one line of the middle layer do not include each other, but for the GUI, which reads
-the pointer from input. The game's folders and the programs sit above the whole engine. The
-build holds the same order (game/CMakeLists.txt): this lists what it would refuse. Prints one line per climbing include and, last, their count;
-exits 1 when there are any (`--count` prints the count alone and exits 0).
+the pointer from input. The game's folders and the programs sit above the whole engine and
+include none of its internal headers. The build holds the same order (game/CMakeLists.txt):
+this lists what it would refuse, one line per include and their count last, and exits 1 when
+there are any (`--count` prints the count alone and exits 0).
 """
 import os
 import re
@@ -19,6 +20,9 @@ import sys
 RANKS = {"math": 0, "core": 1, "io": 2, "storage": 3, "physics": 3, "audio": 3, "input": 3,
          "gui": 3, "anim": 3, "render": 4, "scene": 5, "tools": 6, "platform": 7, "samples": 8}
 PEERS = {("gui", "input")}
+# Headers the engine keeps to itself: the game reaches the GPU and Bullet through the engine.
+INTERNAL = {"engine/render/gl_device.h", "engine/physics/bullet_bridge.h"}
+INTERNAL_LINE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 GAME_RANK = 9
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/')
 
@@ -43,6 +47,9 @@ def climbing(root):
                 folder, rank = folder_rank(os.path.relpath(path, root))
                 with open(path, encoding="utf-8") as f:
                     for n, line in enumerate(f, 1):
+                        whole = INTERNAL_LINE.match(line)
+                        if folder is None and top == "game" and whole and whole.group(1) in INTERNAL:
+                            found.append(f"{os.path.relpath(path, root)}:{n}: game -> {whole.group(1)} (internal)")
                         m = INCLUDE.match(line)
                         if not m or m.group(1) not in RANKS or m.group(1) == folder:
                             continue
