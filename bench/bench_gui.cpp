@@ -35,7 +35,7 @@ class NullPainter : public engine::GuiPainter {
 
 void BM_GuiFrame(benchmark::State& state) {
   NullPainter painter;
-  engine::GUI::painter = state.range(0) ? &painter : nullptr;
+  engine::GUI::painter() = state.range(0) ? &painter : nullptr;
   engine::GuiModule gui;
   engine::Engine eng;
   eng.AddModule(&gui);
@@ -55,7 +55,7 @@ void BM_GuiFrame(benchmark::State& state) {
     engine::FrameRecord::Clear();
     eng.RunFrame(1.0f / 60.0f);
   }
-  engine::GUI::painter = nullptr;
+  engine::GUI::painter() = nullptr;
   state.SetLabel(state.range(0) ? "50 controls, with drawing commands and text layout" : "50 controls, headless");
 }
 BENCHMARK(BM_GuiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

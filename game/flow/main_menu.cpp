@@ -30,7 +30,7 @@ void AddAlpha(ScreenImage& image, double step) {
 // Black for the active theme, white for the others; the alpha stays.
 void Tint(const char* theme) {
   float v = MainMenu::currentTheme == theme ? 0.0f : 1.0f;
-  GUI::color.r = GUI::color.g = GUI::color.b = v;
+  GUI::color().r = GUI::color().g = GUI::color().b = v;
 }
 }  // namespace
 
@@ -220,10 +220,10 @@ void MainMenu::UpdateSlide() {
 
 void MainMenu::OnGui() {
   if (uiScale == 1) {
-    GUI::skin = standardSkin;
+    GUI::skin() = standardSkin;
     sharedStandardSkin = standardSkin;
   } else {
-    GUI::skin = largeSkin;
+    GUI::skin() = largeSkin;
     sharedLargeSkin = largeSkin;
   }
   const float x0 = F(Screen::width() / 2 - 350), y0 = F(Screen::height() / 2 - 150);
@@ -287,9 +287,9 @@ void MainMenu::ThemeRowGui() {
     // The tint blackens the active button's label with it: the label is drawn again, untinted,
     // so the dark button still says which theme it is.
     if (currentTheme == theme) {
-      GuiStyle text = (GUI::skin ? *GUI::skin : GuiSkin::Default()).button;
+      GuiStyle text = (GUI::skin() ? *GUI::skin() : GuiSkin::Default()).button;
       text.hasBackground = false;
-      GUI::color.r = GUI::color.g = GUI::color.b = 1.0f;
+      GUI::color().r = GUI::color().g = GUI::color().b = 1.0f;
       GUI::Label(r, label, text);
     }
   };

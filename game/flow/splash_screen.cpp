@@ -80,7 +80,7 @@ void SplashScreen::Update() {
 }
 
 void SplashScreen::OnGui() {
-  GUI::skin = uiScale == 1 ? standardSkin : largeSkin;
+  GUI::skin() = uiScale == 1 ? standardSkin : largeSkin;
   if (!splashDone) return;
   const float u = 30.0f * static_cast<float>(uiScale);
   if (!Refused(Device::generation())) {

@@ -65,7 +65,7 @@ void BoostZoneStart::Update() {
 
 void BoostZoneStart::OnGui() {
   const int k = MainMenu::uiScale;
-  GUI::skin = k == 1 ? MainMenu::sharedStandardSkin : MainMenu::sharedLargeSkin;
+  GUI::skin() = k == 1 ? MainMenu::sharedStandardSkin : MainMenu::sharedLargeSkin;
   if (boostState == 1) {
     const float kf = static_cast<float>(k);
     GUI::Box(Rect(4 * kf + 300, 10, 4 * kf + 240, 30 * kf), lit::boostAnnouncementText);

@@ -374,18 +374,18 @@ void RunController::OnGui() {
   const bool first = MainMenu::selectedRunner == lit::firstRunnerId;
   const bool second = MainMenu::selectedRunner == lit::secondRunnerId;
   // 1.
-  GUI::skin = k == 1 ? standardSkin : largeSkin;
+  GUI::skin() = k == 1 ? standardSkin : largeSkin;
   // 2.
   GUI::BeginGroup(Rect(10, 10, 120, u));
   // The bar is a strip along the foot of the health box, drawn over the box it shares the place with.
-  GUI::depth = -1;
+  GUI::depth() = -1;
   if (!runOver && healthBarTexture) {
     GUI::Label(Rect(static_cast<float>(healthBarX), 0, static_cast<float>(healthBarTexture->width()),
                     static_cast<float>(healthBarTexture->height())),
                GUI::ImageOf(healthBarTexture.get()));
   }
   GUI::EndGroup();
-  GUI::depth = 0;
+  GUI::depth() = 0;
   // 3.
   if (!runOver) {
     if (Prefs::HasKey(lit::upgradeLevelKey) && second && shields >= 1 && MainMenu::useUpgrade)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 
@@ -15,6 +16,7 @@ namespace engine::testing_assets {
 
 class AssetFolder : public testing::Test {
  protected:
+  Engine eng_;  // holds the registry
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string id = std::string(info->test_suite_name()) + "_" + info->name();

@@ -1,6 +1,12 @@
 // The mixer pulled directly, and audio sources on it through the frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
@@ -127,6 +133,82 @@ TEST(AudioMixer, AdvancingWithoutADeviceLeavesVoicesWherePlayingWould) {
       EXPECT_NEAR(Pull(m, 1)[0], c.next, 1e-5f) << c.clipRate << " " << c.frames;
     }
   }
+}
+
+// A decoder that waits in Read until the test lets it go (or three seconds pass), as a slow
+// disk or a costly stretch of a compressed file would.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<bool> reading{false};
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    opened.notify_all();
+  }
+};
+class GatedStream : public AudioStream {
+ public:
+  explicit GatedStream(Gate& g) : gate_(g) {}
+  int Read(float* out, int frames) override {
+    gate_.reading = true;
+    std::unique_lock lock(gate_.mutex);
+    gate_.opened.wait_for(lock, std::chrono::seconds(3), [this] { return gate_.open; });
+    std::fill(out, out + frames, 0.1f);
+    return frames;
+  }
+  bool Seek(int) override { return true; }
+
+ private:
+  Gate& gate_;
+};
+
+// The device's thread mixes while the game's thread plays and stops voices.
+TEST(AudioMixer, TheDevicesThreadNeitherHoldsUpPlayAndStopNorFreesAClip) {
+  AudioMixer m(kRate, 1);
+  Gate gate;
+  std::atomic<std::thread::id> freedOn{};
+  std::atomic<int> freed{0};
+  auto streamed = std::shared_ptr<AudioClip>(
+      new AudioClip(kRate * 60, 1, kRate, [&gate] { return std::make_unique<GatedStream>(gate); }),
+      [&](AudioClip* c) {
+        freedOn = std::this_thread::get_id();
+        ++freed;
+        delete c;
+      });
+  const int voice = m.Play(std::move(streamed), 1, false);
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    std::vector<float> out(256);
+    while (!stop) m.Mix(out.data(), 256);
+  });
+  while (!gate.reading) std::this_thread::yield();
+
+  // The decoder is busy on the device's thread; the game's calls go through at once.
+  const auto start = std::chrono::steady_clock::now();
+  const int other = m.Play(Constant("other", 0.25f, kRate / 100), 1, false);
+  m.Stop(voice);
+  const bool otherPlays = m.IsPlaying(other);
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(waited, 1.0);
+  EXPECT_TRUE(otherPlays);
+  // The stopped voice is still being read: it is not freed, though nothing else holds its clip.
+  m.ReleaseFinished();
+  EXPECT_EQ(freed, 0);
+
+  gate.Open();
+  while (m.voiceCount() > 0)
+    std::this_thread::yield();  // the short clip ends on the device's thread
+  stop = true;
+  device.join();
+  EXPECT_EQ(freed, 0);
+  EXPECT_EQ(m.finishedWaiting(), 2u);
+  m.ReleaseFinished();
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(freedOn.load(), std::this_thread::get_id());
+  EXPECT_EQ(m.finishedWaiting(), 0u);
 }
 
 class AudioSourceTest : public testing::Test {

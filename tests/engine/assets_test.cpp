@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -163,6 +164,7 @@ TEST(TextureRecipes, NoiseRepeatsSeamlesslyAndFollowsItsSeed) {
 }
 
 TEST(TextureRecipes, SamplingSettingsAndBuiltins) {
+  Engine eng;  // the assets are an engine's
   json pixelArt = json::parse(R"({"recipe": "checker", "cells": 4, "size": [4, 4], "filter": "point", "wrap": "clamp"})");
   auto t = MakeTextureAsset("t", &pixelArt);
   EXPECT_EQ(t->filterMode, FilterMode::Point);
@@ -441,6 +443,7 @@ TEST(SoundRecipes, LengthPeakAndPitch) {
 }
 
 TEST(SoundRecipes, ShapesInTime) {
+  Engine eng;  // the assets are an engine's
   json tone = json::parse(R"({"recipe": "tone", "frequency": 440, "duration": 0.5, "attack": 0.1, "release": 0.1})");
   auto t = MakeSoundAsset("s", &tone);
   EXPECT_EQ(t->data().front(), 0.0f) << "the attack starts from silence";
@@ -564,6 +567,7 @@ TEST(AssetRecipes, BadRecipesSayWhatIsWrong) {
 
 class AssetRegistry : public testing::Test {
  protected:
+  Engine eng_;  // holds the registry
   void SetUp() override {
     RegisterBuiltinAssetKinds();
     RegisterBuiltinAssetKinds();

@@ -31,7 +31,7 @@ struct FlowFixture : ::testing::Test {
     engine::FrameRecord::Clear();
   }
   void TearDown() override {
-    engine::GUI::painter = nullptr;
+    engine::GUI::painter() = nullptr;
     engine::Prefs::SetFaultHook(nullptr);
     engine::Prefs::Close();
     std::filesystem::remove_all(prefsDir);

@@ -23,7 +23,7 @@ class KeepPainter : public GuiPainter {
 struct ThemeTest : testing_support::MenuFixture {
   void SetUp() override {
     MenuFixture::SetUp();
-    GUI::painter = &painter;
+    GUI::painter() = &painter;
   }
   void Unlock(const std::vector<const char*>& keys) {
     for (const char* key : keys) Prefs::SetInt(key, 1);

@@ -69,6 +69,12 @@ const fs::path& WorkDir() {
   return dir;
 }
 
+// The engine the asset targets make their assets in, kept for the life of the process.
+void UseAssetEngine() {
+  static engine::Engine* eng = new engine::Engine;
+  eng->MakeCurrent();
+}
+
 // A scene file read, built, woken and run for a few frames, as the runner would.
 void Scene(const uint8_t* data, size_t size) {
   static engine::Engine* eng = [] {
@@ -99,6 +105,7 @@ void Scene(const uint8_t* data, size_t size) {
 
 // A manifest of recipes, every one of them made.
 void Recipes(const uint8_t* data, size_t size) {
+  UseAssetEngine();
   engine::Assets::Clear();
   engine::Assets::AddFolder((WorkDir() / "assets").string());
   try {
@@ -219,6 +226,7 @@ void SoundFile(const uint8_t* data, size_t size) {
 // process of its own, so what the fuzzer sees covered is this process's part: the model as it
 // comes back, checked and built.
 void ModelFile(const uint8_t* data, size_t size) {
+  UseAssetEngine();
   static const bool ready = [] {
     engine::Assets::AddFolder((WorkDir() / "assets").string());  // the lit shader
     return true;

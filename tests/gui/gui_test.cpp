@@ -220,10 +220,10 @@ TEST_F(GuiTest, RepaintRecordsEveryControlInOrder) {
 TEST_F(GuiTest, ColorSkinAndDepthAreResetForEveryCall) {
   std::vector<bool> fresh;
   auto check = [&] {
-    fresh.push_back(GUI::color == Color::white() && !GUI::skin && GUI::depth == 0);
-    GUI::color = Color::red();
-    GUI::skin = GuiSkin::BuiltIn();
-    GUI::depth = 5;
+    fresh.push_back(GUI::color() == Color::white() && !GUI::skin() && GUI::depth() == 0);
+    GUI::color() = Color::red();
+    GUI::skin() = GuiSkin::BuiltIn();
+    GUI::depth() = 5;
   };
   AddProbe(check);
   AddProbe(check);
@@ -256,19 +256,19 @@ class FakePainter : public GuiPainter {
 
 TEST_F(GuiTest, RepaintQueuesDrawingSortedByDepthAndTinted) {
   FakePainter painter;
-  GUI::painter = &painter;
+  GUI::painter() = &painter;
   AddProbe([] {
-    GUI::depth = 0;
+    GUI::depth() = 0;
     GUI::Box(Rect(0, 0, 100, 100), "");           // a background, no text
-    GUI::color = Color(1, 0, 0, 1);
-    GUI::depth = 5;
+    GUI::color() = Color(1, 0, 0, 1);
+    GUI::depth() = 5;
     GUI::Button(Rect(10, 10, 80, 30), "under");    // background and text, drawn first
     GUI::BeginGroup(Rect(200, 200, 10, 10));
     GUI::Button(Rect(50, 50, 10, 10), "hidden");   // clipped away: nothing to draw
     GUI::EndGroup();
   });
   Frame();
-  GUI::painter = nullptr;
+  GUI::painter() = nullptr;
   using K = GuiDrawCommand::Kind;
   std::vector<std::pair<K, int>> got;
   for (const GuiDrawCommand& c : painter.painted) got.emplace_back(c.kind, c.depth);
@@ -283,7 +283,7 @@ TEST_F(GuiTest, RepaintQueuesDrawingSortedByDepthAndTinted) {
 // never below half its size; a plain style keeps the size and lets it run over.
 TEST_F(GuiTest, ShrinkToFitDrawsALongLineInsideItsRect) {
   FakePainter painter;
-  GUI::painter = &painter;
+  GUI::painter() = &painter;
   GuiStyle box;
   box.fontSize = 20;
   box.padding = {4, 4, 2, 2};
@@ -300,7 +300,7 @@ TEST_F(GuiTest, ShrinkToFitDrawsALongLineInsideItsRect) {
     held->box = box;
     GameObject* go = GameObject::Create("probe");
     go->AddComponent<GuiProbe>()->body = [&] {
-      GUI::skin = held;
+      GUI::skin() = held;
       GUI::Box(Rect(10, 10, c.width, 30), text);
     };
     Frame();
@@ -318,7 +318,7 @@ TEST_F(GuiTest, ShrinkToFitDrawsALongLineInsideItsRect) {
     EXPECT_GE(t->font->pixelSize(), 10);
     EXPECT_EQ(t->font->pixelSize() < 20, c.shrink);
   }
-  GUI::painter = nullptr;
+  GUI::painter() = nullptr;
 }
 
 TEST_F(GuiTest, AnExceptionSkipsOnlyThatCall) {

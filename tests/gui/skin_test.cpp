@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/gui/font.h"
 #include "engine/gui/gui_skin.h"
 #include "engine/io/assets.h"
@@ -11,6 +12,7 @@ namespace engine {
 namespace {
 
 TEST(GuiSkin, BothSkinsLoadAndTheLargeOneIsThreeTimesTheSize) {
+  Engine eng;  // the assets are an engine's
   Assets::Clear();
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   auto standard = Assets::Get<GuiSkin>("standard");

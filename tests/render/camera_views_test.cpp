@@ -44,10 +44,14 @@ class HelperRender : public ScriptComponent {
   Camera* currentBefore = nullptr;
   Camera* currentAfter = nullptr;
   GameObject* destroyOnRender = nullptr;
+  Texture* depthBefore = nullptr;
+  Texture* depthAfter = nullptr;
   void OnWillRenderObject() override {
     currentBefore = Camera::current();
+    depthBefore = Material::GetGlobalTexture("_CameraDepthTexture");
     if (helper) helper->Render();
     currentAfter = Camera::current();
+    depthAfter = Material::GetGlobalTexture("_CameraDepthTexture");
     if (destroyOnRender) Object::DestroyImmediate(destroyOnRender);
     destroyOnRender = nullptr;
   }
@@ -115,6 +119,34 @@ TEST_F(ViewsTest, HelperCamerasRenderFromOnWillRenderObjectTwoDeepWithoutDisturb
   EXPECT_EQ(inner->currentAfter, h1);
   EXPECT_EQ(Camera::current(), nullptr);  // between frames
   EXPECT_EQ(renderer_.viewDepth(), 0);
+}
+
+// A helper that keeps a depth texture binds it for every material while it draws; the main
+// camera's materials must not go on sampling it once the helper is done.
+TEST_F(ViewsTest, AHelperRendersMaterialGlobalsAreTheMainCamerasAgainAfterIt) {
+  for (DepthTextureMode mainMode : {DepthTextureMode::None, DepthTextureMode::Depth}) {
+    SCOPED_TRACE(mainMode == DepthTextureMode::None ? "main without depth" : "main with depth");
+    auto* main = AddCamera({0, 0, -5}, Color::black())->GetComponent<Camera>();
+    main->cullingMask = 1;
+    main->depthTextureMode = mainMode;
+    Camera* helper = AddHelperCamera({0, 0, -5}, Color::blue(), 1 << 9,
+                                     std::make_shared<RenderTexture>(kSize, kSize, 24));
+    helper->depthTextureMode = DepthTextureMode::Depth;
+    auto* mirror = AddMeshObject(CreateQuadMesh(Vector2(1, 1)),
+                                 ColorMaterial("unlit_color", Color::white()), Vector3::zero())
+                       ->AddComponent<HelperRender>();
+    mirror->helper = helper;
+    for (int f = 0; f < 2; ++f) {
+      Frame();
+      EXPECT_EQ(mirror->depthAfter, mirror->depthBefore) << "frame " << f;
+    }
+    if (mainMode == DepthTextureMode::None) {
+      EXPECT_EQ(mirror->depthAfter, nullptr);
+    }
+    Object::DestroyImmediate(main->gameObject());
+    Object::DestroyImmediate(helper->gameObject());
+    Object::DestroyImmediate(mirror->gameObject());
+  }
 }
 
 TEST_F(ViewsTest, AHelperThatSeesItsOwnRendererStopsAtTheDepthLimit) {

@@ -4,9 +4,10 @@
 
 #include <functional>
 
+#include "engine/core/log.h"
+#include "engine/core/script_component.h"
 #include "engine/core/transform.h"
 #include "engine/gui/gui.h"
-#include "engine/core/script_component.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"
@@ -179,6 +180,39 @@ TEST_F(RenderTest, ImageEffectsOnACameraTransformItsPicture) {
   auto px = Frame();
   EXPECT_EQ(effect->calls, 1);
   EXPECT_TRUE(Near(At(px, 5, 5), Color32(204, 153, 102)));
+}
+
+// Takes a target of its own, then fails before giving it back.
+class FailingEffect : public ScriptComponent {
+  ENGINE_TYPE(FailingEffect, ScriptComponent)
+ public:
+  void OnRenderImage(RenderTexture* source, RenderTexture*) override {
+    RenderTexture::GetTemporary(source->width() / 2, source->height() / 2);
+    throw std::runtime_error("out of ideas");
+  }
+};
+
+TEST_F(RenderTest, AFailingEffectLeaksNoTargetAndItsErrorIsLoggedOnceWithACount) {
+  GameObject* cam = AddCamera({0, 0, -5}, Color(0.2f, 0.4f, 0.6f));
+  auto* effect = cam->AddComponent<FailingEffect>();
+  Log::SetEcho(false);
+  Log::TakeFrameLines();
+  std::vector<std::string> lines;
+  for (int f = 0; f < 35; ++f) {
+    Frame();
+    for (std::string& l : Log::TakeFrameLines()) lines.push_back(std::move(l));
+    EXPECT_EQ(RenderTexture::temporariesInUse(), 0u) << "frame " << f;
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("out of ideas"), std::string::npos);
+  // Once it stops, one line says how often it came.
+  effect->setEnabled(false);
+  Frame();
+  Frame();
+  lines = Log::TakeFrameLines();
+  Log::SetEcho(true);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("out of ideas (34 more times"), std::string::npos) << lines[0];
 }
 
 TEST_F(RenderTest, OrthographicImmediateQuad) {

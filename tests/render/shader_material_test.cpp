@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/material.h"
@@ -94,6 +95,7 @@ TEST(Shader, BadFilesNameTheLine) {
 }
 
 TEST(Shader, IncludesAreReadInPlaceAndTheirErrorsNameBothFiles) {
+  Engine eng;  // the assets are an engine's
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("shader_includes_" + std::to_string(::getpid()));
   fs::create_directories(dir / "shaders" / "include");
@@ -138,6 +140,7 @@ TEST(Shader, IncludesAreReadInPlaceAndTheirErrorsNameBothFiles) {
 }
 
 TEST(Shader, TagsAreReadThroughMaterialsAndTheirFallbacks) {
+  Engine eng;  // the assets are an engine's
   UseShippedAssets();
   auto tagged = Shader::Parse("#tag WaterMode Refractive\n#fallback unlit_color\n" + std::string(kTwoPasses), "t.glsl");
   auto plain = Shader::Parse(kTwoPasses, "p.glsl");  // falls back to unlit_color, which has no tags
@@ -155,6 +158,7 @@ TEST(Shader, TagsAreReadThroughMaterialsAndTheirFallbacks) {
 }
 
 TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
+  Engine eng;  // the assets are an engine's
   UseShippedAssets();
   auto lit = Assets::Get<Shader>("lit");  // lod 200, falls back to unlit_texture
   EXPECT_EQ(lit->Effective(), lit.get());
@@ -168,6 +172,7 @@ TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
 }
 
 TEST(Material, LoadsEveryKindOfProperty) {
+  Engine eng;  // the assets are an engine's
   UseShippedAssets();
   auto m = Material::FromJson(nlohmann::json::parse(R"({
       "shader": "lit", "keywords": ["SPECULAR"], "renderQueue": 2500,
@@ -191,6 +196,7 @@ TEST(Material, LoadsEveryKindOfProperty) {
 }
 
 TEST(Material, BadRecipesNameTheirPlace) {
+  Engine eng;  // the assets are an engine's
   UseShippedAssets();
   struct Case {
     const char* doc;

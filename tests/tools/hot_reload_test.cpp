@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/type_info.h"
@@ -103,6 +104,7 @@ TEST(HotReload, ABrokenSceneEditLogsOneLineAndKeepsTheScene) {
 }
 
 TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
+  Engine eng;  // the assets are an engine's
   TempDir dir;
   auto manifest = [](int height) {
     return R"({"mesh": {"post": {"recipe": "cylinder", "radius": 0.5, "height": )" + std::to_string(height) +
@@ -112,7 +114,6 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
   dir.Write("hot.scene.json", SceneWith("Props"));
   Assets::Clear();
   Assets::AddFolder(dir.path.string());
-  Engine eng;
   eng.scenes().Add("hot", dir.Of("hot.scene.json"));
   eng.LoadScene("hot");
   std::shared_ptr<Asset> post = Assets::Get("mesh/post"), slab = Assets::Get("mesh/slab");
@@ -136,6 +137,7 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
 // A model whose file is swapped for a broken one and then a good one, through the real model
 // reader: the refused edit must not stop the next good one from being taken.
 TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
+  Engine eng;  // the assets are an engine's
   TempDir dir;
   const std::string markers = testing_assets::MarkerGltf();
   std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
@@ -151,7 +153,6 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Assets::Clear();
   Assets::AddFolder(dir.path.string());
-  Engine eng;
   eng.scenes().Add("hot", dir.Of("hot.scene.json"));
   eng.LoadScene("hot");
   eng.RunFrame(1.0f / 60);

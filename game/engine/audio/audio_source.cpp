@@ -108,6 +108,8 @@ void AudioModule::Callback(void*, uint8_t* stream, int bytes) {
 
 void AudioModule::EndFrame() {
   if (headless_ || !device_) AudioMixer::global().Advance(Time::deltaTime());
+  else
+    AudioMixer::global().ReleaseFinished();
 }
 
 }  // namespace engine

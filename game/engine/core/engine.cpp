@@ -89,13 +89,50 @@ void Engine::ReportException(const Component* c, const char* message) {
   if (c && c->gameObject()) {
     where += " of '" + c->gameObject()->name + "' (" + c->type().name + ")";
   }
+  std::string what;
   try {
     throw;
   } catch (const std::exception& e) {
-    Log::Error(where + ": " + e.what());
+    what = e.what();
   } catch (...) {
-    Log::Error(where + ": unknown exception");
+    what = "unknown exception";
   }
+  if (Engine* e = current(); e && c && e->Repeated(c->GetInstanceID(), where, what)) return;
+  Log::Error(where + ": " + what);
+}
+
+bool Engine::Repeated(int id, const std::string& where, const std::string& what) {
+  const int frame = Time::frameCount();
+  for (RepeatedError& r : repeats_) {
+    if (r.id != id || r.where != where) continue;
+    if (r.what == what) {
+      ++r.more;
+      r.lastFrame = frame;
+      return true;
+    }
+    SayRepeats(r);
+    r = {id, where, what, 0, frame};
+    return false;
+  }
+  repeats_.push_back({id, where, what, 0, frame});
+  return false;
+}
+
+void Engine::SayRepeats(const RepeatedError& r) {
+  if (r.more > 0)
+    Log::Error(r.where + ": " + r.what + " (" + std::to_string(r.more) + " more " +
+               (r.more == 1 ? "time" : "times") + ", the last in frame " +
+               std::to_string(r.lastFrame) + ")");
+}
+
+void Engine::EndRepeats(bool all) {
+  if (repeats_.empty()) return;
+  const int frame = Time::frameCount();
+  std::erase_if(repeats_, [&](const RepeatedError& r) {
+    if (!all && r.lastFrame >= frame) return false;
+    SayRepeats(r);
+    return true;
+  });
 }
 
 // ---- objects ---------------------------------------------------------------------------------
@@ -250,6 +287,7 @@ void Engine::DestroyAll() {
 }
 
 void Engine::UnloadScene() {
+  EndRepeats(true);
   ForEachModule(&EngineModule::OnSceneUnloading);
   std::vector<GameObject*> doomed;
   for (GameObject* go : objects_)
@@ -425,6 +463,7 @@ void Engine::RunFrameSteps(float dt) {
   // 11. Due destructions.
   DestroyDue();
   ForEachModule(&EngineModule::EndFrame);
+  EndRepeats(false);
   Compact();
 }
 

@@ -113,7 +113,10 @@ class Engine : public EngineContext {
   bool IsInvoking(const ScriptComponent* owner, std::string_view method) const;
   size_t coroutineCount() const { return coroutines_.size(); }
 
-  // Calls `fn` for a message of `c`, logging an exception with the object and component.
+  // Calls `fn` for a message of `c`, logging an exception with the object and component. The
+  // same exception from the same handler of the same component, again and again, is logged the
+  // first time; how many more times it came is logged once it stops (a frame without it, another
+  // exception there, or the scene's end).
   template <class F>
   static void Guard(const Component* c, const char* message, F&& fn) {
     try {
@@ -164,6 +167,16 @@ class Engine : public EngineContext {
   void StopOwned(Component* c);  // coroutines, invokes and the script slot of a leaving component
   void DestroyComponentNow(Component* c);
   void Compact();
+  struct RepeatedError {
+    int id;  // the component's instance id
+    std::string where, what;
+    int more;  // times it came again without being logged
+    int lastFrame;
+  };
+  bool Repeated(int id, const std::string& where,
+                const std::string& what);  // true: counted, not logged
+  static void SayRepeats(const RepeatedError& r);
+  void EndRepeats(bool all);  // all, or those that did not come this frame
 
   static constexpr Message kListed[] = {Message::FixedUpdate, Message::Update, Message::LateUpdate, Message::OnGui};
   static constexpr size_t kLists = std::size(kListed);
@@ -187,6 +200,7 @@ class Engine : public EngineContext {
     double at;
   };
   std::vector<PendingDestroy> pendingDestroy_;
+  std::vector<RepeatedError> repeats_;
   std::string loadedScene_;
   std::string pendingLoad_;
   bool hasPendingLoad_ = false;

@@ -29,10 +29,7 @@ struct State {
   std::vector<std::shared_ptr<GuiSkin>> painted;  // skins the draw list points into
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return EngineContext::Current<State>(); }
 
 Rect Intersect(const Rect& a, const Rect& b) {
   float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
@@ -42,10 +39,10 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 const GuiSkin& Skin() {
   State& s = state();
-  if (GUI::skin.get() != s.skinHeld.get() || !s.skin) {
-    s.skinHeld = GUI::skin;
-    if (GUI::skin && s.pass.event.type == GuiEventType::Repaint) s.painted.push_back(GUI::skin);
-    s.skin = GUI::skin ? GUI::skin.get() : &GuiSkin::Default();
+  if (GUI::skin().get() != s.skinHeld.get() || !s.skin) {
+    s.skinHeld = GUI::skin();
+    if (GUI::skin() && s.pass.event.type == GuiEventType::Repaint) s.painted.push_back(GUI::skin());
+    s.skin = GUI::skin() ? GUI::skin().get() : &GuiSkin::Default();
   }
   return *s.skin;
 }
@@ -79,8 +76,8 @@ uint64_t NextId() {
 }
 
 Color Tinted(Color c) {
-  Color t = GUI::color * c;
-  if (!GUI::enabled) t.a *= 0.5f;
+  Color t = GUI::color() * c;
+  if (!GUI::enabled()) t.a *= 0.5f;
   return t;
 }
 
@@ -89,20 +86,20 @@ void Record(const char* kind, std::string_view text, const Rect& r, const Placed
 }
 
 void DrawBackground(const GuiStyle& st, const Placed& p, GuiLook look) {
-  if (!GUI::painter || !st.hasBackground || !p.visible) return;
+  if (!GUI::painter() || !st.hasBackground || !p.visible) return;
   GuiDrawCommand c;
   c.kind = GuiDrawCommand::Kind::Background;
   c.screen = p.screen;
   c.clip = p.clip;
   c.color = Tinted(Color::white());
-  c.depth = GUI::depth;
+  c.depth = GUI::depth();
   c.style = &st;
   c.look = look;
   state().draws.push_back(std::move(c));
 }
 
 void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_view text) {
-  if (!GUI::painter || text.empty() || !p.visible) return;
+  if (!GUI::painter() || text.empty() || !p.visible) return;
   const Font* f = Font::Get(st.fontSize);
   if (!f) return;
   Rect inner(p.screen.x + st.padding.left, p.screen.y + st.padding.top,
@@ -137,7 +134,7 @@ void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_vie
   c.screen = p.screen;
   c.clip = Intersect(p.clip, p.screen);
   c.color = Tinted(st.look(look).text);
-  c.depth = GUI::depth;
+  c.depth = GUI::depth();
   c.font = f;
   c.glyphs.reserve(text.size());
   for (const std::string& line : lines) {
@@ -150,20 +147,20 @@ void DrawText(const GuiStyle& st, const Placed& p, GuiLook look, std::string_vie
 }
 
 void DrawImage(const Placed& p, const Rect& area, const GuiImage& image) {
-  if (!GUI::painter || !image.handle || !p.visible) return;
+  if (!GUI::painter() || !image.handle || !p.visible) return;
   GuiDrawCommand c;
   c.kind = GuiDrawCommand::Kind::Image;
   c.screen = area;
   c.clip = p.clip;
   c.color = Tinted(Color::white());
-  c.depth = GUI::depth;
+  c.depth = GUI::depth();
   c.image = image.handle;
   state().draws.push_back(std::move(c));
 }
 
 GuiLook LookOf(uint64_t id, const Placed& p) {
   State& s = state();
-  if (!GUI::enabled || !s.pass.pointerHeld || !p.hit) return GuiLook::Normal;
+  if (!GUI::enabled() || !s.pass.pointerHeld || !p.hit) return GuiLook::Normal;
   if (s.hot == id) return GuiLook::Active;
   return s.hot == 0 ? GuiLook::Hover : GuiLook::Normal;
 }
@@ -173,7 +170,7 @@ bool Press(uint64_t id, const Placed& p) {
   State& s = state();
   switch (Type()) {
     case GuiEventType::MouseDown:
-      if (p.hit && GUI::enabled && s.hot == 0) {
+      if (p.hit && GUI::enabled() && s.hot == 0) {
         s.hot = id;
         s.used = true;
       }
@@ -182,7 +179,7 @@ bool Press(uint64_t id, const Placed& p) {
       if (s.hot == id) {
         s.hot = 0;
         s.used = true;
-        return p.hit && GUI::enabled;
+        return p.hit && GUI::enabled();
       }
       return false;
     default: return false;
@@ -206,10 +203,7 @@ bool Clickable(const char* kind, const Rect& r, std::string_view text, bool repe
 
 }  // namespace
 
-GuiEvent& GuiEvent::current() {
-  static GuiEvent e;
-  return e;
-}
+GuiEvent& GuiEvent::current() { return EngineContext::Current<GuiEvent>(); }
 
 void GUI::Box(const Rect& r, std::string_view text) {
   NextId();
@@ -295,10 +289,11 @@ void GUI::BeginPass(const Pass& pass) {
 
 void GUI::BeginCall(const Component* owner) {
   State& s = state();
-  skin.reset();
-  color = Color::white();
-  depth = 0;
-  enabled = true;
+  Values& v = values();
+  v.skin.reset();
+  v.color = Color::white();
+  v.depth = 0;
+  v.enabled = true;
   s.skin = nullptr;
   s.skinHeld.reset();
   s.owner = owner ? static_cast<uint32_t>(owner->GetInstanceID()) : 0;
@@ -321,11 +316,11 @@ void GUI::EndCall() {
 void GUI::EndPass() {
   State& s = state();
   if (s.pass.event.type == GuiEventType::MouseUp) s.hot = 0;  // a pressed control that vanished
-  if (s.pass.event.type == GuiEventType::Repaint && painter) {
+  if (s.pass.event.type == GuiEventType::Repaint && painter()) {
     // Lower depth on top: deeper commands first; call order stays within one depth.
     std::stable_sort(s.draws.begin(), s.draws.end(),
                      [](const GuiDrawCommand& a, const GuiDrawCommand& b) { return a.depth > b.depth; });
-    painter->Paint(s.draws);
+    painter()->Paint(s.draws);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine_context.h"
 #include "engine/gui/gui_draw.h"
 #include "engine/gui/gui_skin.h"
 #include "engine/math/color.h"
@@ -48,11 +49,11 @@ concept GuiTexture = requires(const T& t) {
 
 class GUI {
  public:
-  // Reset before every OnGui call.
-  static inline std::shared_ptr<GuiSkin> skin;  // null: the default skin
-  static inline Color color = Color::white();   // tints everything drawn
-  static inline int depth = 0;                  // lower values draw over higher ones
-  static inline bool enabled = true;            // disabled controls draw but do not respond
+  // The current engine's, reset before every OnGui call.
+  static std::shared_ptr<GuiSkin>& skin() { return values().skin; }  // null: the default skin
+  static Color& color() { return values().color; }                    // tints everything drawn
+  static int& depth() { return values().depth; }                      // lower values draw over higher ones
+  static bool& enabled() { return values().enabled; }                 // disabled controls draw but do not respond
 
   static void Box(const Rect& r, std::string_view text = {});
   static void Label(const Rect& r, std::string_view text);
@@ -96,7 +97,18 @@ class GUI {
   static void ResetState();  // forget the pressed control (scene changes, tests)
   static std::vector<GuiDrawCommand>& drawList();
   static bool recording();   // repaint pass: records and draw commands are produced
-  static inline GuiPainter* painter = nullptr;
+  // Draws the current engine's repaint passes (null: nothing is drawn).
+  static GuiPainter*& painter() { return values().painter; }
+
+ private:
+  struct Values {
+    std::shared_ptr<GuiSkin> skin;
+    Color color = Color::white();
+    int depth = 0;
+    bool enabled = true;
+    GuiPainter* painter = nullptr;
+  };
+  static Values& values() { return EngineContext::Current<Values>(); }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/gui/gui_skin.h"
 
+#include "engine/core/engine_context.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,8 +176,13 @@ std::shared_ptr<GuiSkin> GuiSkin::BuiltIn() {
 
 const GuiSkin& GuiSkin::Default() {
   // Tried again after a failure only when the asset folder changes.
-  static std::shared_ptr<GuiSkin> cached;
-  static std::string triedFolder = "\x01";
+  struct Cache {
+    std::shared_ptr<GuiSkin> skin;
+    std::string triedFolder = "\x01";
+  };
+  Cache& c = EngineContext::Current<Cache>();
+  std::shared_ptr<GuiSkin>& cached = c.skin;
+  std::string& triedFolder = c.triedFolder;
   if (!cached || triedFolder != Assets::folder()) {
     if (triedFolder != Assets::folder()) {
       triedFolder = Assets::folder();

@@ -61,7 +61,7 @@ class GuiSkin : public Asset {
 
   // Throws AssetError with the place of the bad value.
   static std::shared_ptr<GuiSkin> FromJson(const nlohmann::json& doc);
-  // The skin used when GUI::skin is null: "skin/standard" if it can be loaded, else built in.
+  // The skin used when GUI::skin() is null: "skin/standard" if it can be loaded, else built in.
   static const GuiSkin& Default();
   static std::shared_ptr<GuiSkin> BuiltIn();
 };

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine_context.h"
 #include "engine/io/json_file.h"
 
 namespace engine {
@@ -15,8 +16,15 @@ namespace engine {
 std::string Asset::assetPath() const { return std::string(kind()) + "/" + name; }
 
 namespace {
+// How each kind of asset is made: registered once for the program, like the type table.
+using Makers = std::map<std::string, Assets::Maker, std::less<>>;
+Makers& makers() {
+  static Makers m;
+  return m;
+}
+
+// An engine's recipes and the assets made from them.
 struct Registry {
-  std::map<std::string, Assets::Maker, std::less<>> makers;
   std::map<std::string, nlohmann::json, std::less<>> recipes;  // "kind/name" -> recipe
   std::map<std::string, std::string, std::less<>> recipeFiles;  // "kind/name" -> its manifest
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> made;
@@ -26,10 +34,7 @@ struct Registry {
   std::vector<std::string> folders;
   std::vector<std::string> making;  // assets being made, outermost first: a chain of references
 };
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+Registry& registry() { return EngineContext::Current<Registry>(); }
 }  // namespace
 
 namespace {
@@ -38,7 +43,7 @@ void (*builtinKinds)() = nullptr;
 
 void Assets::SetBuiltinKinds(void (*registerKinds)()) { builtinKinds = registerKinds; }
 
-void Assets::RegisterKind(const std::string& kind, Maker maker) { registry().makers[kind] = std::move(maker); }
+void Assets::RegisterKind(const std::string& kind, Maker maker) { makers()[kind] = std::move(maker); }
 void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read) {
   RegisterKind(kind, [subfolder, read](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) return read(*recipe);
@@ -60,7 +65,7 @@ void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfol
   });
 }
 
-bool Assets::HasKind(std::string_view kind) { return registry().makers.count(kind) != 0; }
+bool Assets::HasKind(std::string_view kind) { return makers().count(kind) != 0; }
 
 namespace {
 using RecipeMap = std::map<std::string, nlohmann::json, std::less<>>;
@@ -68,14 +73,13 @@ using FileMap = std::map<std::string, std::string, std::less<>>;
 
 // Takes the recipes of one manifest read from `path` into `recipes` and `files`.
 void AddRecipes(const nlohmann::json& doc, const std::string& path, RecipeMap& recipes, FileMap& files) {
-  auto& r = registry();
   if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
   if (builtinKinds) builtinKinds();
   for (auto& [kind, entries] : doc.items()) {
     // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
     if (!Assets::HasKind(kind)) {
       std::string kinds;
-      for (auto& [known, maker] : r.makers)
+      for (auto& [known, maker] : makers())
         if (known != "terrain") kinds += (kinds.empty() ? "" : ", ") + known;
       throw AssetError(path + ": /" + kind + ": unknown asset kind (" + kinds + ")");
     }
@@ -180,8 +184,8 @@ std::shared_ptr<Asset> Assets::Get(std::string_view path) {
     throw AssetError("asset '" + std::string(path) + "': expected kind/name");
   std::string kind(path.substr(0, slash));
   std::string name(path.substr(slash + 1));
-  auto maker = r.makers.find(kind);
-  if (maker == r.makers.end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
+  auto maker = makers().find(kind);
+  if (maker == makers().end()) throw AssetError("asset '" + std::string(path) + "': unknown kind '" + kind + "'");
   const nlohmann::json* recipe = nullptr;
   std::string from;
   if (auto it = r.recipes.find(path); it != r.recipes.end()) {

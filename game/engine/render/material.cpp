@@ -24,7 +24,12 @@ using nlohmann::json;
 struct Globals {
   std::map<std::string, Texture*, std::less<>> textures;
   std::map<std::string, Vector4, std::less<>> vectors;
-  uint32_t layout = 1;  // moves when a name is added
+  uint32_t layout = 1;  // moves when a name is added or taken away
+  struct Saved {
+    std::map<std::string, Texture*, std::less<>> textures;
+    std::map<std::string, Vector4, std::less<>> vectors;
+  };
+  std::vector<Saved> saved;  // PushGlobals' stack
 };
 Globals& globals() {
   static Globals g;
@@ -236,9 +241,39 @@ void Material::SetGlobalTexture(const std::string& n, Texture* t) {
   it->second = t;
 }
 
+Texture* Material::GetGlobalTexture(std::string_view n) {
+  const Globals& g = globals();
+  auto it = g.textures.find(n);
+  return it == g.textures.end() ? nullptr : it->second;
+}
+
 void Material::ForgetGlobalTexture(const Texture* t) {
-  for (auto& entry : globals().textures)
+  Globals& g = globals();
+  for (auto& entry : g.textures)
     if (entry.second == t) entry.second = nullptr;
+  for (Globals::Saved& s : g.saved)
+    for (auto& entry : s.textures)
+      if (entry.second == t) entry.second = nullptr;
+}
+
+void Material::PushGlobals() {
+  Globals& g = globals();
+  g.saved.push_back({g.textures, g.vectors});
+}
+
+void Material::PopGlobals() {
+  Globals& g = globals();
+  if (g.saved.empty()) return;
+  Globals::Saved s = std::move(g.saved.back());
+  g.saved.pop_back();
+  // Values go back in place: bindings point at the slots. Names that came since are taken away,
+  // which moves the layout so that every binding is made again.
+  const size_t names = g.textures.size() + g.vectors.size();
+  std::erase_if(g.textures, [&](const auto& e) { return !s.textures.contains(e.first); });
+  std::erase_if(g.vectors, [&](const auto& e) { return !s.vectors.contains(e.first); });
+  if (g.textures.size() + g.vectors.size() != names) ++g.layout;
+  for (auto& [name, t] : s.textures) g.textures[name] = t;
+  for (auto& [name, v] : s.vectors) g.vectors[name] = v;
 }
 
 void Material::SetGlobalVector(const std::string& n, const Vector4& v) {

@@ -86,6 +86,10 @@ class Material : public Asset {
 
   // Textures every material sees, e.g. _CameraDepthTexture.
   static void SetGlobalTexture(const std::string& name, Texture* t);
+  static Texture* GetGlobalTexture(std::string_view name);  // null when none is set
+  // Saves every global; the matching pop puts them back as they were (a nested camera render).
+  static void PushGlobals();
+  static void PopGlobals();
   // Clears every global that names this texture, which is about to go.
   static void ForgetGlobalTexture(const Texture* t);
   static void SetGlobalVector(const std::string& name, const Vector4& v);

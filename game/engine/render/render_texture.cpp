@@ -15,11 +15,13 @@ struct PoolEntry {
   std::unique_ptr<RenderTexture> rt;
   bool inUse = false;
   int lastUsedFrame = 0;
+  uint64_t handout = 0;  // when it was last handed out, in handouts
 };
 std::vector<PoolEntry>& pool() {
   static std::vector<PoolEntry> p;
   return p;
 }
+uint64_t handouts = 0;
 RenderTexture* activeTarget = nullptr;
 }  // namespace
 
@@ -103,10 +105,18 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits,
         e.rt->format() == format) {
       e.inUse = true;
       e.lastUsedFrame = Time::frameCount();
+      e.handout = ++handouts;
       return e.rt.get();
     }
-  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true, Time::frameCount()});
+  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true,
+                    Time::frameCount(), ++handouts});
   return pool().back().rt.get();
+}
+
+RenderTexture::TemporaryScope::TemporaryScope() : first_(handouts + 1) {}
+RenderTexture::TemporaryScope::~TemporaryScope() {
+  for (PoolEntry& e : pool())
+    if (e.inUse && e.handout >= first_) e.inUse = false;
 }
 
 void RenderTexture::ReleaseTemporary(RenderTexture* rt) {

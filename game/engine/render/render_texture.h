@@ -42,6 +42,18 @@ class RenderTexture : public Texture {
   static constexpr int kPoolKeepFrames = 30;
   static size_t pooledCount();
   static size_t temporariesInUse();  // handed out and not yet released
+  // Temporaries handed out while a scope lives and not released by its end are released then,
+  // so a pass that fails half-way (an image effect that throws) leaves none taken. Scopes nest.
+  class TemporaryScope {
+   public:
+    TemporaryScope();
+    ~TemporaryScope();
+    TemporaryScope(const TemporaryScope&) = delete;
+    TemporaryScope& operator=(const TemporaryScope&) = delete;
+
+   private:
+    uint64_t first_;
+  };
 
   // The target of drawing (null: the screen).
   static RenderTexture* active();

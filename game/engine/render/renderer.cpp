@@ -72,7 +72,8 @@ bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
-  if (GUI::painter == this) GUI::painter = nullptr;
+  // A renderer usually outlives its engine, and with it the engine's GUI state.
+  if (EngineContext::current() && GUI::painter() == this) GUI::painter() = nullptr;
 }
 
 Renderer* Renderer::current() {
@@ -95,7 +96,7 @@ void Renderer::Render() {
   std::vector<ParticleSystem*> systems = ParticleSystem::all();
   for (ParticleSystem* p : systems) p->Simulate(dt);
   // The GUI builds drawing only when something can draw it.
-  GUI::painter = drawing() ? this : nullptr;
+  GUI::painter() = drawing() ? this : nullptr;
   if (!drawing()) return;
   RenderCameras();
   DrawScreenImages();
@@ -224,6 +225,10 @@ void Renderer::SetUpView(View& v, Camera& cam) {
 
 Renderer::View& Renderer::PushView(Camera& cam) {
   View& v = ViewAt(depth_);
+  // A render inside another must leave the outer one's material globals (its depth texture) as
+  // they were.
+  v.savedGlobals = depth_ > 0;
+  if (v.savedGlobals) Material::PushGlobals();
   ++depth_;
   v.outerCamera = Camera::views().current;
   v.outerTarget = RenderTexture::active();
@@ -236,6 +241,7 @@ Renderer::View& Renderer::PushView(Camera& cam) {
 void Renderer::PopView() {
   View& v = *views_[static_cast<size_t>(--depth_)];
   Camera::views().current = v.outerCamera;
+  if (v.savedGlobals) Material::PopGlobals();
   GlDevice* d = GlDevice::current();
   RenderTexture::setActive(v.outerTarget);
   d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
@@ -256,6 +262,8 @@ void Renderer::RenderCamera(Camera& cam) {
     warnedDepth_ = true;
     return;
   }
+  // Whatever this render takes from the pool goes back when it ends, however it ends.
+  RenderTexture::TemporaryScope temporaries;
   View& v = PushView(cam);
   // Culling first, with OnWillRenderObject, so helper cameras rendered from there are done
   // before this view binds its target.

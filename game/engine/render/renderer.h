@@ -88,6 +88,7 @@ class Renderer : public EngineModule, public GuiPainter {
     Camera* outerCamera = nullptr;
     RenderTexture* outerTarget = nullptr;
     int viewport[4] = {};
+    bool savedGlobals = false;  // the material globals, pushed for a nested render
   };
   View& ViewAt(int depth);
   View& PushView(Camera& cam);

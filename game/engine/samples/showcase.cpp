@@ -53,11 +53,11 @@ void ShowcasePanel::OnGui() {
   GUI::Label(Rect(14, 110, 192, 36), "Pressed " + std::to_string(presses) + "  Held " + std::to_string(heldFrames));
   GUI::EndGroup();
 
-  GUI::color = Color(1, 0.92f, 0.8f, 1);
+  GUI::color() = Color(1, 0.92f, 0.8f, 1);
   GUI::Label(Rect(20, 176, 260, 24), "Tinted label under GUI.color");
 
   try {
-    GUI::skin = Assets::Get<GuiSkin>("large");
+    GUI::skin() = Assets::Get<GuiSkin>("large");
   } catch (const AssetError&) {
     return;  // no asset folder: the standard look only
   }
