@@ -249,7 +249,8 @@ void Input::LoadConfig(const std::string& path) {
   // A misspelt key would drop its binding without a word.
   auto onlyKnown = [&](const nlohmann::json& object, const std::string& where,
                        std::initializer_list<const char*> known) {
-    for (auto& [key, value] : object.items()) {
+    for (auto& item : object.items()) {
+      const std::string& key = item.key();  // a named variable: clang 14 captures no binding
       if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
         std::string list;
         for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
