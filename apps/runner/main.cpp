@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) return FailArguments(error);
+  if (!options.listTypes.empty()) return ListTypes(options.listTypes);
   if (options.help) {
     std::printf("%s\n\n%s", UsageLine(), HelpText());
     return kExitOk;

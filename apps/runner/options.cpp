@@ -39,14 +39,15 @@ const char* UsageLine() {
   return "usage: runner [--scene NAME] [--scene-dir DIR] [--headless] [--render] [--frames N] [--dt S] "
          "[--seed N] [--screen WxH] [--device-generation N] [--msaa N] [--anisotropy N] [--prefs FILE] [--input FILE] [--record FILE] "
          "[--trace FILE] [--watch PATH]... [--screenshot FILE@FRAME]... [--autoplay [--runs N] [--shots DIR]] "
-         "[--fps N] [--verbose] [--inspector [--inspect PATH]] [--debug-draw] [--frame-stats] [--trace-stats] [--watch-files] [--help]";
+         "[--fps N] [--verbose] [--inspector [--inspect PATH]] [--debug-draw] [--frame-stats] [--trace-stats] [--watch-files] [--list-types[=json]] [--help]";
 }
 
 const char* HelpText() {
   return "Runs the game, or any scene, in a window or headless.\n"
          "\n"
          "  --scene NAME            start at this scene (default: the launch scene)\n"
-         "  --scene-dir DIR         also load scenes by name from DIR/<name>.scene.json\n"
+         "  --scene-dir DIR         also load scenes by name from DIR/<name>.scene.json, and their\n"
+         "                          assets from DIR (manifests, textures/, sounds/, models/) first\n"
          "  --headless              no window: fixed frame time, no audio device\n"
          "  --render                with --headless: render offscreen (for screenshots)\n"
          "  --frames N              stop after N frames\n"
@@ -77,7 +78,10 @@ const char* HelpText() {
          "  --debug-draw            draw colliders, casts, frusta and lights as lines (F2)\n"
          "  --frame-stats           open the frame statistics panel (F3 toggles it in a window)\n"
          "  --trace-stats           add each frame's timings and counts to the trace (F3 shows them)\n"
-         "  --watch-files           reload scenes, asset recipes and shaders when they are saved\n"
+         "  --watch-files           reload scenes, asset recipes, the files they name and shaders\n"
+         "                          when they are saved\n"
+         "  --list-types[=json]     print every component type and its fields (Markdown, or JSON)\n"
+         "                          and stop; docs/components.md is this\n"
          "  --help                  this text\n"
          "\n"
          "Exit status: 0 done, 2 bad arguments, 3 bad scene, asset or input file (a scripted set\n"
@@ -113,7 +117,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     };
     std::string v;
     if (arg == "--help" || arg == "-h") { if (!noValue()) return false; o.help = true; }
-    else if (arg == "--headless") { if (!noValue()) return false; o.headless = true; }
+    else if (arg == "--list-types") {
+      if (!inlineValue || value == "markdown") o.listTypes = "markdown";
+      else if (value == "json") o.listTypes = "json";
+      else { error = "--list-types takes markdown (the default) or json: '" + value + "'"; return false; }
+    } else if (arg == "--headless") { if (!noValue()) return false; o.headless = true; }
     else if (arg == "--render") { if (!noValue()) return false; o.render = true; }
     else if (arg == "--autoplay") { if (!noValue()) return false; o.autoplay = true; }
     else if (arg == "--verbose") { if (!noValue()) return false; o.verbose = true; }

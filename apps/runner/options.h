@@ -36,6 +36,7 @@ struct Options {
   bool frameStats = false;           // the frame statistics panel open from the start
   bool traceStats = false;           // frame statistics in the trace
   bool watchFiles = false;           // hot reload of scenes, asset recipes and shaders
+  std::string listTypes;             // "markdown" or "json": print the reference of types and stop
   bool help = false;
 };
 

@@ -37,6 +37,7 @@
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
 #include "engine/tools/dev_tools.h"
+#include "engine/tools/type_reference.h"
 #include "autopilot/autopilot.h"
 #include "game.h"
 #include "literals.h"
@@ -184,6 +185,14 @@ bool PersonTookOver(const std::vector<engine::InputEvent>& events) {
 
 }  // namespace
 
+int ListTypes(const std::string& form) {
+  // Class-wide values held by an engine read as they start in a fresh one.
+  engine::Engine eng;
+  const std::string text = form == "json" ? engine::TypeReference::Json().dump(2) + "\n" : engine::TypeReference::Markdown();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : Fail(kExitOutputFailed, std::string("--list-types: ") + std::strerror(errno));
+}
+
 int RunApp(const Options& options) {
   const std::string data = DataDir();
   // Screenshots need pictures: headless they imply offscreen rendering.
@@ -208,6 +217,8 @@ int RunApp(const Options& options) {
   std::vector<engine::ScriptEvent> script;
   try {
     engine::Assets::AddFolder(data + "/assets");
+    // A folder of one's own scenes is also a folder of their assets, searched before the shipped ones.
+    for (const std::string& dir : options.sceneDirs) engine::Assets::AddFolder(dir);
     if (std::filesystem::exists(data + "/assets/input.json")) engine::Input::LoadConfig(data + "/assets/input.json");
     if (!options.input.empty()) script = engine::InputScript::ReadFile(options.input);
   } catch (const std::exception& e) {

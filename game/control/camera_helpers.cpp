@@ -17,8 +17,9 @@ using namespace engine;
 // ---- PositionLink ----
 
 void PositionLink::Describe(TypeInfo<PositionLink>& t) {
+  t.summary("Keeps its object at the target's position, and facing its way when asked.");
   t.field("target", &PositionLink::target);
-  t.field("copyFacing", &PositionLink::copyFacing);
+  t.field("copyFacing", &PositionLink::copyFacing).doc("also copy the target's forward direction");
   t.field("own", &PositionLink::own);
 }
 ENGINE_REGISTER_TYPE(PositionLink)
@@ -33,8 +34,9 @@ void PositionLink::LateUpdate() {
 // ---- PlanarSmoothFollow ----
 
 void PlanarSmoothFollow::Describe(TypeInfo<PlanarSmoothFollow>& t) {
+  t.summary("Eases its object's x and y toward the target's with a critically damped spring; z stays.");
   t.field("target", &PlanarSmoothFollow::target);
-  t.field("smoothTime", &PlanarSmoothFollow::smoothTime);
+  t.field("smoothTime", &PlanarSmoothFollow::smoothTime).doc("seconds");
   t.field("own", &PlanarSmoothFollow::own);
   t.state("followVelocity", &PlanarSmoothFollow::followVelocity);
 }
@@ -55,14 +57,15 @@ void PlanarSmoothFollow::LateUpdate() {
 // ---- RotationLimit ----
 
 void RotationLimit::Describe(TypeInfo<RotationLimit>& t) {
+  t.summary("Keeps the local rotation about one axis between two angles, relative to the angle at start");
   t.field("axis", &RotationLimit::axis);
-  t.field("lowAngle", &RotationLimit::lowAngle);
-  t.field("highAngle", &RotationLimit::highAngle);
+  t.field("lowAngle", &RotationLimit::lowAngle).doc("degrees");
+  t.field("highAngle", &RotationLimit::highAngle).doc("degrees");
   t.field("own", &RotationLimit::own);
   t.state("axisVector", &RotationLimit::axisVector);
   t.state("lowRotation", &RotationLimit::lowRotation);
   t.state("highRotation", &RotationLimit::highRotation);
-  t.state("span", &RotationLimit::span);
+  t.state("span", &RotationLimit::span).doc("degrees");
 }
 ENGINE_REGISTER_TYPE(RotationLimit)
 
@@ -103,7 +106,8 @@ void RotationLimit::LateUpdate() {
 // ---- TiltRollBody ----
 
 void TiltRollBody::Describe(TypeInfo<TiltRollBody>& t) {
-  t.field("forceScale", &TiltRollBody::forceScale);
+  t.summary("Pushes its rigid body by the device tilt and spins the object as if it rolled the way it moved.");
+  t.field("forceScale", &TiltRollBody::forceScale).doc("force per unit of tilt per second");
   t.field("tiltForce", &TiltRollBody::tiltForce);
   t.field("rollCircumference", &TiltRollBody::rollCircumference);
   t.field("prevPosition", &TiltRollBody::prevPosition);
@@ -133,7 +137,8 @@ void TiltRollBody::LateUpdate() {
 
 // ---- ObliqueClipCamera ----
 
-void ObliqueClipCamera::Describe(TypeInfo<ObliqueClipCamera>& t) { t.field("clipPlane", &ObliqueClipCamera::clipPlane); }
+void ObliqueClipCamera::Describe(TypeInfo<ObliqueClipCamera>& t) {
+  t.summary("Makes its camera's near plane the horizontal world plane through clipPlane's position, so the camera sees only what lies below it: a cut-away view.");  t.field("clipPlane", &ObliqueClipCamera::clipPlane); }
 ENGINE_REGISTER_TYPE(ObliqueClipCamera)
 
 void ObliqueClipCamera::LateUpdate() {

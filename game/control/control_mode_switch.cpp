@@ -13,14 +13,15 @@ constexpr const char* kModeLabels[] = {"View: first person", "View: third person
 }
 
 void ControlModeSwitch::Describe(TypeInfo<ControlModeSwitch>& t) {
+  t.summary("The sticks scene's choice of controller.");
   t.field("strafe", &ControlModeSwitch::strafe);
   t.field("pivotRelative", &ControlModeSwitch::pivotRelative);
   t.field("side", &ControlModeSwitch::side);
-  t.field("rigLink", &ControlModeSwitch::rigLink);
-  t.field("viewCamera", &ControlModeSwitch::viewCamera);
-  t.field("sideCamera", &ControlModeSwitch::sideCamera);
-  t.field("thirdPersonOffset", &ControlModeSwitch::thirdPersonOffset);
-  t.field("thirdPersonPitch", &ControlModeSwitch::thirdPersonPitch);
+  t.field("rigLink", &ControlModeSwitch::rigLink).doc("the camera rig following the character");
+  t.field("viewCamera", &ControlModeSwitch::viewCamera).doc("under the look pivot");
+  t.field("sideCamera", &ControlModeSwitch::sideCamera).doc("on for the side view only");
+  t.field("thirdPersonOffset", &ControlModeSwitch::thirdPersonOffset).doc("camera under the pivot, units");
+  t.field("thirdPersonPitch", &ControlModeSwitch::thirdPersonPitch).doc("degrees down");
   t.field("switchKey", &ControlModeSwitch::switchKey);
   t.state("mode", &ControlModeSwitch::mode);
   t.method("Next", &ControlModeSwitch::Next);

@@ -24,13 +24,14 @@ bool Held(int key) { return key != 0 && Input::GetKey(key); }
 }  // namespace
 
 void KeyboardStick::Describe(TypeInfo<KeyboardStick>& t) {
+  t.summary("Holds a finger on the TouchJoystick of its object while direction keys are down, pushed to the edge of the stick's travel in their direction");
   t.field("upKey", &KeyboardStick::upKey);
   t.field("downKey", &KeyboardStick::downKey);
   t.field("leftKey", &KeyboardStick::leftKey);
   t.field("rightKey", &KeyboardStick::rightKey);
-  t.field("tapKey", &KeyboardStick::tapKey);
-  t.field("holdsPerPress", &KeyboardStick::holdsPerPress);
-  t.field("finger", &KeyboardStick::finger);
+  t.field("tapKey", &KeyboardStick::tapKey).doc("a press gives quick holds; held with no direction, a resting hold");
+  t.field("holdsPerPress", &KeyboardStick::holdsPerPress).doc("two make a press a double tap");
+  t.field("finger", &KeyboardStick::finger).doc("finger id of the made touches");
 }
 ENGINE_REGISTER_TYPE(KeyboardStick)
 
@@ -70,14 +71,15 @@ void KeyboardStick::Update() {
 }
 
 void KeyboardGestures::Describe(TypeInfo<KeyboardGestures>& t) {
+  t.summary("Two fingers about the screen centre: the twist keys turn them, the pinch keys spread or close them, a step each frame while held.");
   t.field("twistLeftKey", &KeyboardGestures::twistLeftKey);
   t.field("twistRightKey", &KeyboardGestures::twistRightKey);
   t.field("pinchInKey", &KeyboardGestures::pinchInKey);
   t.field("pinchOutKey", &KeyboardGestures::pinchOutKey);
-  t.field("degreesPerFrame", &KeyboardGestures::degreesPerFrame);
-  t.field("pixelsPerFrame", &KeyboardGestures::pixelsPerFrame);
-  t.field("startSpread", &KeyboardGestures::startSpread);
-  t.field("firstFinger", &KeyboardGestures::firstFinger);
+  t.field("degreesPerFrame", &KeyboardGestures::degreesPerFrame).doc("twist step");
+  t.field("pixelsPerFrame", &KeyboardGestures::pixelsPerFrame).doc("pinch step, per finger");
+  t.field("startSpread", &KeyboardGestures::startSpread).doc("pixels from the centre to each finger");
+  t.field("firstFinger", &KeyboardGestures::firstFinger).doc("the second is firstFinger + 1");
 }
 ENGINE_REGISTER_TYPE(KeyboardGestures)
 

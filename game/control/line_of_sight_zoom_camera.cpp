@@ -9,17 +9,18 @@ namespace game {
 using namespace engine;
 
 void LineOfSightZoomCamera::Describe(TypeInfo<LineOfSightZoomCamera>& t) {
-  t.field("sightOrigin", &LineOfSightZoomCamera::sightOrigin);
-  t.field("zoom", &LineOfSightZoomCamera::zoom);
-  t.field("zoomLow", &LineOfSightZoomCamera::zoomLow);
-  t.field("zoomHigh", &LineOfSightZoomCamera::zoomHigh);
-  t.field("easeTime", &LineOfSightZoomCamera::easeTime);
-  t.field("easeForward", &LineOfSightZoomCamera::easeForward);
+  t.summary("Slides a camera along its own forward axis by a requested zoom, and pulls it forward past whatever scenery hides the sight origin from where it wants to be.");
+  t.field("sightOrigin", &LineOfSightZoomCamera::sightOrigin).doc("the point that must stay in sight, usually the character");
+  t.field("zoom", &LineOfSightZoomCamera::zoom).doc("requested distance forward of the resting place; others write it");
+  t.field("zoomLow", &LineOfSightZoomCamera::zoomLow).doc("farthest back");
+  t.field("zoomHigh", &LineOfSightZoomCamera::zoomHigh).doc("farthest forward");
+  t.field("easeTime", &LineOfSightZoomCamera::easeTime).doc("seconds, smoothing of zoom changes");
+  t.field("easeForward", &LineOfSightZoomCamera::easeForward).doc("smooth forward moves too");
   t.state("rig", &LineOfSightZoomCamera::rig);
-  t.state("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition);
+  t.state("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition).doc("at zoom 0");
   t.state("appliedZoom", &LineOfSightZoomCamera::appliedZoom);
   t.state("goalZoom", &LineOfSightZoomCamera::goalZoom);
-  t.state("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed);
+  t.state("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed).doc("smoothing velocity");
 }
 ENGINE_REGISTER_TYPE(LineOfSightZoomCamera)
 

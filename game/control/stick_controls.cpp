@@ -52,19 +52,20 @@ void TurnBodyToMotion(Transform& body, const CharacterController& mover) {
 // ---- StrafeStickControl ----
 
 void StrafeStickControl::Describe(TypeInfo<StrafeStickControl>& t) {
-  t.field("moveStick", &StrafeStickControl::moveStick);
-  t.field("lookStick", &StrafeStickControl::lookStick);
-  t.field("lookPivot", &StrafeStickControl::lookPivot);
-  t.field("aheadSpeed", &StrafeStickControl::aheadSpeed);
-  t.field("reverseSpeed", &StrafeStickControl::reverseSpeed);
-  t.field("strafeSpeed", &StrafeStickControl::strafeSpeed);
-  t.field("jumpImpulse", &StrafeStickControl::jumpImpulse);
-  t.field("airControl", &StrafeStickControl::airControl);
-  t.field("turnRate", &StrafeStickControl::turnRate);
-  t.state("body", &StrafeStickControl::body);
-  t.state("mover", &StrafeStickControl::mover);
+  t.summary("Moves relative to the character's own facing, with speeds for ahead, reverse and sideways");
+  t.field("moveStick", &StrafeStickControl::moveStick).doc("the stick whose deflection moves the body");
+  t.field("lookStick", &StrafeStickControl::lookStick).doc("turns the view; two taps jump");
+  t.field("lookPivot", &StrafeStickControl::lookPivot).doc("turned by the look stick: yaw here, pitch on its first child");
+  t.field("aheadSpeed", &StrafeStickControl::aheadSpeed).doc("units per second, pushing up");
+  t.field("reverseSpeed", &StrafeStickControl::reverseSpeed).doc("units per second, pushing down");
+  t.field("strafeSpeed", &StrafeStickControl::strafeSpeed).doc("units per second, pushing sideways");
+  t.field("jumpImpulse", &StrafeStickControl::jumpImpulse).doc("units per second, upward");
+  t.field("airControl", &StrafeStickControl::airControl).doc("factor on horizontal input in the air");
+  t.field("turnRate", &StrafeStickControl::turnRate).doc("degrees per second per unit deflection: yaw, pitch");
+  t.state("body", &StrafeStickControl::body).doc("the transform moved, taken from the object at start");
+  t.state("mover", &StrafeStickControl::mover).doc("the character controller that moves it, taken at start");
   t.state("leanVelocity", &StrafeStickControl::leanVelocity);
-  t.state("airVelocity", &StrafeStickControl::airVelocity);
+  t.state("airVelocity", &StrafeStickControl::airVelocity).doc("horizontal speed kept from the take-off, units per second");
   t.method("StopControl", &StrafeStickControl::StopControl);
 }
 ENGINE_REGISTER_TYPE(StrafeStickControl)
@@ -115,18 +116,19 @@ void StrafeStickControl::StopControl() { Stop(*this, moveStick, lookStick); }
 // ---- PivotRelativeControl ----
 
 void PivotRelativeControl::Describe(TypeInfo<PivotRelativeControl>& t) {
-  t.field("moveStick", &PivotRelativeControl::moveStick);
-  t.field("lookStick", &PivotRelativeControl::lookStick);
-  t.field("lookPivot", &PivotRelativeControl::lookPivot);
-  t.field("headingSource", &PivotRelativeControl::headingSource);
-  t.field("moveSpeed", &PivotRelativeControl::moveSpeed);
-  t.field("jumpImpulse", &PivotRelativeControl::jumpImpulse);
-  t.field("airControl", &PivotRelativeControl::airControl);
-  t.field("turnRate", &PivotRelativeControl::turnRate);
-  t.state("body", &PivotRelativeControl::body);
-  t.state("mover", &PivotRelativeControl::mover);
-  t.state("airVelocity", &PivotRelativeControl::airVelocity);
-  t.state("jumpArmed", &PivotRelativeControl::jumpArmed);
+  t.summary("Moves relative to a heading transform with one speed and turns to face the motion");
+  t.field("moveStick", &PivotRelativeControl::moveStick).doc("the stick whose deflection moves the body");
+  t.field("lookStick", &PivotRelativeControl::lookStick).doc("turns the pivot; two taps jump");
+  t.field("lookPivot", &PivotRelativeControl::lookPivot).doc("turned by the look stick: yaw here, pitch on its first child");
+  t.field("headingSource", &PivotRelativeControl::headingSource).doc("its facing turns stick input into a direction");
+  t.field("moveSpeed", &PivotRelativeControl::moveSpeed).doc("units per second at full deflection");
+  t.field("jumpImpulse", &PivotRelativeControl::jumpImpulse).doc("units per second, upward");
+  t.field("airControl", &PivotRelativeControl::airControl).doc("factor on horizontal input in the air");
+  t.field("turnRate", &PivotRelativeControl::turnRate).doc("degrees per second per unit deflection: yaw, pitch");
+  t.state("body", &PivotRelativeControl::body).doc("the transform moved, taken from the object at start");
+  t.state("mover", &PivotRelativeControl::mover).doc("the character controller that moves it, taken at start");
+  t.state("airVelocity", &PivotRelativeControl::airVelocity).doc("horizontal speed kept from the take-off, units per second");
+  t.state("jumpArmed", &PivotRelativeControl::jumpArmed).doc("a jump may start: set again once the stick is let go");
   t.method("StopControl", &PivotRelativeControl::StopControl);
   t.method("TurnToMotion", &PivotRelativeControl::TurnToMotion);
 }
@@ -164,11 +166,12 @@ void PivotRelativeControl::StopControl() { Stop(*this, moveStick, lookStick); }
 // ---- SideStickControl ----
 
 void SideStickControl::Describe(TypeInfo<SideStickControl>& t) {
-  t.field("moveStick", &SideStickControl::moveStick);
-  t.field("lookStick", &SideStickControl::lookStick);
-  t.field("sideSpeed", &SideStickControl::sideSpeed);
-  t.field("jumpImpulse", &SideStickControl::jumpImpulse);
-  t.field("airControl", &SideStickControl::airControl);
+  t.summary("Moves along the world x axis only; holding the look stick on the ground jumps.");
+  t.field("moveStick", &SideStickControl::moveStick).doc("only x is used");
+  t.field("lookStick", &SideStickControl::lookStick).doc("holding it jumps");
+  t.field("sideSpeed", &SideStickControl::sideSpeed).doc("units per second at full deflection");
+  t.field("jumpImpulse", &SideStickControl::jumpImpulse).doc("units per second, upward");
+  t.field("airControl", &SideStickControl::airControl).doc("factor on the x motion in the air");
   t.state("body", &SideStickControl::body);
   t.state("mover", &SideStickControl::mover);
   t.state("airVelocity", &SideStickControl::airVelocity);

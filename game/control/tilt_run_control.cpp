@@ -17,7 +17,8 @@ namespace game {
 using namespace engine;
 
 void TiltRunControl::Describe(TypeInfo<TiltRunControl>& t) {
-  t.field("screenStick", &TiltRunControl::screenStick);
+  t.summary("The running character.");
+  t.field("screenStick", &TiltRunControl::screenStick).doc("optional on-screen stick, only hidden here");
   t.field("pitchPivot", &TiltRunControl::pitchPivot);
   t.field("body", &TiltRunControl::body);
   t.field("mover", &TiltRunControl::mover);
@@ -29,7 +30,7 @@ void TiltRunControl::Describe(TypeInfo<TiltRunControl>& t) {
   t.field("steerDeadBand", &TiltRunControl::steerDeadBand);
   t.state("airVelocity", &TiltRunControl::airVelocity);
   t.state("jumpArmed", &TiltRunControl::jumpArmed);
-  t.global("runSpeed", &TiltRunControl::runSpeed);
+  t.global("runSpeed", &TiltRunControl::runSpeed).doc("Shared run state: forward speeds in units per second.");
   t.global("heldRunSpeed", &TiltRunControl::heldRunSpeed);
   t.method("StartSpeedRamp", &TiltRunControl::StartSpeedRamp);
   t.method("StopControl", &TiltRunControl::StopControl);

@@ -12,18 +12,19 @@ namespace game {
 using namespace engine;
 
 void TouchJoystick::Describe(TypeInfo<TouchJoystick>& t) {
-  t.field("padMode", &TouchJoystick::padMode);
-  t.field("padArea", &TouchJoystick::padArea);
-  t.field("deadBand", &TouchJoystick::deadBand);
-  t.field("rescaleOutsideDeadBand", &TouchJoystick::rescaleOutsideDeadBand);
-  t.field("value", &TouchJoystick::value);
-  t.field("taps", &TouchJoystick::taps);
-  t.state("ownerFinger", &TouchJoystick::ownerFinger);
-  t.state("tapWindowLeft", &TouchJoystick::tapWindowLeft);
-  t.state("padOrigin", &TouchJoystick::padOrigin);
-  t.state("restRect", &TouchJoystick::restRect);
-  t.global("joysticksListed", &TouchJoystick::joysticksListed);
-  t.global("tapWindow", &TouchJoystick::tapWindow);
+  t.summary("An on-screen stick (or touch pad) on an object with a ScreenImage.");
+  t.field("padMode", &TouchJoystick::padMode).doc("a touch pad over the picture's rectangle instead of a stick");
+  t.field("padArea", &TouchJoystick::padArea).doc("pad rectangle, pixels; taken from the picture at start");
+  t.field("deadBand", &TouchJoystick::deadBand).doc("per axis: smaller magnitudes read as 0");
+  t.field("rescaleOutsideDeadBand", &TouchJoystick::rescaleOutsideDeadBand).doc("per axis: 0 at the dead band's edge to 1 at full travel");
+  t.field("value", &TouchJoystick::value).doc("deflection, -1..1 per axis").range(-1, 1);
+  t.field("taps", &TouchJoystick::taps).doc("holds taken within the current tap window");
+  t.state("ownerFinger", &TouchJoystick::ownerFinger).doc("finger id holding the joystick, -1 for none");
+  t.state("tapWindowLeft", &TouchJoystick::tapWindowLeft).doc("seconds");
+  t.state("padOrigin", &TouchJoystick::padOrigin).doc("where the finger held the pad first, pixels");
+  t.state("restRect", &TouchJoystick::restRect).doc("the picture at rest, absolute pixels");
+  t.global("joysticksListed", &TouchJoystick::joysticksListed).doc("every joystick of the scene has been found");
+  t.global("tapWindow", &TouchJoystick::tapWindow).doc("seconds");
   t.method("Hide", &TouchJoystick::Hide);
   t.method("Release", &TouchJoystick::Release);
 }

@@ -15,26 +15,27 @@ namespace game {
 using namespace engine;
 
 void TouchWalkControl::Describe(TypeInfo<TouchWalkControl>& t) {
-  t.field("cameraObject", &TouchWalkControl::cameraObject);
-  t.field("viewPivot", &TouchWalkControl::viewPivot);
+  t.summary("Walks a CharacterController capsule to the ground point under a held finger, jumps from an on-screen button, and reads two fingers as a twist (turning the view pivot) or a pinch (zooming the LineOfSightZoomCamera).");
+  t.field("cameraObject", &TouchWalkControl::cameraObject).doc("carries a Camera and a LineOfSightZoomCamera");
+  t.field("viewPivot", &TouchWalkControl::viewPivot).doc("turned about world up by the twist");
   t.field("jumpButton", &TouchWalkControl::jumpButton);
-  t.field("walkSpeed", &TouchWalkControl::walkSpeed);
-  t.field("jumpImpulse", &TouchWalkControl::jumpImpulse);
-  t.field("airControl", &TouchWalkControl::airControl);
-  t.field("minMoveDistance", &TouchWalkControl::minMoveDistance);
-  t.field("holdDelay", &TouchWalkControl::holdDelay);
+  t.field("walkSpeed", &TouchWalkControl::walkSpeed).doc("units per second");
+  t.field("jumpImpulse", &TouchWalkControl::jumpImpulse).doc("units per second, upward");
+  t.field("airControl", &TouchWalkControl::airControl).doc("factor on walking in the air");
+  t.field("minMoveDistance", &TouchWalkControl::minMoveDistance).doc("a new target must be farther than this from the character");
+  t.field("holdDelay", &TouchWalkControl::holdDelay).doc("seconds a single finger stays down before it walks");
   t.field("zoomEnabled", &TouchWalkControl::zoomEnabled);
-  t.field("zoomThreshold", &TouchWalkControl::zoomThreshold);
-  t.field("zoomRate", &TouchWalkControl::zoomRate);
+  t.field("zoomThreshold", &TouchWalkControl::zoomThreshold).doc("pixels of distance change before a pinch counts");
+  t.field("zoomRate", &TouchWalkControl::zoomRate).doc("zoom units per pixel of change per second");
   t.field("rotateEnabled", &TouchWalkControl::rotateEnabled);
-  t.field("rotateThreshold", &TouchWalkControl::rotateThreshold);
+  t.field("rotateThreshold", &TouchWalkControl::rotateThreshold).doc("degrees the pair must turn before a twist counts");
   t.state("zoomRig", &TouchWalkControl::zoomRig);
   t.state("viewCamera", &TouchWalkControl::viewCamera);
   t.state("body", &TouchWalkControl::body);
   t.state("mover", &TouchWalkControl::mover);
   t.state("walkTarget", &TouchWalkControl::walkTarget);
   t.state("walking", &TouchWalkControl::walking);
-  t.state("targetYaw", &TouchWalkControl::targetYaw);
+  t.state("targetYaw", &TouchWalkControl::targetYaw).doc("degrees, 0..360").range(0, 360);
   t.state("yawVelocity", &TouchWalkControl::yawVelocity);
   t.state("airVelocity", &TouchWalkControl::airVelocity);
   t.state("state", &TouchWalkControl::state);

@@ -8,8 +8,9 @@ using namespace game::effects;
 namespace game {
 
 void BarrelDistortEffect::Describe(TypeInfo<BarrelDistortEffect>& t) {
-  t.field("strengthX", &BarrelDistortEffect::strengthX);
-  t.field("strengthY", &BarrelDistortEffect::strengthY);
+  t.summary("Bends the picture as a wide lens does, its rim drawn in toward the middle.");
+  t.field("strengthX", &BarrelDistortEffect::strengthX).doc("bend across");
+  t.field("strengthY", &BarrelDistortEffect::strengthY).doc("bend up and down");
   t.field("distortShader", &BarrelDistortEffect::distortShader);
 }
 ENGINE_REGISTER_TYPE(BarrelDistortEffect)

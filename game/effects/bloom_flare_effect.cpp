@@ -11,24 +11,25 @@ using namespace game::effects;
 namespace game {
 
 void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
-  t.field("blendPass", &BloomFlareEffect::blendPass);
+  t.summary("A glow around the bright parts of the picture, with optional lens flares (mirrored ghosts, or anamorphic streaks).");
+  t.field("blendPass", &BloomFlareEffect::blendPass).doc("pass of the final blend: 0 screen, 1 add");
   t.field("hdrMode", &BloomFlareEffect::hdrMode);
-  t.field("blurSpread", &BloomFlareEffect::blurSpread);
-  t.field("brightMaskValue", &BloomFlareEffect::brightMaskValue);
+  t.field("blurSpread", &BloomFlareEffect::blurSpread).doc("in steps of 1/512 of the picture");
+  t.field("brightMaskValue", &BloomFlareEffect::brightMaskValue).doc("0..1: how much the picture's alpha weights the glow").range(0, 1);
   t.field("bloomIntensity", &BloomFlareEffect::bloomIntensity);
-  t.field("bloomThreshold", &BloomFlareEffect::bloomThreshold);
-  t.field("bloomBlurIterations", &BloomFlareEffect::bloomBlurIterations);
+  t.field("bloomThreshold", &BloomFlareEffect::bloomThreshold).doc("brightness above which parts glow");
+  t.field("bloomBlurIterations", &BloomFlareEffect::bloomBlurIterations).doc("at least one blur runs");
   t.field("lensFlares", &BloomFlareEffect::lensFlares);
   t.field("flareBlurIterations", &BloomFlareEffect::flareBlurIterations);
   t.field("flareMode", &BloomFlareEffect::flareMode);
-  t.field("stretchWidth", &BloomFlareEffect::stretchWidth);
+  t.field("stretchWidth", &BloomFlareEffect::stretchWidth).doc("length of the streaks");
   t.field("flareIntensity", &BloomFlareEffect::flareIntensity);
   t.field("flareThreshold", &BloomFlareEffect::flareThreshold);
   t.field("flareColorA", &BloomFlareEffect::flareColorA);
   t.field("flareColorB", &BloomFlareEffect::flareColorB);
   t.field("flareColorC", &BloomFlareEffect::flareColorC);
   t.field("flareColorD", &BloomFlareEffect::flareColorD);
-  t.field("flareMask", &BloomFlareEffect::flareMask);
+  t.field("flareMask", &BloomFlareEffect::flareMask).doc("none: a radial fade");
   t.field("screenBlendShader", &BloomFlareEffect::screenBlendShader);
   t.field("brightPassShader", &BloomFlareEffect::brightPassShader);
   t.field("blurShader", &BloomFlareEffect::blurShader);
@@ -36,7 +37,7 @@ void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
   t.field("ghostFlareShader", &BloomFlareEffect::ghostFlareShader);
   t.field("vignetteShader", &BloomFlareEffect::vignetteShader);
   t.field("addShader", &BloomFlareEffect::addShader);
-  t.state("usedHdr", &BloomFlareEffect::usedHdr);
+  t.state("usedHdr", &BloomFlareEffect::usedHdr).doc("the last frame worked in half-float targets");
 }
 ENGINE_REGISTER_TYPE(BloomFlareEffect)
 

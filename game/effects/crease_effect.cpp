@@ -8,9 +8,10 @@ using namespace game::effects;
 namespace game {
 
 void CreaseEffect::Describe(TypeInfo<CreaseEffect>& t) {
-  t.field("intensity", &CreaseEffect::intensity);
-  t.field("softness", &CreaseEffect::softness);
-  t.field("spread", &CreaseEffect::spread);
+  t.summary("Darkens creases, the places that lie deeper than their surroundings, from the depth texture: a cheap shading of corners and of what lies just behind an edge.");
+  t.field("intensity", &CreaseEffect::intensity).doc("darkening per unit of relative depth step");
+  t.field("softness", &CreaseEffect::softness).doc("blur iterations of the surrounding depth");
+  t.field("spread", &CreaseEffect::spread).doc("blur spread, in steps of 1/512 of the picture");
   t.field("blurShader", &CreaseEffect::blurShader);
   t.field("depthFetchShader", &CreaseEffect::depthFetchShader);
   t.field("creaseApplyShader", &CreaseEffect::creaseApplyShader);

@@ -10,22 +10,23 @@ using namespace game::effects;
 namespace game {
 
 void CurveColorEffect::Describe(TypeInfo<CurveColorEffect>& t) {
+  t.summary("Remaps the picture's colours through curves per channel, optionally with a second set for far pixels blended in by depth, and optionally swaps one chosen colour.");
   t.field("redChannel", &CurveColorEffect::redChannel);
   t.field("greenChannel", &CurveColorEffect::greenChannel);
   t.field("blueChannel", &CurveColorEffect::blueChannel);
-  t.field("zCurve", &CurveColorEffect::zCurve);
+  t.field("zCurve", &CurveColorEffect::zCurve).doc("depth 0..1 to the share of the far curves").range(0, 1);
   t.field("depthRedChannel", &CurveColorEffect::depthRedChannel);
   t.field("depthGreenChannel", &CurveColorEffect::depthGreenChannel);
   t.field("depthBlueChannel", &CurveColorEffect::depthBlueChannel);
   t.field("useDepth", &CurveColorEffect::useDepth);
-  t.field("selective", &CurveColorEffect::selective);
+  t.field("selective", &CurveColorEffect::selective).doc("also replace selectiveFrom by selectiveTo");
   t.field("selectiveFrom", &CurveColorEffect::selectiveFrom);
   t.field("selectiveTo", &CurveColorEffect::selectiveTo);
-  t.field("curveMode", &CurveColorEffect::curveMode);
+  t.field("curveMode", &CurveColorEffect::curveMode).doc("1: the depth curves need the depth texture");
   t.field("simpleShader", &CurveColorEffect::simpleShader);
   t.field("depthShader", &CurveColorEffect::depthShader);
   t.field("selectiveShader", &CurveColorEffect::selectiveShader);
-  t.state("updateTextures", &CurveColorEffect::updateTextures);
+  t.state("updateTextures", &CurveColorEffect::updateTextures).doc("rebuild the lookup textures before the next frame");
 }
 ENGINE_REGISTER_TYPE(CurveColorEffect)
 

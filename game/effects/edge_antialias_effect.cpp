@@ -8,21 +8,22 @@ using namespace game::effects;
 namespace game {
 
 void EdgeAntialiasEffect::Describe(TypeInfo<EdgeAntialiasEffect>& t) {
+  t.summary("Smooths the stair-stepped edges of the picture, by one of seven methods with a shader each.");
   t.field("mode", &EdgeAntialiasEffect::mode);
-  t.field("edgeThresholdMin", &EdgeAntialiasEffect::edgeThresholdMin);
-  t.field("edgeThreshold", &EdgeAntialiasEffect::edgeThreshold);
-  t.field("edgeSharpness", &EdgeAntialiasEffect::edgeSharpness);
-  t.field("sharpThreshold", &EdgeAntialiasEffect::sharpThreshold);
-  t.field("sharpSharpness", &EdgeAntialiasEffect::sharpSharpness);
-  t.field("mode4AltPass", &EdgeAntialiasEffect::mode4AltPass);
-  t.field("mode6AltPass", &EdgeAntialiasEffect::mode6AltPass);
+  t.field("edgeThresholdMin", &EdgeAntialiasEffect::edgeThresholdMin).doc("Tuned: contrast always left alone");
+  t.field("edgeThreshold", &EdgeAntialiasEffect::edgeThreshold).doc("Tuned: contrast left alone, relative to the brightest neighbour");
+  t.field("edgeSharpness", &EdgeAntialiasEffect::edgeSharpness).doc("Tuned: texels the blend reaches along an edge");
+  t.field("sharpThreshold", &EdgeAntialiasEffect::sharpThreshold).doc("Sharp: relative contrast of an edge");
+  t.field("sharpSharpness", &EdgeAntialiasEffect::sharpSharpness).doc("Sharp: higher keeps edges crisper");
+  t.field("mode4AltPass", &EdgeAntialiasEffect::mode4AltPass).doc("Sharp: the wider pass");
+  t.field("mode6AltPass", &EdgeAntialiasEffect::mode6AltPass).doc("TwoPass: the wider second pass");
   t.field("lumaShader", &EdgeAntialiasEffect::lumaShader);
   t.field("tunedShader", &EdgeAntialiasEffect::tunedShader);
   t.field("softShader", &EdgeAntialiasEffect::softShader);
   t.field("normalShader", &EdgeAntialiasEffect::normalShader);
   t.field("sharpShader", &EdgeAntialiasEffect::sharpShader);
   t.field("longShader", &EdgeAntialiasEffect::longShader);
-  t.field("twoPassShader", &EdgeAntialiasEffect::twoPassShader);
+  t.field("twoPassShader", &EdgeAntialiasEffect::twoPassShader).doc("one per mode");
 }
 ENGINE_REGISTER_TYPE(EdgeAntialiasEffect)
 

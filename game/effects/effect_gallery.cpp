@@ -30,8 +30,9 @@ using namespace engine;
 namespace game {
 
 void EffectGallery::Describe(TypeInfo<EffectGallery>& t) {
-  t.field("startIndex", &EffectGallery::startIndex);
-  t.state("current", &EffectGallery::current);
+  t.summary("Shows the image effects on its camera one at a time.");
+  t.field("startIndex", &EffectGallery::startIndex).doc("the effect shown first, in component order");
+  t.state("current", &EffectGallery::current).doc("shown effect; the count of effects means none");
   t.state("shownName", &EffectGallery::shownName);
   t.state("settingText", &EffectGallery::settingText);
 }

@@ -13,14 +13,15 @@ using namespace game::effects;
 namespace game {
 
 void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
-  t.field("downsampleFactor", &FocusBandEffect::downsampleFactor);
-  t.field("farBlurPasses", &FocusBandEffect::farBlurPasses);
-  t.field("nearBlurEnabled", &FocusBandEffect::nearBlurEnabled);
-  t.field("nearBlurPasses", &FocusBandEffect::nearBlurPasses);
-  t.field("blurWidth", &FocusBandEffect::blurWidth);
-  t.field("focusDistance", &FocusBandEffect::focusDistance);
-  t.field("bandSmoothness", &FocusBandEffect::bandSmoothness);
-  t.field("showBand", &FocusBandEffect::showBand);
+  t.summary("Keeps a band of depth around one distance sharp and blurs what lies before and beyond it, as a camera lens focused there would.");
+  t.field("downsampleFactor", &FocusBandEffect::downsampleFactor).doc("1..4: the blur works at this fraction of the size").range(1, 4);
+  t.field("farBlurPasses", &FocusBandEffect::farBlurPasses).doc("0..4 rounds of the far blur").range(0, 4);
+  t.field("nearBlurEnabled", &FocusBandEffect::nearBlurEnabled).doc("blur the foreground too");
+  t.field("nearBlurPasses", &FocusBandEffect::nearBlurPasses).doc("rounds of the foreground blur");
+  t.field("blurWidth", &FocusBandEffect::blurWidth).doc("spread, in steps of 1/512 of the picture");
+  t.field("focusDistance", &FocusBandEffect::focusDistance).doc("world units to the band's centre");
+  t.field("bandSmoothness", &FocusBandEffect::bandSmoothness).doc("how quickly the blur sets in, relative to the distance");
+  t.field("showBand", &FocusBandEffect::showBand).doc("show the blur amounts instead");
   t.field("focusShader", &FocusBandEffect::focusShader);
   t.state("bandParams", &FocusBandEffect::bandParams);
 }

@@ -11,9 +11,10 @@ using namespace engine;
 namespace game {
 
 void GrainEffect::Describe(TypeInfo<GrainEffect>& t) {
-  t.field("grainParams", &GrainEffect::grainParams);
-  t.field("channelTiling", &GrainEffect::channelTiling);
-  t.field("channelWeights", &GrainEffect::channelWeights);
+  t.summary("Film grain, a noise tile laid over the picture in a grid of cells, each reading the tile from a place of its own that changes every frame.");
+  t.field("grainParams", &GrainEffect::grainParams).doc("midtone response, shadow/highlight response, strength");
+  t.field("channelTiling", &GrainEffect::channelTiling).doc("noise texels across one quad, per channel");
+  t.field("channelWeights", &GrainEffect::channelWeights).doc("grain per channel");
   t.field("noiseFilterMode", &GrainEffect::noiseFilterMode);
   t.field("noiseTexture", &GrainEffect::noiseTexture);
   t.field("grainShader", &GrainEffect::grainShader);

@@ -12,11 +12,12 @@ using namespace engine;
 namespace game {
 
 void HeightFogEffect::Describe(TypeInfo<HeightFogEffect>& t) {
-  t.field("fogMode", &HeightFogEffect::fogMode);
-  t.field("fogStart", &HeightFogEffect::fogStart);
-  t.field("fogDensity", &HeightFogEffect::fogDensity);
-  t.field("heightFalloff", &HeightFogEffect::heightFalloff);
-  t.field("fogBaseHeight", &HeightFogEffect::fogBaseHeight);
+  t.summary("Fog that thickens with distance from the camera and toward the ground, rebuilt per pixel from the depth texture.");
+  t.field("fogMode", &HeightFogEffect::fogMode).doc("pass: 0 distance and height, 1 distance, 2 height");
+  t.field("fogStart", &HeightFogEffect::fogStart).doc("world units from the camera where fog begins");
+  t.field("fogDensity", &HeightFogEffect::fogDensity).doc("sent x 0.01, per world unit");
+  t.field("heightFalloff", &HeightFogEffect::heightFalloff).doc("world units over which the fog thins upward by e");
+  t.field("fogBaseHeight", &HeightFogEffect::fogBaseHeight).doc("world height below which the fog is thickest");
   t.field("fogTint", &HeightFogEffect::fogTint);
   t.field("fogShader", &HeightFogEffect::fogShader);
   t.state("cameraNear", &HeightFogEffect::cameraNear);

@@ -14,34 +14,35 @@ using namespace game::effects;
 namespace game {
 
 void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
+  t.summary("Depth of field as a lens gives it, blurring before and behind a focal distance at low resolution, with bright out-of-focus spots drawn as bokeh discs.");
   t.field("quality", &LensDepthOfFieldEffect::quality);
-  t.field("resolution", &LensDepthOfFieldEffect::resolution);
-  t.field("simpleTweakMode", &LensDepthOfFieldEffect::simpleTweakMode);
-  t.field("focalDistance", &LensDepthOfFieldEffect::focalDistance);
-  t.field("smoothness", &LensDepthOfFieldEffect::smoothness);
-  t.field("backgroundCurve", &LensDepthOfFieldEffect::backgroundCurve);
-  t.field("foregroundCurve", &LensDepthOfFieldEffect::foregroundCurve);
-  t.field("backgroundDistance", &LensDepthOfFieldEffect::backgroundDistance);
-  t.field("foregroundDistance", &LensDepthOfFieldEffect::foregroundDistance);
-  t.field("focalSize", &LensDepthOfFieldEffect::focalSize);
-  t.field("blurIterations", &LensDepthOfFieldEffect::blurIterations);
-  t.field("maxBlurSpread", &LensDepthOfFieldEffect::maxBlurSpread);
-  t.field("foregroundBlurExtrude", &LensDepthOfFieldEffect::foregroundBlurExtrude);
-  t.field("blurSampleCount", &LensDepthOfFieldEffect::blurSampleCount);
-  t.field("foregroundOverlap", &LensDepthOfFieldEffect::foregroundOverlap);
+  t.field("resolution", &LensDepthOfFieldEffect::resolution).doc("divider of the blur's size");
+  t.field("simpleTweakMode", &LensDepthOfFieldEffect::simpleTweakMode).doc("one focal distance and smoothness, the fades from them");
+  t.field("focalDistance", &LensDepthOfFieldEffect::focalDistance).doc("world units to the focus");
+  t.field("smoothness", &LensDepthOfFieldEffect::smoothness).doc("simple mode: how gently the blur sets in");
+  t.field("backgroundCurve", &LensDepthOfFieldEffect::backgroundCurve).doc("power of the fade behind the focus");
+  t.field("foregroundCurve", &LensDepthOfFieldEffect::foregroundCurve).doc("power of the fade before it");
+  t.field("backgroundDistance", &LensDepthOfFieldEffect::backgroundDistance).doc("full mode: world units over which the background fades in");
+  t.field("foregroundDistance", &LensDepthOfFieldEffect::foregroundDistance).doc("full mode: the same before the focus");
+  t.field("focalSize", &LensDepthOfFieldEffect::focalSize).doc("sharp range around the focus, in world units");
+  t.field("blurIterations", &LensDepthOfFieldEffect::blurIterations).doc("1..kMaxBlurIterations");
+  t.field("maxBlurSpread", &LensDepthOfFieldEffect::maxBlurSpread).doc("blur spread, in steps of oneOverBaseSize");
+  t.field("foregroundBlurExtrude", &LensDepthOfFieldEffect::foregroundBlurExtrude).doc("texels the foreground's blur spreads over what is behind");
+  t.field("blurSampleCount", &LensDepthOfFieldEffect::blurSampleCount).doc("1: plain rounds; 2: each round twice as wide again");
+  t.field("foregroundOverlap", &LensDepthOfFieldEffect::foregroundOverlap).doc("weight of the foreground's spread blur");
   t.field("oneOverBaseSize", &LensDepthOfFieldEffect::oneOverBaseSize);
-  t.field("bokeh", &LensDepthOfFieldEffect::bokeh);
-  t.field("bokehScale", &LensDepthOfFieldEffect::bokehScale);
+  t.field("bokeh", &LensDepthOfFieldEffect::bokeh).doc("draw bright out-of-focus spots as discs");
+  t.field("bokehScale", &LensDepthOfFieldEffect::bokehScale).doc("disc size");
   t.field("bokehIntensity", &LensDepthOfFieldEffect::bokehIntensity);
-  t.field("bokehThresholdContrast", &LensDepthOfFieldEffect::bokehThresholdContrast);
+  t.field("bokehThresholdContrast", &LensDepthOfFieldEffect::bokehThresholdContrast).doc("how much brighter than its surroundings a spot must be");
   t.field("bokehThresholdLuminance", &LensDepthOfFieldEffect::bokehThresholdLuminance);
-  t.field("bokehDownsample", &LensDepthOfFieldEffect::bokehDownsample);
+  t.field("bokehDownsample", &LensDepthOfFieldEffect::bokehDownsample).doc("one sprite per this many low-resolution pixels");
   t.field("dofShader", &LensDepthOfFieldEffect::dofShader);
-  t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader);
-  t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport);
-  t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn);
-  t.state("bokehAsPoints", &LensDepthOfFieldEffect::bokehAsPoints);
-  t.state("bokehPointLimit", &LensDepthOfFieldEffect::bokehPointLimit);
+  t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader).doc("optional");
+  t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport).doc("the bokeh shader runs here");
+  t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn).doc("sprites of the last bokeh pass");
+  t.state("bokehAsPoints", &LensDepthOfFieldEffect::bokehAsPoints).doc("the last bokeh pass drew its sprites as points, not quads");
+  t.state("bokehPointLimit", &LensDepthOfFieldEffect::bokehPointLimit).doc("the widest point this device draws, in pixels");
 }
 ENGINE_REGISTER_TYPE(LensDepthOfFieldEffect)
 

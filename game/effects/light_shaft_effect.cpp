@@ -11,19 +11,20 @@ using namespace game::effects;
 namespace game {
 
 void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
-  t.field("resolution", &LightShaftEffect::resolution);
+  t.summary("Shafts of light radiating from the sun through gaps in what stands before the sky, by radial blurs of the bright sky around the sun.");
+  t.field("resolution", &LightShaftEffect::resolution).doc("divider of the shafts' target: 1 halves, 2 full, others quarter");
   t.field("blendMode", &LightShaftEffect::blendMode);
-  t.field("sunTransform", &LightShaftEffect::sunTransform);
-  t.field("radialIterations", &LightShaftEffect::radialIterations);
+  t.field("sunTransform", &LightShaftEffect::sunTransform).doc("none: the middle of the view");
+  t.field("radialIterations", &LightShaftEffect::radialIterations).doc("1..4 rounds of two radial blurs").range(1, 4);
   t.field("sunColor", &LightShaftEffect::sunColor);
-  t.field("shaftBlurRadius", &LightShaftEffect::shaftBlurRadius);
+  t.field("shaftBlurRadius", &LightShaftEffect::shaftBlurRadius).doc("length of the shafts");
   t.field("shaftIntensity", &LightShaftEffect::shaftIntensity);
-  t.field("skyAlpha", &LightShaftEffect::skyAlpha);
-  t.field("maxRadius", &LightShaftEffect::maxRadius);
-  t.field("useDepth", &LightShaftEffect::useDepth);
+  t.field("skyAlpha", &LightShaftEffect::skyAlpha).doc("how much of the sky picture shines (sent as 1 - it)");
+  t.field("maxRadius", &LightShaftEffect::maxRadius).doc("reach of the sun's glow, in view widths");
+  t.field("useDepth", &LightShaftEffect::useDepth).doc("find the sky by depth; off: by a skybox picture");
   t.field("sunShaftsShader", &LightShaftEffect::sunShaftsShader);
   t.field("simpleClearShader", &LightShaftEffect::simpleClearShader);
-  t.state("sunInFront", &LightShaftEffect::sunInFront);
+  t.state("sunInFront", &LightShaftEffect::sunInFront).doc("the last frame's sun was in front of the camera");
 }
 ENGINE_REGISTER_TYPE(LightShaftEffect)
 

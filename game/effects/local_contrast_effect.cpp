@@ -8,9 +8,10 @@ using namespace game::effects;
 namespace game {
 
 void LocalContrastEffect::Describe(TypeInfo<LocalContrastEffect>& t) {
-  t.field("intensity", &LocalContrastEffect::intensity);
-  t.field("threshold", &LocalContrastEffect::threshold);
-  t.field("blurSpread", &LocalContrastEffect::blurSpread);
+  t.summary("An unsharp mask.");
+  t.field("intensity", &LocalContrastEffect::intensity).doc("how far pixels are pushed from their surroundings");
+  t.field("threshold", &LocalContrastEffect::threshold).doc("differences below this (0..1) are left alone").range(0, 1);
+  t.field("blurSpread", &LocalContrastEffect::blurSpread).doc("size of the surroundings, in quarter-size texels");
   t.field("blurShader", &LocalContrastEffect::blurShader);
   t.field("compositeShader", &LocalContrastEffect::compositeShader);
 }

@@ -7,10 +7,11 @@ using namespace engine;
 namespace game {
 
 void NormalEdgeEffect::Describe(TypeInfo<NormalEdgeEffect>& t) {
+  t.summary("Draws outlines where depth or surface slope jumps, optionally over a plain background instead of the picture.");
   t.field("mode", &NormalEdgeEffect::mode);
-  t.field("sensitivityX", &NormalEdgeEffect::sensitivityX);
-  t.field("sensitivityY", &NormalEdgeEffect::sensitivityY);
-  t.field("edgeOnlyAmount", &NormalEdgeEffect::edgeOnlyAmount);
+  t.field("sensitivityX", &NormalEdgeEffect::sensitivityX).doc("to depth jumps");
+  t.field("sensitivityY", &NormalEdgeEffect::sensitivityY).doc("to bends of the surface");
+  t.field("edgeOnlyAmount", &NormalEdgeEffect::edgeOnlyAmount).doc("1: outlines over backgroundColor only");
   t.field("backgroundColor", &NormalEdgeEffect::backgroundColor);
   t.field("edgeShader", &NormalEdgeEffect::edgeShader);
 }

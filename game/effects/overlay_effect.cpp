@@ -8,9 +8,10 @@ using namespace game::effects;
 namespace game {
 
 void OverlayEffect::Describe(TypeInfo<OverlayEffect>& t) {
-  t.field("blendPass", &OverlayEffect::blendPass);
-  t.field("intensity", &OverlayEffect::intensity);
-  t.field("overlayTexture", &OverlayEffect::overlayTexture);
+  t.summary("Blends a texture over the picture (overlay, multiply, screen, add or alpha).");
+  t.field("blendPass", &OverlayEffect::blendPass).doc("pass: 0 overlay, 1 multiply, 2 screen, 3 add, 4 alpha");
+  t.field("intensity", &OverlayEffect::intensity).doc("0 leaves the picture as it is");
+  t.field("overlayTexture", &OverlayEffect::overlayTexture).doc("the texture laid over");
   t.field("overlayShader", &OverlayEffect::overlayShader);
 }
 ENGINE_REGISTER_TYPE(OverlayEffect)

@@ -13,19 +13,20 @@ using namespace game::effects;
 namespace game {
 
 void ScatterDepthOfFieldEffect::Describe(TypeInfo<ScatterDepthOfFieldEffect>& t) {
-  t.field("focusTarget", &ScatterDepthOfFieldEffect::focusTarget);
-  t.field("focusDistance", &ScatterDepthOfFieldEffect::focusDistance);
-  t.field("focusRange", &ScatterDepthOfFieldEffect::focusRange);
-  t.field("apertureSize", &ScatterDepthOfFieldEffect::apertureSize);
-  t.field("maxBlur", &ScatterDepthOfFieldEffect::maxBlur);
-  t.field("blurQuality", &ScatterDepthOfFieldEffect::blurQuality);
-  t.field("resolutionMode", &ScatterDepthOfFieldEffect::resolutionMode);
-  t.field("nearBlur", &ScatterDepthOfFieldEffect::nearBlur);
-  t.field("nearOverlap", &ScatterDepthOfFieldEffect::nearOverlap);
-  t.field("showFocus", &ScatterDepthOfFieldEffect::showFocus);
+  t.summary("Depth of field around a focus distance or object, the blur amount of each pixel growing with its distance from the focus, with an optionally separately blurred foreground that spreads over what lies behind it.");
+  t.field("focusTarget", &ScatterDepthOfFieldEffect::focusTarget).doc("focus on this object when set");
+  t.field("focusDistance", &ScatterDepthOfFieldEffect::focusDistance).doc("world units, without a target");
+  t.field("focusRange", &ScatterDepthOfFieldEffect::focusRange).doc("0..0.3: the sharp range around the focus, relative to its depth").range(0, 0.3);
+  t.field("apertureSize", &ScatterDepthOfFieldEffect::apertureSize).doc("larger blurs more; 0 or more");
+  t.field("maxBlur", &ScatterDepthOfFieldEffect::maxBlur).doc("spread of the blurs; 0 or more");
+  t.field("blurQuality", &ScatterDepthOfFieldEffect::blurQuality).doc("0, 1 or 2: taps of the final blend");
+  t.field("resolutionMode", &ScatterDepthOfFieldEffect::resolutionMode).doc("0: work at full size; others: half");
+  t.field("nearBlur", &ScatterDepthOfFieldEffect::nearBlur).doc("blur the foreground separately");
+  t.field("nearOverlap", &ScatterDepthOfFieldEffect::nearOverlap).doc("spread of the foreground blur");
+  t.field("showFocus", &ScatterDepthOfFieldEffect::showFocus).doc("show the blur amount instead");
   t.field("dofShader", &ScatterDepthOfFieldEffect::dofShader);
-  t.state("focalPoint01", &ScatterDepthOfFieldEffect::focalPoint01);
-  t.state("finalPass", &ScatterDepthOfFieldEffect::finalPass);
+  t.state("focalPoint01", &ScatterDepthOfFieldEffect::focalPoint01).doc("focus depth as a fraction of the far plane");
+  t.state("finalPass", &ScatterDepthOfFieldEffect::finalPass).doc("the pass of the last frame's final blend");
 }
 ENGINE_REGISTER_TYPE(ScatterDepthOfFieldEffect)
 

@@ -14,8 +14,9 @@ namespace L = game::effect_literals;
 namespace game {
 
 void ScreenEffectBase::Describe(TypeInfo<ScreenEffectBase>& t) {
-  t.state("supportsHdrTargets", &ScreenEffectBase::supportsHdrTargets);
-  t.state("isSupported", &ScreenEffectBase::isSupported);
+  t.summary("What every camera image effect shares.");
+  t.state("supportsHdrTargets", &ScreenEffectBase::supportsHdrTargets).doc("half-float targets can be drawn into (refreshed by each check)");
+  t.state("isSupported", &ScreenEffectBase::isSupported).doc("the effect can run; cleared by MarkNotSupported");
 }
 ENGINE_REGISTER_TYPE(ScreenEffectBase)
 

@@ -15,15 +15,16 @@ using namespace game::effects;
 namespace game {
 
 void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
+  t.summary("Brings an HDR picture into the displayable range, by one of seven mappings");
   t.field("mapping", &ToneMapEffect::mapping);
-  t.field("luminanceSize", &ToneMapEffect::luminanceSize);
-  t.field("exposure", &ToneMapEffect::exposure);
-  t.field("keyValue", &ToneMapEffect::keyValue);
-  t.field("whiteLevel", &ToneMapEffect::whiteLevel);
-  t.field("adaptRate", &ToneMapEffect::adaptRate);
-  t.field("responseCurve", &ToneMapEffect::responseCurve);
+  t.field("luminanceSize", &ToneMapEffect::luminanceSize).doc("side of the square the luminance is measured in (adaptive; at least 2)");
+  t.field("exposure", &ToneMapEffect::exposure).doc("at least 0.001");
+  t.field("keyValue", &ToneMapEffect::keyValue).doc("middle grey of the adaptive mappings, at least 0.001");
+  t.field("whiteLevel", &ToneMapEffect::whiteLevel).doc("luminance that maps to white (adaptive with white point)");
+  t.field("adaptRate", &ToneMapEffect::adaptRate).doc("per second, at least 0.001");
+  t.field("responseCurve", &ToneMapEffect::responseCurve).doc("mapping 1; empty: made from (0, 0) to (2, 1)");
   t.field("toneMapShader", &ToneMapEffect::toneMapShader);
-  t.state("chainLength", &ToneMapEffect::chainLength);
+  t.state("chainLength", &ToneMapEffect::chainLength).doc("luminance targets used by the last adaptive frame");
 }
 ENGINE_REGISTER_TYPE(ToneMapEffect)
 

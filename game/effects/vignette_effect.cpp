@@ -8,13 +8,14 @@ using namespace game::effects;
 namespace game {
 
 void VignetteEffect::Describe(TypeInfo<VignetteEffect>& t) {
-  t.field("intensity", &VignetteEffect::intensity);
-  t.field("aberration", &VignetteEffect::aberration);
-  t.field("blur", &VignetteEffect::blur);
-  t.field("blurSpread", &VignetteEffect::blurSpread);
-  t.field("vignetteShader", &VignetteEffect::vignetteShader);
-  t.field("separableBlurShader", &VignetteEffect::separableBlurShader);
-  t.field("chromAberrationShader", &VignetteEffect::chromAberrationShader);
+  t.summary("Darkens and softens the rim of the picture and splits its colours there, as a simple lens does.");
+  t.field("intensity", &VignetteEffect::intensity).doc("darkening in the corners, 0..1 or so").range(0, 1);
+  t.field("aberration", &VignetteEffect::aberration).doc("colour split at the rim");
+  t.field("blur", &VignetteEffect::blur).doc("blend toward the blurred picture at the rim");
+  t.field("blurSpread", &VignetteEffect::blurSpread).doc("spread of the blur, in steps of 1/512 of the picture");
+  t.field("vignetteShader", &VignetteEffect::vignetteShader).doc("shader of the darkening pass");
+  t.field("separableBlurShader", &VignetteEffect::separableBlurShader).doc("shader of the blur passes");
+  t.field("chromAberrationShader", &VignetteEffect::chromAberrationShader).doc("shader of the colour split");
 }
 ENGINE_REGISTER_TYPE(VignetteEffect)
 

@@ -35,32 +35,33 @@ void Tint(const char* theme) {
 }  // namespace
 
 void MainMenu::Describe(TypeInfo<MainMenu>& t) {
-  t.global("uiScale", &MainMenu::uiScale);
+  t.summary("The menu scene's component.");
+  t.global("uiScale", &MainMenu::uiScale).doc("1 on the tablet family (generation 10), else 3; set by the menu");
   t.global("selectedRunner", &MainMenu::selectedRunner);
   t.global("useUpgrade", &MainMenu::useUpgrade);
   t.global("useAbility", &MainMenu::useAbility);
   t.global("challengeRun", &MainMenu::challengeRun);
   t.global("currentTheme", &MainMenu::currentTheme);
   t.global("pendingTheme", &MainMenu::pendingTheme);
-  t.field("standardSkin", &MainMenu::standardSkin);
+  t.field("standardSkin", &MainMenu::standardSkin).doc("Scene references.");
   t.field("largeSkin", &MainMenu::largeSkin);
   t.field("coverOverlay", &MainMenu::coverOverlay);
   t.field("clickSound", &MainMenu::clickSound);
   t.state("currentScreen", &MainMenu::currentScreen);
-  t.state("targetScreen", &MainMenu::targetScreen);
+  t.state("targetScreen", &MainMenu::targetScreen).doc("where the running slide leads");
   t.state("secondRunnerStatus", &MainMenu::secondRunnerStatus);
   t.state("upgradeStatus", &MainMenu::upgradeStatus);
   t.state("abilityStatus", &MainMenu::abilityStatus);
   t.state("rewardStatus", &MainMenu::rewardStatus);
-  t.state("playButtonState", &MainMenu::playButtonState);
+  t.state("playButtonState", &MainMenu::playButtonState).doc("1 held in the last pass, 2 not held, 0 before the first pass");
   t.state("playPressed", &MainMenu::playPressed);
   t.state("playButtonX", &MainMenu::playButtonX);
   t.state("playButtonY", &MainMenu::playButtonY);
   t.state("playButtonWidth", &MainMenu::playButtonWidth);
   t.state("playButtonHeight", &MainMenu::playButtonHeight);
-  t.state("themeFadeState", &MainMenu::themeFadeState);
+  t.state("themeFadeState", &MainMenu::themeFadeState).doc("0 idle, 1 covering, 2 uncovering");
   t.state("slideOffset", &MainMenu::slideOffset);
-  t.state("slideState", &MainMenu::slideState);
+  t.state("slideState", &MainMenu::slideState).doc("0 idle, 1 leaving left, 2 entering from the right, 3 leaving right, 4 entering from the left");
   t.state("panelWidth", &MainMenu::panelWidth);
   t.method("goForward", &MainMenu::goForward);
   t.method("goBack", &MainMenu::goBack);

@@ -22,7 +22,8 @@ bool Refused(int generation) { return generation == 8 || generation == 9; }
 }  // namespace
 
 void SplashScreen::Describe(TypeInfo<SplashScreen>& t) {
-  t.field("splashImage", &SplashScreen::splashImage);
+  t.summary("The launch scene's component.");
+  t.field("splashImage", &SplashScreen::splashImage).doc("Scene references.");
   t.field("firstSplash", &SplashScreen::firstSplash);
   t.field("secondSplash", &SplashScreen::secondSplash);
   t.field("standardSkin", &SplashScreen::standardSkin);
@@ -30,7 +31,7 @@ void SplashScreen::Describe(TypeInfo<SplashScreen>& t) {
   t.state("fadingIn", &SplashScreen::fadingIn);
   t.state("fadingOut", &SplashScreen::fadingOut);
   t.state("splashDone", &SplashScreen::splashDone);
-  t.state("uiScale", &SplashScreen::uiScale);
+  t.state("uiScale", &SplashScreen::uiScale).doc("a private copy of the menu's rule: 1 on generation 10, else 3");
   t.method("HoldSplash", &SplashScreen::HoldSplash);
 }
 ENGINE_REGISTER_TYPE(SplashScreen)

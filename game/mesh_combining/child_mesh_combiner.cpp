@@ -13,7 +13,7 @@ namespace game {
 using namespace engine;
 
 void ChildMeshCombiner::Describe(TypeInfo<ChildMeshCombiner>& t) {
-  t.field("generateTriangleStrips", &ChildMeshCombiner::generateTriangleStrips);
+  t.field("generateTriangleStrips", &ChildMeshCombiner::generateTriangleStrips).doc("one stitched strip per material instead of a list");
 }
 ENGINE_REGISTER_TYPE(ChildMeshCombiner)
 

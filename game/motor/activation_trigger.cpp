@@ -10,11 +10,12 @@ namespace game {
 using namespace engine;
 
 void ActivationTrigger::Describe(TypeInfo<ActivationTrigger>& t) {
-  t.field("target", &ActivationTrigger::target);
-  t.field("source", &ActivationTrigger::source);
+  t.summary("A trigger volume that, after a number of entries, acts on a target object: sends it a message, replaces it, activates, enables, animates or deactivates it.");
+  t.field("target", &ActivationTrigger::target).doc("object or behaviour acted on; none: this object");
+  t.field("source", &ActivationTrigger::source).doc("what Replace puts in the target's place");
   t.field("action", &ActivationTrigger::action);
-  t.field("remaining", &ActivationTrigger::remaining);
-  t.field("repeat", &ActivationTrigger::repeat);
+  t.field("remaining", &ActivationTrigger::remaining).doc("entries left before it acts");
+  t.field("repeat", &ActivationTrigger::repeat).doc("act on every entry once remaining has run out");
 }
 ENGINE_REGISTER_TYPE(ActivationTrigger)
 

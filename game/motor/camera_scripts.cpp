@@ -23,14 +23,15 @@ void FreezeRotation(const Component* c) {
 }  // namespace
 
 void OrbitCamera::Describe(TypeInfo<OrbitCamera>& t) {
-  t.field("target", &OrbitCamera::target);
-  t.field("distance", &OrbitCamera::distance);
-  t.field("yawSpeed", &OrbitCamera::yawSpeed);
-  t.field("pitchSpeed", &OrbitCamera::pitchSpeed);
-  t.field("minPitch", &OrbitCamera::minPitch);
-  t.field("maxPitch", &OrbitCamera::maxPitch);
-  t.state("yaw", &OrbitCamera::yaw);
-  t.state("pitch", &OrbitCamera::pitch);
+  t.summary("Circles its target at a fixed distance, turned by the mouse, its pitch held between two limits.");
+  t.field("target", &OrbitCamera::target).doc("what is circled; none: the camera stays put");
+  t.field("distance", &OrbitCamera::distance).doc("from the target (units)");
+  t.field("yawSpeed", &OrbitCamera::yawSpeed).doc("yaw per unit of mouse X, times 0.02 (degrees)");
+  t.field("pitchSpeed", &OrbitCamera::pitchSpeed).doc("pitch per unit of mouse Y, times 0.02 (degrees)");
+  t.field("minPitch", &OrbitCamera::minPitch).doc("lowest pitch (degrees)");
+  t.field("maxPitch", &OrbitCamera::maxPitch).doc("highest pitch (degrees)");
+  t.state("yaw", &OrbitCamera::yaw).doc("degrees");
+  t.state("pitch", &OrbitCamera::pitch).doc("degrees");
 }
 ENGINE_REGISTER_TYPE(OrbitCamera)
 
@@ -59,11 +60,12 @@ void OrbitCamera::LateUpdate() {
 }
 
 void FollowCamera::Describe(TypeInfo<FollowCamera>& t) {
-  t.field("target", &FollowCamera::target);
-  t.field("distance", &FollowCamera::distance);
-  t.field("height", &FollowCamera::height);
-  t.field("heightDamping", &FollowCamera::heightDamping);
-  t.field("rotationDamping", &FollowCamera::rotationDamping);
+  t.summary("Stays behind and above its target, easing toward the target's yaw and height, and looks at it.");
+  t.field("target", &FollowCamera::target).doc("what is followed; none: the camera stays put");
+  t.field("distance", &FollowCamera::distance).doc("behind the target, horizontally (units)");
+  t.field("height", &FollowCamera::height).doc("above the target (units)");
+  t.field("heightDamping", &FollowCamera::heightDamping).doc("rate of the height easing (per second)");
+  t.field("rotationDamping", &FollowCamera::rotationDamping).doc("rate of the yaw easing (per second)");
 }
 ENGINE_REGISTER_TYPE(FollowCamera)
 
@@ -81,9 +83,10 @@ void FollowCamera::LateUpdate() {
 }
 
 void LookAtCamera::Describe(TypeInfo<LookAtCamera>& t) {
-  t.field("target", &LookAtCamera::target);
-  t.field("damping", &LookAtCamera::damping);
-  t.field("smoothTurn", &LookAtCamera::smoothTurn);
+  t.summary("Turns its object to face the target, smoothly or at once.");
+  t.field("target", &LookAtCamera::target).doc("what is watched; none: the camera stays put");
+  t.field("damping", &LookAtCamera::damping).doc("rate of the smooth turn (per second)");
+  t.field("smoothTurn", &LookAtCamera::smoothTurn).doc("false: face the target at once");
 }
 ENGINE_REGISTER_TYPE(LookAtCamera)
 
@@ -101,12 +104,13 @@ void LookAtCamera::LateUpdate() {
 }
 
 void MouseLookRotator::Describe(TypeInfo<MouseLookRotator>& t) {
-  t.field("axes", &MouseLookRotator::axes);
-  t.field("yawSensitivity", &MouseLookRotator::yawSensitivity);
-  t.field("pitchSensitivity", &MouseLookRotator::pitchSensitivity);
-  t.field("minPitch", &MouseLookRotator::minPitch);
-  t.field("maxPitch", &MouseLookRotator::maxPitch);
-  t.state("pitch", &MouseLookRotator::pitch);
+  t.summary("Turns its object by the mouse, yaw without limit and pitch between two limits.");
+  t.field("axes", &MouseLookRotator::axes).doc("---- settings ----");
+  t.field("yawSensitivity", &MouseLookRotator::yawSensitivity).doc("degrees per unit of mouse X");
+  t.field("pitchSensitivity", &MouseLookRotator::pitchSensitivity).doc("degrees per unit of mouse Y");
+  t.field("minPitch", &MouseLookRotator::minPitch).doc("degrees");
+  t.field("maxPitch", &MouseLookRotator::maxPitch).doc("degrees");
+  t.state("pitch", &MouseLookRotator::pitch).doc("accumulated pitch (degrees)");
 }
 ENGINE_REGISTER_TYPE(MouseLookRotator)
 

@@ -13,6 +13,7 @@ namespace game {
 using namespace engine;
 
 void CapsuleMotor::Describe(TypeInfo<CapsuleMotor>& t) {
+  t.summary("Moves a character whose shape is its CharacterController capsule.");
   using M = CapsuleMotor;
   t.field("controlEnabled", &M::controlEnabled);
   t.field("stepInFixedUpdate", &M::stepInFixedUpdate);

@@ -11,7 +11,8 @@ namespace game {
 using namespace engine;
 
 void FirstPersonMotorInput::Describe(TypeInfo<FirstPersonMotorInput>& t) {
-  t.state("motor", &FirstPersonMotorInput::motor);
+  t.summary("Drives the CapsuleMotor on its object from the movement axes and the jump button, read in the character's own frame (forward and strafe).");
+  t.state("motor", &FirstPersonMotorInput::motor).doc("---- state ----");
 }
 ENGINE_REGISTER_TYPE(FirstPersonMotorInput)
 
@@ -39,9 +40,10 @@ void CameraRelativeMotorInput::OnDisable() {
 }
 
 void CameraRelativeMotorInput::Describe(TypeInfo<CameraRelativeMotorInput>& t) {
-  t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion);
-  t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed);
-  t.state("motor", &CameraRelativeMotorInput::motor);
+  t.summary("Drives the CapsuleMotor on its object from the movement axes read relative to the main camera's view, laid onto the character's up plane, and turns the character toward its motion.");
+  t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion).doc("turn the character toward the move direction");
+  t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed).doc("speed of that turn (degrees/s)");
+  t.state("motor", &CameraRelativeMotorInput::motor).doc("---- state ----");
 }
 ENGINE_REGISTER_TYPE(CameraRelativeMotorInput)
 

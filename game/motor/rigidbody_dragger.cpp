@@ -13,13 +13,14 @@ namespace game {
 using namespace engine;
 
 void RigidbodyDragger::Describe(TypeInfo<RigidbodyDragger>& t) {
-  t.field("spring", &RigidbodyDragger::spring);
-  t.field("damper", &RigidbodyDragger::damper);
-  t.field("dragWhileHeld", &RigidbodyDragger::dragWhileHeld);
-  t.field("angularDragWhileHeld", &RigidbodyDragger::angularDragWhileHeld);
-  t.field("maxStretch", &RigidbodyDragger::maxStretch);
-  t.field("attachAtCenterOfMass", &RigidbodyDragger::attachAtCenterOfMass);
-  t.state("joint", &RigidbodyDragger::joint);
+  t.summary("A press of the primary mouse button on a loose rigid body hooks it to a spring that follows the mouse at the distance it was picked up, until the button is released.");
+  t.field("spring", &RigidbodyDragger::spring).doc("spring strength (force per unit of stretch)");
+  t.field("damper", &RigidbodyDragger::damper).doc("spring damping");
+  t.field("dragWhileHeld", &RigidbodyDragger::dragWhileHeld).doc("body's drag while held");
+  t.field("angularDragWhileHeld", &RigidbodyDragger::angularDragWhileHeld).doc("body's angular drag while held");
+  t.field("maxStretch", &RigidbodyDragger::maxStretch).doc("slack before the spring pulls (units)");
+  t.field("attachAtCenterOfMass", &RigidbodyDragger::attachAtCenterOfMass).doc("hook at the centre of mass instead of the picked point");
+  t.state("joint", &RigidbodyDragger::joint).doc("made on first use");
   t.method(literals::dragRoutineName, &RigidbodyDragger::DragRoutine);
 }
 ENGINE_REGISTER_TYPE(RigidbodyDragger)

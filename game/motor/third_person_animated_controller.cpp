@@ -18,6 +18,7 @@ using namespace engine;
 
 
 void ThirdPersonAnimatedController::Describe(TypeInfo<ThirdPersonAnimatedController>& t) {
+  t.summary("A walking character for a third-person view.");
   using C = ThirdPersonAnimatedController;
   t.field("idleClip", &C::idleClip);
   t.field("walkClip", &C::walkClip);

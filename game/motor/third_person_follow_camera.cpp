@@ -15,6 +15,7 @@ namespace game {
 using namespace engine;
 
 void ThirdPersonFollowCamera::Describe(TypeInfo<ThirdPersonFollowCamera>& t) {
+  t.summary("Sits on the walking character and, after each frame's movement, places a camera behind and above it: the yaw follows the character's with a smoothed lag, the height is smoothed and ignores small jump arcs, a held button snaps the view behind the character, and the camera looks at the character's centre, tilting further down when that centre would show too low on screen.");
   using C = ThirdPersonFollowCamera;
   t.field("cameraTransform", &C::cameraTransform);
   t.field("distance", &C::distance);

@@ -8,8 +8,9 @@ namespace game {
 using namespace engine;
 
 void TimedDestructor::Describe(TypeInfo<TimedDestructor>& t) {
-  t.field("lifetime", &TimedDestructor::lifetime);
-  t.field("releaseChildren", &TimedDestructor::releaseChildren);
+  t.summary("Destroys its object a while after it wakes, optionally letting its children go.");
+  t.field("lifetime", &TimedDestructor::lifetime).doc("seconds from Awake to destruction");
+  t.field("releaseChildren", &TimedDestructor::releaseChildren).doc("detach the children first, so they stay");
   t.method(literals::destroyOperationName, &TimedDestructor::DestroySelf);
 }
 ENGINE_REGISTER_TYPE(TimedDestructor)

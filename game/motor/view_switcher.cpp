@@ -8,11 +8,12 @@ namespace game {
 using namespace engine;
 
 void ViewSwitcher::Describe(TypeInfo<ViewSwitcher>& t) {
-  t.field("cameras", &ViewSwitcher::cameras);
-  t.field("controls", &ViewSwitcher::controls);
-  t.field("controlViews", &ViewSwitcher::controlViews);
+  t.summary("A button cycles through views.");
+  t.field("cameras", &ViewSwitcher::cameras).doc("one per view, in switching order");
+  t.field("controls", &ViewSwitcher::controls).doc("behaviours that belong to a view (one may be listed for several)");
+  t.field("controlViews", &ViewSwitcher::controlViews).doc("the view of each control (index into cameras)");
   t.field("startView", &ViewSwitcher::startView);
-  t.state("current", &ViewSwitcher::current);
+  t.state("current", &ViewSwitcher::current).doc("---- state ----");
   t.method("Show", &ViewSwitcher::Show);
 }
 ENGINE_REGISTER_TYPE(ViewSwitcher)

@@ -10,6 +10,7 @@ namespace game {
 using namespace engine;
 
 void BoostZoneEnd::Describe(TypeInfo<BoostZoneEnd>& t) {
+  t.summary("The trigger that ends a boost section");
   t.field("boostPiece", &BoostZoneEnd::boostPiece);
   t.global("boostEnding", &BoostZoneEnd::boostEnding);
 }

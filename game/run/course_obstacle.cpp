@@ -37,15 +37,16 @@ MeshRenderer& BodyMesh(const Component* c) {
 }  // namespace
 
 void CourseObstacle::Describe(TypeInfo<CourseObstacle>& t) {
+  t.summary("An obstacle on a course segment.");
   t.field("hurtSound", &CourseObstacle::hurtSound);
   t.field("smashSound", &CourseObstacle::smashSound);
   t.state("placedX", &CourseObstacle::placedX);
-  t.state("slideDirection", &CourseObstacle::slideDirection);
+  t.state("slideDirection", &CourseObstacle::slideDirection).doc("1 toward minX, 2 toward the right edge");
   t.state("baseY", &CourseObstacle::baseY);
   t.state("isHit", &CourseObstacle::isHit);
   t.state("baseZ", &CourseObstacle::baseZ);
   t.field("minX", &CourseObstacle::minX);
-  t.global("obstaclesSliding", &CourseObstacle::obstaclesSliding);
+  t.global("obstaclesSliding", &CourseObstacle::obstaclesSliding).doc("Shared run state.");
   t.global("replaceObstaclesRequested", &CourseObstacle::replaceObstaclesRequested);
   t.method("Replace", &CourseObstacle::Replace);
   t.method("Place", &CourseObstacle::Place);

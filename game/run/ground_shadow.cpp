@@ -12,11 +12,12 @@ namespace game {
 using namespace engine;
 
 void GroundShadow::Describe(TypeInfo<GroundShadow>& t) {
-  t.field("target", &GroundShadow::target);
-  t.field("size", &GroundShadow::size);
-  t.field("reach", &GroundShadow::reach);
-  t.field("lift", &GroundShadow::lift);
-  t.field("height", &GroundShadow::height);
+  t.summary("A soft dark patch on whatever solid ground lies under its target, so the player sees where the runner is and how high it jumps.");
+  t.field("target", &GroundShadow::target).doc("whose shadow this is");
+  t.field("size", &GroundShadow::size).doc("width on the ground under a standing target, units");
+  t.field("reach", &GroundShadow::reach).doc("greatest height above the ground that still casts, units");
+  t.field("lift", &GroundShadow::lift).doc("gap above the surface, so the two never fight, units");
+  t.field("height", &GroundShadow::height).doc("of the target above the surface under it; `reach` when none is in reach");
 }
 ENGINE_REGISTER_TYPE(GroundShadow)
 

@@ -18,9 +18,10 @@ using namespace engine;
 namespace lit = game::literals;
 
 void MultiplierPickup::Describe(TypeInfo<MultiplierPickup>& t) {
+  t.summary("A trigger on a course segment that raises the score multiplier each time the runner passes through it.");
   t.field("pickupSound", &MultiplierPickup::pickupSound);
   t.state("pickupX", &MultiplierPickup::pickupX);
-  t.global("replacePickupsRequested", &MultiplierPickup::replacePickupsRequested);
+  t.global("replacePickupsRequested", &MultiplierPickup::replacePickupsRequested).doc("Nothing raises it in this game; pickups keep the places the scene gives them.");
   t.method("Replace", &MultiplierPickup::Replace);
 }
 ENGINE_REGISTER_TYPE(MultiplierPickup)

@@ -54,7 +54,8 @@ AudioSource& OwnAudio(const Component* c) {
 }  // namespace
 
 void RunController::Describe(TypeInfo<RunController>& t) {
-  t.field("healthBarTexture", &RunController::healthBarTexture);
+  t.summary("Owns a run.");
+  t.field("healthBarTexture", &RunController::healthBarTexture).doc("Scene references.");
   t.field("endSoundSource", &RunController::endSoundSource);
   t.field("endSoundClip", &RunController::endSoundClip);
   t.field("standardSkin", &RunController::standardSkin);
@@ -67,7 +68,7 @@ void RunController::Describe(TypeInfo<RunController>& t) {
   t.field("clickSound", &RunController::clickSound);
   t.field("flashOverlay", &RunController::flashOverlay);
   t.field("throwObject", &RunController::throwObject);
-  t.state("shownHealth", &RunController::shownHealth);
+  t.state("shownHealth", &RunController::shownHealth).doc("Run values, set by the run start.");
   t.state("healthBarX", &RunController::healthBarX);
   t.state("panelX", &RunController::panelX);
   t.state("panelY", &RunController::panelY);
@@ -75,7 +76,7 @@ void RunController::Describe(TypeInfo<RunController>& t) {
   t.state("resultsButtonHeight", &RunController::resultsButtonHeight);
   t.state("resultsButtonX", &RunController::resultsButtonX);
   t.state("resultsButtonY", &RunController::resultsButtonY);
-  t.state("resultsButtonState", &RunController::resultsButtonState);
+  t.state("resultsButtonState", &RunController::resultsButtonState).doc("0 never touched, 1 held in the last pass, 2 not held");
   t.state("resultsButtonPressed", &RunController::resultsButtonPressed);
   t.state("tallyBase", &RunController::tallyBase);
   t.state("tallyBaseTaken", &RunController::tallyBaseTaken);
@@ -85,16 +86,16 @@ void RunController::Describe(TypeInfo<RunController>& t) {
   t.state("blastReady", &RunController::blastReady);
   t.state("throwsLeft", &RunController::throwsLeft);
   t.state("throwReady", &RunController::throwReady);
-  t.state("saveFailed", &RunController::saveFailed);
-  t.state("rewardPending", &RunController::rewardPending);
-  t.global("health", &RunController::health);
+  t.state("saveFailed", &RunController::saveFailed).doc("the store refused this run's results; the save is retried");
+  t.state("rewardPending", &RunController::rewardPending).doc("the challenge reward still has to be stored");
+  t.global("health", &RunController::health).doc("Shared run state.");
   t.global("runDistance", &RunController::runDistance);
   t.global("healthBarTarget", &RunController::healthBarTarget);
   t.global("runOver", &RunController::runOver);
   t.global("gamePaused", &RunController::gamePaused);
   t.global("multiplier", &RunController::multiplier);
   t.global("shields", &RunController::shields);
-  t.global("flashState", &RunController::flashState);
+  t.global("flashState", &RunController::flashState).doc("0 idle, 1 rising, 2 falling; never reset by a run start");
   t.global("speedHeld", &RunController::speedHeld);
   t.global("runHalted", &RunController::runHalted);
   t.global("difficultyBonus", &RunController::difficultyBonus);

@@ -11,9 +11,10 @@ using namespace engine;
 namespace lit = game::literals;
 
 void SegmentRecycler::Describe(TypeInfo<SegmentRecycler>& t) {
+  t.summary("The trigger at the start of a course segment.");
   t.field("otherSegment", &SegmentRecycler::otherSegment);
-  t.global("currentSegmentName", &SegmentRecycler::currentSegmentName);
-  t.global("recycledSegmentName", &SegmentRecycler::recycledSegmentName);
+  t.global("currentSegmentName", &SegmentRecycler::currentSegmentName).doc("the segment whose trigger was entered last");
+  t.global("recycledSegmentName", &SegmentRecycler::recycledSegmentName).doc("the segment moved ahead last");
 }
 ENGINE_REGISTER_TYPE(SegmentRecycler)
 

@@ -8,6 +8,7 @@ namespace game {
 using namespace engine;
 
 void SwipeNudge::Describe(TypeInfo<SwipeNudge>& t) {
+  t.summary("Moves its object 25 to the right when touch 0 swipes to the right.");
   t.state("touchStart", &SwipeNudge::touchStart);
   t.state("touchEnd", &SwipeNudge::touchEnd);
 }

@@ -11,6 +11,7 @@ namespace game {
 using namespace engine;
 
 void TaggedCollisionSound::Describe(TypeInfo<TaggedCollisionSound>& t) {
+  t.summary("Plays a clip whenever its object collides with an object of one tag.");
   t.field("impactClip", &TaggedCollisionSound::impactClip);
 }
 ENGINE_REGISTER_TYPE(TaggedCollisionSound)

@@ -51,6 +51,7 @@ void ThemeSkyColour::Apply() {
 }
 
 void ThemeMaterial::Describe(TypeInfo<ThemeMaterial>& t) {
+  t.summary("Gives the renderer on its object the current theme's material.");
   t.field("tier1Material", &ThemeMaterial::tier1Material);
   t.field("defaultThemeMaterial", &ThemeMaterial::defaultThemeMaterial);
   t.field("tier2Material", &ThemeMaterial::tier2Material);
@@ -79,6 +80,7 @@ void ThemeMaterial::Apply() {
 }
 
 void ThemeMusic::Describe(TypeInfo<ThemeMusic>& t) {
+  t.summary("Plays the current theme's clip on the audio source of its object.");
   t.field("tier1Clip", &ThemeMusic::tier1Clip);
   t.field("defaultThemeClip", &ThemeMusic::defaultThemeClip);
   t.field("tier2Clip", &ThemeMusic::tier2Clip);
@@ -109,7 +111,8 @@ void ThemeMusic::Apply() {
   a->Play();
 }
 
-void ThemeTerrain::Describe(TypeInfo<ThemeTerrain>& t) { t.field("themeId", &ThemeTerrain::themeId); }
+void ThemeTerrain::Describe(TypeInfo<ThemeTerrain>& t) {
+  t.summary("One terrain per theme; only the current theme's stays switched on.");  t.field("themeId", &ThemeTerrain::themeId); }
 ENGINE_REGISTER_TYPE(ThemeTerrain)
 
 void ThemeTerrain::Start() { Apply(); }

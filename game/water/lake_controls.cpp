@@ -29,10 +29,10 @@ std::vector<SimpleFilterBase*> CameraFilters() {
 }  // namespace
 
 void LakeControls::Describe(TypeInfo<LakeControls>& t) {
-  t.field("waterModeKey", &LakeControls::waterModeKey);
-  t.field("filterKey", &LakeControls::filterKey);
-  t.field("labelSize", &LakeControls::labelSize);
-  t.state("filterIndex", &LakeControls::filterIndex);
+  t.field("waterModeKey", &LakeControls::waterModeKey).doc("m");
+  t.field("filterKey", &LakeControls::filterKey).doc("f");
+  t.field("labelSize", &LakeControls::labelSize).doc("pixels of the caption line");
+  t.state("filterIndex", &LakeControls::filterIndex).doc("the filter on now, -1 for none");
   t.state("waterModeName", &LakeControls::waterModeName);
   t.state("filterName", &LakeControls::filterName);
 }

@@ -31,8 +31,9 @@ Material* MakeMaterial(std::shared_ptr<Material>& m, const std::shared_ptr<Shade
 // ---- BoxBlurFilter ----
 
 void BoxBlurFilter::Describe(TypeInfo<BoxBlurFilter>& t) {
-  t.field("iterations", &BoxBlurFilter::iterations);
-  t.field("blurSpread", &BoxBlurFilter::blurSpread);
+  t.summary("Softens the picture by a few widening four-tap passes at a quarter of its size.");
+  t.field("iterations", &BoxBlurFilter::iterations).doc("passes after the downsample");
+  t.field("blurSpread", &BoxBlurFilter::blurSpread).doc("texels added to the taps' distance per pass");
   t.field("blurShader", &BoxBlurFilter::blurShader);
 }
 ENGINE_REGISTER_TYPE(BoxBlurFilter)
@@ -74,10 +75,11 @@ void BoxBlurFilter::OnRenderImage(RenderTexture* source, RenderTexture* destinat
 // ---- GlowFilter ----
 
 void GlowFilter::Describe(TypeInfo<GlowFilter>& t) {
-  t.field("glowIntensity", &GlowFilter::glowIntensity);
-  t.field("blurIterations", &GlowFilter::blurIterations);
-  t.field("blurSpread", &GlowFilter::blurSpread);
-  t.field("glowTint", &GlowFilter::glowTint);
+  t.summary("Adds a blurred, tinted copy of the bright parts over the picture.");
+  t.field("glowIntensity", &GlowFilter::glowIntensity).doc("0 to 10");
+  t.field("blurIterations", &GlowFilter::blurIterations).doc("0 to 30");
+  t.field("blurSpread", &GlowFilter::blurSpread).doc("texels, 0.5 to 1");
+  t.field("glowTint", &GlowFilter::glowTint).doc("alpha: how much of the whole picture glows");
   t.field("compositeShader", &GlowFilter::compositeShader);
   t.field("blurShader", &GlowFilter::blurShader);
   t.field("downsampleShader", &GlowFilter::downsampleShader);
@@ -134,15 +136,16 @@ void GlowFilter::OnRenderImage(RenderTexture* source, RenderTexture* destination
 // ---- AutoContrastFilter ----
 
 void AutoContrastFilter::Describe(TypeInfo<AutoContrastFilter>& t) {
-  t.field("adaptationSpeed", &AutoContrastFilter::adaptationSpeed);
-  t.field("limitMinimum", &AutoContrastFilter::limitMinimum);
-  t.field("limitMaximum", &AutoContrastFilter::limitMaximum);
+  t.summary("Brightens a dark picture and darkens a bright one, easing toward a target over time.");
+  t.field("adaptationSpeed", &AutoContrastFilter::adaptationSpeed).doc("share of the way per thirtieth of a second");
+  t.field("limitMinimum", &AutoContrastFilter::limitMinimum).doc("the adapted brightness never goes below this");
+  t.field("limitMaximum", &AutoContrastFilter::limitMaximum).doc("nor above this");
   t.field("luminanceShader", &AutoContrastFilter::luminanceShader);
   t.field("reduceShader", &AutoContrastFilter::reduceShader);
   t.field("adaptShader", &AutoContrastFilter::adaptShader);
   t.field("applyShader", &AutoContrastFilter::applyShader);
   t.state("currentTarget", &AutoContrastFilter::currentTarget);
-  t.state("lastReductions", &AutoContrastFilter::lastReductions);
+  t.state("lastReductions", &AutoContrastFilter::lastReductions).doc("halvings the last picture needed to reach one pixel");
 }
 ENGINE_REGISTER_TYPE(AutoContrastFilter)
 
@@ -219,14 +222,15 @@ void AutoContrastFilter::OnRenderImage(RenderTexture* source, RenderTexture* des
 // ---- FilmGrainFilter ----
 
 void FilmGrainFilter::Describe(TypeInfo<FilmGrainFilter>& t) {
-  t.field("monochrome", &FilmGrainFilter::monochrome);
-  t.field("rgbFallback", &FilmGrainFilter::rgbFallback);
-  t.field("grainIntensityMin", &FilmGrainFilter::grainIntensityMin);
-  t.field("grainIntensityMax", &FilmGrainFilter::grainIntensityMax);
-  t.field("grainSize", &FilmGrainFilter::grainSize);
+  t.summary("Old film: grain and scratches that jump about a few times a second.");
+  t.field("monochrome", &FilmGrainFilter::monochrome).doc("grey grain, through the RGB shader");
+  t.field("rgbFallback", &FilmGrainFilter::rgbFallback).doc("set when the YUV shader cannot run");
+  t.field("grainIntensityMin", &FilmGrainFilter::grainIntensityMin).doc("0 to 5");
+  t.field("grainIntensityMax", &FilmGrainFilter::grainIntensityMax).doc("0 to 5");
+  t.field("grainSize", &FilmGrainFilter::grainSize).doc("screen pixels per grain texel");
   t.field("scratchIntensityMin", &FilmGrainFilter::scratchIntensityMin);
   t.field("scratchIntensityMax", &FilmGrainFilter::scratchIntensityMax);
-  t.field("scratchFps", &FilmGrainFilter::scratchFps);
+  t.field("scratchFps", &FilmGrainFilter::scratchFps).doc("scratch jumps per second, 1 to 30");
   t.field("scratchJitter", &FilmGrainFilter::scratchJitter);
   t.field("grainTexture", &FilmGrainFilter::grainTexture);
   t.field("scratchTexture", &FilmGrainFilter::scratchTexture);
@@ -288,13 +292,14 @@ void FilmGrainFilter::OnRenderImage(RenderTexture* source, RenderTexture* destin
 // ---- AmbientOcclusionFilter ----
 
 void AmbientOcclusionFilter::Describe(TypeInfo<AmbientOcclusionFilter>& t) {
-  t.field("radius", &AmbientOcclusionFilter::radius);
+  t.summary("Darkens creases and corners from the camera's depth.");
+  t.field("radius", &AmbientOcclusionFilter::radius).doc("world units searched, 0.05 to 1");
   t.field("sampleCount", &AmbientOcclusionFilter::sampleCount);
-  t.field("occlusionIntensity", &AmbientOcclusionFilter::occlusionIntensity);
-  t.field("blurPasses", &AmbientOcclusionFilter::blurPasses);
-  t.field("downsampling", &AmbientOcclusionFilter::downsampling);
-  t.field("occlusionAttenuation", &AmbientOcclusionFilter::occlusionAttenuation);
-  t.field("minZ", &AmbientOcclusionFilter::minZ);
+  t.field("occlusionIntensity", &AmbientOcclusionFilter::occlusionIntensity).doc("0.5 to 4");
+  t.field("blurPasses", &AmbientOcclusionFilter::blurPasses).doc("0 to 4");
+  t.field("downsampling", &AmbientOcclusionFilter::downsampling).doc("1 to 6");
+  t.field("occlusionAttenuation", &AmbientOcclusionFilter::occlusionAttenuation).doc("0.2 to 2");
+  t.field("minZ", &AmbientOcclusionFilter::minZ).doc("depth differences below this occlude nothing");
   t.field("randomTexture", &AmbientOcclusionFilter::randomTexture);
   t.field("shader", &AmbientOcclusionFilter::shader);
   t.state("supported", &AmbientOcclusionFilter::supported);

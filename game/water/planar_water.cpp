@@ -16,9 +16,10 @@ using namespace engine;
 // ---- WaterSurface ----
 
 void WaterSurface::Describe(TypeInfo<WaterSurface>& t) {
-  t.field("sharedMaterial", &WaterSurface::sharedMaterial);
-  t.field("quality", &WaterSurface::quality);
-  t.field("edgeBlend", &WaterSurface::edgeBlend);
+  t.summary("Water made of cooperating parts on a water object and its tiles.");
+  t.field("sharedMaterial", &WaterSurface::sharedMaterial).doc("the material of every tile");
+  t.field("quality", &WaterSurface::quality).doc("the shader's level of detail");
+  t.field("edgeBlend", &WaterSurface::edgeBlend).doc("fade the water out where it meets the shore (needs the depth picture)");
 }
 ENGINE_REGISTER_TYPE(WaterSurface)
 
@@ -54,13 +55,14 @@ void WaterSurface::WaterTileBeingRendered(Transform*, Camera* camera) {
 // ---- PlanarReflector ----
 
 void PlanarReflector::Describe(TypeInfo<PlanarReflector>& t) {
-  t.field("reflectionProperty", &PlanarReflector::reflectionProperty);
-  t.field("reflectionMask", &PlanarReflector::reflectionMask);
-  t.field("reflectSkybox", &PlanarReflector::reflectSkybox);
+  t.summary("Water made of cooperating parts on a water object and its tiles.");
+  t.field("reflectionProperty", &PlanarReflector::reflectionProperty).doc("the material texture that receives the reflection");
+  t.field("reflectionMask", &PlanarReflector::reflectionMask).doc("layers seen in the reflection (the water layer never is)");
+  t.field("reflectSkybox", &PlanarReflector::reflectSkybox).doc("clear the reflection to the sky instead of clearColor");
   t.field("clearColor", &PlanarReflector::clearColor);
-  t.field("clipPlaneOffset", &PlanarReflector::clipPlaneOffset);
+  t.field("clipPlaneOffset", &PlanarReflector::clipPlaneOffset).doc("world units above the surface where the reflection clips");
   t.state("reflectionCamera", &PlanarReflector::reflectionCamera);
-  t.global("reflectionRenders", &PlanarReflector::reflectionRenders);
+  t.global("reflectionRenders", &PlanarReflector::reflectionRenders).doc("since start, for tests and counters");
 }
 ENGINE_REGISTER_TYPE(PlanarReflector)
 
@@ -167,6 +169,7 @@ void PlanarReflector::RenderReflection(Camera& cam, Camera* refl) {
 // ---- WaterTileRenderer ----
 
 void WaterTileRenderer::Describe(TypeInfo<WaterTileRenderer>& t) {
+  t.summary("Water made of cooperating parts on a water object and its tiles.");
   t.field("reflector", &WaterTileRenderer::reflector);
   t.field("surface", &WaterTileRenderer::surface);
 }
@@ -186,6 +189,7 @@ void WaterTileRenderer::OnWillRenderObject() {
 // ---- WaterLightDirection ----
 
 void WaterLightDirection::Describe(TypeInfo<WaterLightDirection>& t) {
+  t.summary("Water made of cooperating parts on a water object and its tiles.");
   t.field("lightSource", &WaterLightDirection::lightSource);
   t.field("surface", &WaterLightDirection::surface);
 }
@@ -203,7 +207,7 @@ void WaterLightDirection::Update() {
 
 // ---- DisplacementToggle ----
 
-void DisplacementToggle::Describe(TypeInfo<DisplacementToggle>& t) { t.field("surface", &DisplacementToggle::surface); }
+void DisplacementToggle::Describe(TypeInfo<DisplacementToggle>& t) { t.field("surface", &DisplacementToggle::surface).doc("looked up on first use"); }
 ENGINE_REGISTER_TYPE(DisplacementToggle)
 
 WaterSurface* DisplacementToggle::Surface() {

@@ -39,17 +39,18 @@ void SimpleWaterAnimator::Update() {
 }
 
 void ReflectiveWater::Describe(TypeInfo<ReflectiveWater>& t) {
-  t.field("waterMode", &ReflectiveWater::waterMode);
-  t.field("disablePixelLights", &ReflectiveWater::disablePixelLights);
-  t.field("textureSize", &ReflectiveWater::textureSize);
-  t.field("clipPlaneOffset", &ReflectiveWater::clipPlaneOffset);
-  t.field("reflectLayers", &ReflectiveWater::reflectLayers);
-  t.field("refractLayers", &ReflectiveWater::refractLayers);
-  t.state("hardwareMode", &ReflectiveWater::hardwareMode);
+  t.summary("A flat water surface drawn by its material's shader.");
+  t.field("waterMode", &ReflectiveWater::waterMode).doc("the mode wanted");
+  t.field("disablePixelLights", &ReflectiveWater::disablePixelLights).doc("helper views drawn without per-pixel lights");
+  t.field("textureSize", &ReflectiveWater::textureSize).doc("pixels across both helper targets");
+  t.field("clipPlaneOffset", &ReflectiveWater::clipPlaneOffset).doc("world units above the surface where the helpers clip");
+  t.field("reflectLayers", &ReflectiveWater::reflectLayers).doc("layer mask of the reflection (the water layer never shows)");
+  t.field("refractLayers", &ReflectiveWater::refractLayers).doc("layer mask of the refraction (the water layer never shows)");
+  t.state("hardwareMode", &ReflectiveWater::hardwareMode).doc("the best the material and device allow");
   t.state("reflectionTextureSize", &ReflectiveWater::reflectionTextureSize);
   t.state("refractionTextureSize", &ReflectiveWater::refractionTextureSize);
-  t.global("renderingWater", &ReflectiveWater::renderingWater);
-  t.global("helperRenders", &ReflectiveWater::helperRenders);
+  t.global("renderingWater", &ReflectiveWater::renderingWater).doc("Set while a surface is being prepared, so the helpers' own renders draw water without preparing it again.");
+  t.global("helperRenders", &ReflectiveWater::helperRenders).doc("Helper renders made since start, for tests and the frame counter of the lake scene.");
 }
 ENGINE_REGISTER_TYPE(ReflectiveWater)
 

@@ -15,7 +15,7 @@ using namespace engine;
 
 // ---- SimpleFilterBase ----
 
-void SimpleFilterBase::Describe(TypeInfo<SimpleFilterBase>& t) { t.field("shader", &SimpleFilterBase::shader); }
+void SimpleFilterBase::Describe(TypeInfo<SimpleFilterBase>& t) { t.field("shader", &SimpleFilterBase::shader).doc("set in the scene"); }
 ENGINE_REGISTER_TYPE(SimpleFilterBase)
 
 void SimpleFilterBase::Start() {
@@ -34,7 +34,8 @@ void SimpleFilterBase::OnDisable() { material_.reset(); }
 
 // ---- the small filters ----
 
-void RampFilter::Describe(TypeInfo<RampFilter>& t) { t.field("rampTexture", &RampFilter::rampTexture); }
+void RampFilter::Describe(TypeInfo<RampFilter>& t) {
+  t.summary("Recolours the picture through a ramp texture, by each channel's brightness.");  t.field("rampTexture", &RampFilter::rampTexture).doc("left: dark, right: bright"); }
 ENGINE_REGISTER_TYPE(RampFilter)
 
 void RampFilter::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
@@ -44,7 +45,8 @@ void RampFilter::OnRenderImage(RenderTexture* source, RenderTexture* destination
 }
 
 void SquaredThresholdFilter::Describe(TypeInfo<SquaredThresholdFilter>& t) {
-  t.field("threshold", &SquaredThresholdFilter::threshold);
+  t.summary("Draws dark outlines where neighbouring pixels differ by more than the threshold.");
+  t.field("threshold", &SquaredThresholdFilter::threshold).doc("colour difference, 0 to 1, that counts as an edge");
 }
 ENGINE_REGISTER_TYPE(SquaredThresholdFilter)
 
@@ -55,8 +57,9 @@ void SquaredThresholdFilter::OnRenderImage(RenderTexture* source, RenderTexture*
 }
 
 void RampGreyFilter::Describe(TypeInfo<RampGreyFilter>& t) {
+  t.summary("Greys the picture, then colours the grey through a ramp texture, shifted by the offset.");
   t.field("rampTexture", &RampGreyFilter::rampTexture);
-  t.field("rampOffset", &RampGreyFilter::rampOffset);
+  t.field("rampOffset", &RampGreyFilter::rampOffset).doc("added to the grey before the ramp, -1 to 1");
 }
 ENGINE_REGISTER_TYPE(RampGreyFilter)
 
@@ -76,9 +79,10 @@ void PlainFilter::OnRenderImage(RenderTexture* source, RenderTexture* destinatio
 }
 
 void SwirlFilter::Describe(TypeInfo<SwirlFilter>& t) {
-  t.field("radius", &SwirlFilter::radius);
-  t.field("angle", &SwirlFilter::angle);
-  t.field("center", &SwirlFilter::center);
+  t.summary("Twists the picture about a centre, most at the centre, not at all past the radius.");
+  t.field("radius", &SwirlFilter::radius).doc("of the picture's width and height");
+  t.field("angle", &SwirlFilter::angle).doc("degrees at the centre");
+  t.field("center", &SwirlFilter::center).doc("in the picture, 0 to 1");
 }
 ENGINE_REGISTER_TYPE(SwirlFilter)
 
@@ -102,8 +106,9 @@ void VortexFilter::OnRenderImage(RenderTexture* source, RenderTexture* destinati
 // ---- MotionTrailFilter ----
 
 void MotionTrailFilter::Describe(TypeInfo<MotionTrailFilter>& t) {
-  t.field("blurAmount", &MotionTrailFilter::blurAmount);
-  t.field("extraBlur", &MotionTrailFilter::extraBlur);
+  t.summary("Leaves a fading trail of earlier pictures behind moving things.");
+  t.field("blurAmount", &MotionTrailFilter::blurAmount).doc("share of the earlier pictures kept each frame, at most 0.92");
+  t.field("extraBlur", &MotionTrailFilter::extraBlur).doc("soften the trail too");
 }
 ENGINE_REGISTER_TYPE(MotionTrailFilter)
 

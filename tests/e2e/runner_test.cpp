@@ -356,3 +356,101 @@ TEST_F(RunnerTest, AMistypedWatchIsSaidOnceWithTheNearNames) {
     EXPECT_EQ(said, *c.says ? 1 : 0) << c.watch;
   }
 }
+
+// docs/components.md is what the runner prints from the type table, so a field added, renamed
+// or given another default without the page made again fails here.
+TEST_F(RunnerTest, TheComponentReferenceIsTheTypeTable) {
+  auto md = RunProgram(TILTWAY_RUNNER, {"--list-types"});
+  ASSERT_EQ(md.status, 0) << md.err;
+  const std::string page = ReadFile(std::string(TILTWAY_TEST_DIR) + "/../docs/components.md");
+  EXPECT_TRUE(md.out == page) << "docs/components.md is out of date: build/runner --list-types > docs/components.md";
+
+  auto js = RunProgram(TILTWAY_RUNNER, {"--list-types=json"});
+  ASSERT_EQ(js.status, 0) << js.err;
+  const nlohmann::json types = nlohmann::json::parse(js.out);
+  auto find = [&](const std::string& name) {
+    for (const auto& t : types)
+      if (t["name"] == name) return t;
+    return nlohmann::json();
+  };
+  for (const char* name : {"TouchJoystick", "PivotRelativeControl", "VignetteEffect", "ScreenImage", "ParticleSystem", "BoxCollider"}) {
+    const nlohmann::json t = find(name);
+    ASSERT_TRUE(t.is_object()) << name;
+    EXPECT_FALSE(t["summary"].get<std::string>().empty()) << name;
+    for (const auto& f : t["fields"]) {
+      EXPECT_FALSE(f["kind"].get<std::string>().empty()) << name << "." << f["name"];
+      EXPECT_FALSE(f["doc"].get<std::string>().empty()) << name << "." << f["name"];
+      EXPECT_TRUE(f["role"] == "setting" || f["role"] == "state") << name << "." << f["name"];
+    }
+    EXPECT_NE(page.find("## " + std::string(name) + "\n"), std::string::npos) << name;
+  }
+  // Defaults come from a fresh instance, kinds from the field's own type.
+  const nlohmann::json stick = find("TouchJoystick");
+  for (const auto& f : stick["fields"]) {
+    if (f["name"] == "value") {
+      EXPECT_EQ(f["range"], "-1..1");
+      EXPECT_EQ(f["kind"], "Vector2");
+    }
+    if (f["name"] == "ownerFinger") {
+      EXPECT_EQ(f["default"], -1);
+    }
+  }
+  for (const auto& f : find("PivotRelativeControl")["fields"])
+    if (f["name"] == "lookStick") {
+      EXPECT_EQ(f["kind"], "ref TouchJoystick");
+    }
+
+  auto bad = RunProgram(TILTWAY_RUNNER, {"--list-types=yaml"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--list-types takes markdown (the default) or json"), std::string::npos) << bad.err;
+}
+
+// A folder of one's own scenes is also their asset folder: files found there by name, manifests
+// read there, and both taken before the shipped ones of the same name.
+TEST_F(RunnerTest, ASceneFolderHoldsItsOwnAssets) {
+  const std::string mine = dir + "/mine";
+  std::filesystem::create_directories(mine + "/textures");
+  {
+    // A 2 x 2 picture as uncompressed 32-bit TGA.
+    std::ofstream tga(mine + "/textures/dot.tga", std::ios::binary);
+    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 8};
+    tga.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int i = 0; i < 4; ++i) tga.write("\x20\x40\xff\xff", 4);
+  }
+  std::ofstream(mine + "/mine.assets.json") << R"({"texture": {"ring": {"file": "textures/dot.tga"}}})";
+  std::ofstream(mine + "/dots.scene.json") << R"({"objects": [
+    {"name": "Dot", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/dot"}}]},
+    {"name": "Ring", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/ring"}}]}]})";
+  auto r = Run({"--scene-dir", mine, "--scene", "dots", "--frames", "2", "--trace", dir + "/t.jsonl", "--watch", "*:ScreenImage.texture"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(dir + "/t.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["values"]["Dot:ScreenImage.texture"], "dot");
+  EXPECT_EQ(lines[1]["values"]["Ring:ScreenImage.texture"], "ring");
+
+  // The folder's recipe for a shipped name is the one taken: here it names a file that is not there.
+  std::ofstream(mine + "/mine.assets.json") << R"({"texture": {"star": {"file": "textures/missing.png"}}})";
+  std::ofstream(mine + "/dots.scene.json") << R"({"objects": [
+    {"name": "Star", "components": [{"type": "ScreenImage", "texture": {"asset": "texture/star"}}]}]})";
+  auto shadowed = Run({"--scene-dir", mine, "--scene", "dots", "--frames", "1"});
+  EXPECT_EQ(shadowed.status, 3);
+  EXPECT_NE(shadowed.err.find("missing.png"), std::string::npos) << shadowed.err;
+}
+
+// A reference a scene leaves out fails its handler every frame: the line is said once, and how
+// many more times it came when the run ends.
+TEST_F(RunnerTest, AReferenceLeftOutIsLoggedOnceWithItsCount) {
+  const std::string mine = dir + "/mine";
+  std::filesystem::create_directories(mine);
+  std::ofstream(mine + "/lone.scene.json")
+      << R"({"objects": [{"name": "Hero", "components": [{"type": "CharacterController"}, {"type": "PivotRelativeControl"}]}]})";
+  auto r = Run({"--scene-dir", mine, "--scene", "lone", "--frames", "30", "--trace", dir + "/t.jsonl"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string line = "exception in Update of 'Hero' (PivotRelativeControl): MissingReferenceError: the reference 'moveStick' is null";
+  int logged = 0;
+  for (const auto& frame : Lines(dir + "/t.jsonl"))
+    for (const auto& l : frame["log"]) logged += l.get<std::string>().find(line) != std::string::npos;
+  EXPECT_EQ(logged, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("(29 more times, the last in frame 29)"), std::string::npos) << r.err;
+}

@@ -172,6 +172,37 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
   Assets::Clear();
 }
 
+// A file a recipe names is watched like the manifest: saving it over remakes its asset and the
+// scene shows the new one; a file no asset was made from yet is left for its first use.
+TEST(HotReload, ASavedFileThatARecipeNamesIsReadAgain) {
+  Engine eng;
+  TempDir dir;
+  std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
+  renamed.replace(renamed.find("\"Markers\""), 9, "\"Binary Markers\"");
+  dir.Write("prop.glb", testing_assets::Glb(testing_assets::MarkerGltf(/*binary=*/true), testing_assets::MarkerBuffer()));
+  dir.Write("unused.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
+  dir.Write("props.assets.json", R"({"model": {"prop": {"file": "prop.glb"}, "unused": {"file": "unused.glb"}}})");
+  dir.Write("hot.scene.json", R"({"objects": [{"name": "Prop", "model": "prop"}]})");
+  fs::copy(fs::path(TILTWAY_SOURCE_DIR) / "assets/shaders", dir.path / "shaders",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Assets::Clear();
+  Assets::AddFolder(dir.path.string());
+  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
+  eng.LoadScene("hot");
+  eng.RunFrame(1.0f / 60);
+  ASSERT_NE(GameObject::Find("Prop/Markers"), nullptr);
+  HotReload reload(eng);
+
+  dir.Write("unused.glb", testing_assets::Glb(testing_assets::MarkerGltf(/*binary=*/true), testing_assets::MarkerBuffer()));
+  EXPECT_EQ(reload.Poll(), 0) << "nothing was made from it";
+  dir.Write("prop.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
+  EXPECT_EQ(reload.Poll(), 1);
+  eng.RunFrame(1.0f / 60);
+  EXPECT_NE(GameObject::Find("Prop/Binary Markers"), nullptr) << "the scene shows the saved file";
+  EXPECT_EQ(reload.Poll(), 0) << "a change is taken once";
+  Assets::Clear();
+}
+
 const std::string kProbeShader = R"(// a test shader
 #common
 uniform mat4 uViewProjection;

@@ -14,10 +14,11 @@ namespace engine {
 ENGINE_REGISTER_TYPE(Animation)
 
 void Animation::Describe(TypeInfo<Animation>& t) {
-  t.field("clip", &Animation::clip)
-      .field("clips", &Animation::clips)
-      .field("playAutomatically", &Animation::playAutomatically)
-      .field("wrapMode", &Animation::wrapMode)
+  t.summary("Plays clips on an object and the objects below it.");
+  t.field("clip", &Animation::clip).doc("the default clip: Play() and playAutomatically")
+      .field("clips", &Animation::clips).doc("Every clip it can play, each a state by the clip's name.")
+      .field("playAutomatically", &Animation::playAutomatically).doc("play the default clip when it is enabled")
+      .field("wrapMode", &Animation::wrapMode).doc("of new states; Default takes each clip's")
       .method("Play", &Animation::PlayByName)
       .method("CrossFade", &Animation::CrossFadeByName)
       .method("Blend", &Animation::BlendByName)

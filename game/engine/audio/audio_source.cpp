@@ -12,6 +12,7 @@ namespace engine {
 ENGINE_REGISTER_TYPE(AudioSource)
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t) {
+  t.summary("Plays clips from a game object on the global mixer.");
   t.field("clip", &AudioSource::clip)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .property("volume", &AudioSource::volume, &AudioSource::setVolume)

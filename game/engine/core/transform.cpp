@@ -8,6 +8,7 @@
 namespace engine {
 
 void Transform::Describe(TypeInfo<Transform>& t) {
+  t.summary("Position, rotation and scale of a game object, in a parent-child hierarchy.");
   t.property("position", &Transform::position, &Transform::setPosition);
   t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
   t.property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles);

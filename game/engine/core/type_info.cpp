@@ -6,6 +6,12 @@
 
 namespace engine {
 
+std::string detail::KindPrefixed(std::string_view prefix, std::string_view name) {
+  std::string out(prefix);
+  out += name;
+  return out;
+}
+
 void TypeDesc::SetBase(const TypeDesc* b) {
   base = b;
   depth = b ? b->depth + 1 : 0;

@@ -27,6 +27,9 @@ enum class FieldRole : uint8_t { Setting, State };
 struct FieldDesc {
   std::string name;
   FieldRole role = FieldRole::Setting;
+  std::string kind;   // what the field holds, as a scene file gives it ("float", "Vector3", "ref Camera")
+  std::string doc;    // one line: what it is for, with its unit
+  std::string range;  // the values it is meant to take ("0..1"); empty when any value of its kind
   std::function<void(Component*, const nlohmann::json&, LoadContext&)> load;
   // Loads into a scratch value, touching no component: lets a scene be checked whole before the
   // running one is torn down.
@@ -65,6 +68,8 @@ struct RefRemap<std::vector<X>> {
 
 struct GlobalDesc {
   std::string name;
+  std::string kind;
+  std::string doc;
   std::function<Value()> read;
   std::function<bool(const Value&)> write;
 };
@@ -96,6 +101,7 @@ class TypeDesc {
   static constexpr int kMaxDepth = 12;
 
   std::string name;
+  std::string summary;  // one line: what the type does
   const TypeDesc* base = nullptr;
   int depth = 0;
   const TypeDesc* ancestors[kMaxDepth] = {};
@@ -133,10 +139,65 @@ class Types {
   static const std::vector<const TypeDesc*>& All();  // in registration order
 };
 
+namespace detail {
+std::string KindPrefixed(std::string_view prefix, std::string_view name);
+// The name a field's kind goes by in the reference of types.
+template <class F>
+struct KindName {
+  static std::string Get() {
+    if constexpr (std::is_same_v<F, bool>) return "bool";
+    else if constexpr (std::is_enum_v<F>) return "enumeration (by number)";
+    else if constexpr (std::is_integral_v<F>) return "int";
+    else if constexpr (std::is_floating_point_v<F>) return "float";
+    else if constexpr (std::is_same_v<F, std::string>) return "text";
+    else if constexpr (std::is_same_v<F, Vector2>) return "Vector2";
+    else if constexpr (std::is_same_v<F, Vector3>) return "Vector3";
+    else if constexpr (std::is_same_v<F, Vector4>) return "Vector4";
+    else if constexpr (std::is_same_v<F, Quaternion>) return "rotation (Euler degrees)";
+    else if constexpr (std::is_same_v<F, Color>) return "Color";
+    else if constexpr (std::is_same_v<F, Rect>) return "Rect";
+    else if constexpr (std::is_same_v<F, AnimationCurve>) return "curve";
+    else return "record";
+  }
+};
+template <class U>
+struct KindName<Ref<U>> {
+  static std::string Get() {
+    if constexpr (std::is_same_v<U, GameObject>) return "ref GameObject";
+    else if constexpr (std::is_same_v<U, Object>) return "ref GameObject or component";
+    else return KindPrefixed("ref ", U::StaticType().name);
+  }
+};
+template <class A>
+struct KindName<std::shared_ptr<A>> {
+  static std::string Get() { return KindPrefixed("asset ", A::kAssetKind); }
+};
+template <class X>
+struct KindName<std::vector<X>> {
+  static std::string Get() { return KindPrefixed("list of ", KindName<X>::Get()); }
+};
+}  // namespace detail
+
 template <class T>
 class TypeInfo {
  public:
   explicit TypeInfo(TypeDesc& d) : d_(d) {}
+
+  // What the type does, in one line.
+  TypeInfo& summary(const char* text) {
+    d_.summary = text;
+    return *this;
+  }
+  // What the field or class-wide value just described is for, in one line with its unit.
+  TypeInfo& doc(const char* text) {
+    if (lastDoc_) *lastDoc_ = text;
+    return *this;
+  }
+  // The values the field just described is meant to take.
+  TypeInfo& range(double lowest, double highest) {
+    if (!d_.fields.empty()) d_.fields.back().range = RangeText(lowest, highest);
+    return *this;
+  }
 
   template <class F>
   TypeInfo& field(const char* name, F T::*member) {
@@ -169,6 +230,7 @@ class TypeInfo {
       f.stamp = [member, stored](Component* c) { (static_cast<T*>(c)->*member).setFieldName(stored); };
     }
     d_.fields.push_back(std::move(f));
+    Described<F>();
     return *this;
   }
 
@@ -212,6 +274,7 @@ class TypeInfo {
       return true;
     };
     d_.fields.push_back(std::move(f));
+    Described<V>();
     return *this;
   }
 
@@ -251,6 +314,7 @@ class TypeInfo {
       static_cast<T*>(to)->*record.*member = static_cast<const T*>(from)->*record.*member;
     };
     d_.fields.push_back(std::move(f));
+    Described<F>();
     return *this;
   }
   template <class R, class F>
@@ -268,6 +332,8 @@ class TypeInfo {
     g.read = [access] { return FieldCodec<F>::Read(access()); };
     g.write = [access](const Value& v) { return FieldCodec<F>::Write(access(), v); };
     d_.globals.push_back(std::move(g));
+    d_.globals.back().kind = detail::KindName<F>::Get();
+    lastDoc_ = &d_.globals.back().doc;
     return *this;
   }
   template <class F>
@@ -277,6 +343,8 @@ class TypeInfo {
     g.read = [variable] { return FieldCodec<F>::Read(*variable); };
     g.write = [variable](const Value& v) { return FieldCodec<F>::Write(*variable, v); };
     d_.globals.push_back(std::move(g));
+    d_.globals.back().kind = detail::KindName<F>::Get();
+    lastDoc_ = &d_.globals.back().doc;
     return *this;
   }
 
@@ -322,8 +390,27 @@ class TypeInfo {
   }
 
  private:
+  template <class F>
+  void Described() {
+    d_.fields.back().kind = detail::KindName<std::remove_cvref_t<F>>::Get();
+    lastDoc_ = &d_.fields.back().doc;
+  }
+  static std::string RangeText(double lowest, double highest);
+
   TypeDesc& d_;
+  std::string* lastDoc_ = nullptr;
 };
+
+template <class T>
+std::string TypeInfo<T>::RangeText(double lowest, double highest) {
+  auto text = [](double v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+  };
+  return text(lowest) + ".." + text(highest);
+}
 
 namespace detail {
 template <class T>

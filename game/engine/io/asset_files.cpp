@@ -37,9 +37,10 @@ std::vector<uint8_t> ReadAssetFile(const std::string& path, size_t limit) {
 std::string FindAssetFile(const std::string& subfolder, const std::string& name,
                           std::initializer_list<const char*> extensions) {
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
-  for (const std::string& folder : Assets::folders()) {
+  const std::vector<std::string>& folders = Assets::folders();
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     for (const char* ext : extensions) {
-      std::filesystem::path p = std::filesystem::path(folder) / subfolder / (name + ext);
+      std::filesystem::path p = std::filesystem::path(*folder) / subfolder / (name + ext);
       std::error_code ec;
       if (std::filesystem::is_regular_file(p, ec)) return p.string();
     }

@@ -162,6 +162,28 @@ std::vector<std::string> Assets::ReloadManifests() {
   return changed;
 }
 
+std::vector<std::pair<std::string, std::string>> Assets::RecipeFiles() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [path, recipe] : registry().recipes)
+    if (recipe.is_object() && recipe.contains("file") && recipe["file"].is_string())
+      out.emplace_back(path, recipe["file"].get<std::string>());
+  return out;
+}
+
+bool Assets::Forget(std::string_view path) {
+  auto& r = registry();
+  bool had = false;
+  if (auto it = r.made.find(path); it != r.made.end()) {
+    r.made.erase(it);
+    had = true;
+  }
+  if (auto it = r.failed.find(path); it != r.failed.end()) {
+    r.failed.erase(it);
+    had = true;
+  }
+  return had;
+}
+
 std::shared_ptr<Asset> Assets::Made(std::string_view path) {
   auto& r = registry();
   auto it = r.made.find(path);

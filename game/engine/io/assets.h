@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -38,13 +39,20 @@ class Assets {
   // function that registers them; a manifest is read only once they are known.
   static void SetBuiltinKinds(void (*registerKinds)());
 
-  // Reads every manifest of a folder (assets/); throws AssetError naming file and place.
+  // Reads every manifest of a folder (assets/); throws AssetError naming file and place. A
+  // folder added later comes first: its recipes replace those of the same name, and its files
+  // are found before theirs.
   static void AddFolder(const std::string& dir);
   // Reads the manifests of every folder again; made assets whose recipe changed are forgotten
   // and returned, with those that failed to be made and whose recipe changed since, so the next
   // Get makes them from the new recipe. A bad manifest throws
   // AssetError and leaves the old recipes in place.
   static std::vector<std::string> ReloadManifests();
+  // "kind/name" and file of every recipe that reads a file ("file" in its manifest entry).
+  static std::vector<std::pair<std::string, std::string>> RecipeFiles();
+  // Forgets what was made (or failed to be made) under "kind/name", so the next Get reads its
+  // recipe's file again; false when nothing was.
+  static bool Forget(std::string_view path);
   // The asset made under "kind/name", or null when none was made yet.
   static std::shared_ptr<Asset> Made(std::string_view path);
   // Adds the recipes of one manifest already read from `path`.

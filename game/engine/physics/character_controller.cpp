@@ -17,13 +17,14 @@ namespace engine {
 using namespace detail;
 
 void CharacterController::Describe(TypeInfo<CharacterController>& t) {
+  t.summary("An upright capsule moved only by Move, sliding along what it meets, climbing steps up to stepOffset and slopes up to slopeLimit.");
   t.field("center", &CharacterController::center);
   t.field("height", &CharacterController::height);
   t.field("radius", &CharacterController::radius);
-  t.field("slopeLimit", &CharacterController::slopeLimit);
+  t.field("slopeLimit", &CharacterController::slopeLimit).doc("degrees");
   t.field("stepOffset", &CharacterController::stepOffset);
-  t.field("skinWidth", &CharacterController::skinWidth);
-  t.field("minMoveDistance", &CharacterController::minMoveDistance);
+  t.field("skinWidth", &CharacterController::skinWidth).doc("a quarter of it (at most 0.02) is kept clear of every surface");
+  t.field("minMoveDistance", &CharacterController::minMoveDistance).doc("shorter moves are skipped; 0 so no per-frame move is lost");
 }
 ENGINE_REGISTER_TYPE(CharacterController)
 

@@ -6,6 +6,7 @@
 namespace engine {
 
 void Collider::Describe(TypeInfo<Collider>& t) {
+  t.summary("A shape an object takes part in physics with.");
   t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
 }
 ENGINE_REGISTER_TYPE(Collider)

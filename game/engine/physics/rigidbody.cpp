@@ -5,16 +5,17 @@
 namespace engine {
 
 void Rigidbody::Describe(TypeInfo<Rigidbody>& t) {
+  t.summary("Puts an object (and the colliders below it) under the physics step.");
   t.field("mass", &Rigidbody::mass);
   t.field("drag", &Rigidbody::drag);
   t.field("angularDrag", &Rigidbody::angularDrag);
   t.field("useGravity", &Rigidbody::useGravity);
   t.field("freezeRotation", &Rigidbody::freezeRotation);
-  t.field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass);
+  t.field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass).doc("balance at the middle of the solid colliders, weighted by their size; otherwise at centerOfMass");
   t.field("centerOfMass", &Rigidbody::centerOfMass);
   t.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic);
   t.property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity);
-  t.property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity);
+  t.property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity).doc("radians per second");
 }
 ENGINE_REGISTER_TYPE(Rigidbody)
 

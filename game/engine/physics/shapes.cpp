@@ -24,8 +24,9 @@ float MaxOf(const Vector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 }  // namespace
 
 void BoxCollider::Describe(TypeInfo<BoxCollider>& t) {
-  t.field("center", &BoxCollider::center);
-  t.field("size", &BoxCollider::size);
+  t.summary("A box-shaped collider.");
+  t.field("center", &BoxCollider::center).doc("the box's middle, in the object's local frame");
+  t.field("size", &BoxCollider::size).doc("edge lengths, in the object's local frame");
 }
 ENGINE_REGISTER_TYPE(BoxCollider)
 
@@ -49,8 +50,8 @@ detail::ShapeKey SphereCollider::shapeKey() const { return {{radius, center.x, c
 void CapsuleCollider::Describe(TypeInfo<CapsuleCollider>& t) {
   t.field("center", &CapsuleCollider::center);
   t.field("radius", &CapsuleCollider::radius);
-  t.field("height", &CapsuleCollider::height);
-  t.field("direction", &CapsuleCollider::direction);
+  t.field("height", &CapsuleCollider::height).doc("end to end, caps included");
+  t.field("direction", &CapsuleCollider::direction).doc("the long axis: 0 x, 1 y, 2 z");
 }
 ENGINE_REGISTER_TYPE(CapsuleCollider)
 

@@ -8,9 +8,10 @@
 namespace engine {
 
 void SpringJoint::Describe(TypeInfo<SpringJoint>& t) {
-  t.field("connectedBody", &SpringJoint::connectedBody);
-  t.field("anchor", &SpringJoint::anchor);
-  t.field("connectedAnchor", &SpringJoint::connectedAnchor);
+  t.summary("Pulls this object's Rigidbody toward a point with a damped spring.");
+  t.field("connectedBody", &SpringJoint::connectedBody).doc("Held to this body, or (when null) to the world point connectedAnchor.");
+  t.field("anchor", &SpringJoint::anchor).doc("in this object's local frame");
+  t.field("connectedAnchor", &SpringJoint::connectedAnchor).doc("in the connected body's frame, or world");
   t.field("spring", &SpringJoint::spring);
   t.field("damper", &SpringJoint::damper);
   t.field("minDistance", &SpringJoint::minDistance);

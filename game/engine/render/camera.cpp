@@ -52,18 +52,19 @@ Camera::~Camera() {
 }
 
 void Camera::Describe(TypeInfo<Camera>& t) {
-  t.field("fieldOfView", &Camera::fieldOfView)
+  t.summary("Draws the scene it sees.");
+  t.field("fieldOfView", &Camera::fieldOfView).doc("vertical, degrees")
       .field("nearClipPlane", &Camera::nearClipPlane)
       .field("farClipPlane", &Camera::farClipPlane)
       .field("orthographic", &Camera::orthographic)
-      .field("orthographicSize", &Camera::orthographicSize)
+      .field("orthographicSize", &Camera::orthographicSize).doc("half the height seen")
       .field("clearFlags", &Camera::clearFlags)
       .field("backgroundColor", &Camera::backgroundColor)
-      .field("cullingMask", &Camera::cullingMask)
-      .field("depth", &Camera::depth)
-      .field("rect", &Camera::rect)
+      .field("cullingMask", &Camera::cullingMask).doc("bit per layer")
+      .field("depth", &Camera::depth).doc("lower draws first")
+      .field("rect", &Camera::rect).doc("normalised viewport")
       .field("depthTextureMode", &Camera::depthTextureMode)
-      .field("hdr", &Camera::hdr)
+      .field("hdr", &Camera::hdr).doc("draws into half-float textures for its image effects, where supported")
       .field("renderingPath", &Camera::renderingPath)
       .field("targetTexture", &Camera::targetTexture)
       .property("aspect", &Camera::aspect, &Camera::setAspect, &Camera::aspectIsSet);

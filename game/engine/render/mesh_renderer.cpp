@@ -8,8 +8,10 @@ namespace engine {
 ENGINE_REGISTER_TYPE(MeshFilter)
 ENGINE_REGISTER_TYPE(MeshRenderer)
 
-void MeshFilter::Describe(TypeInfo<MeshFilter>& t) { t.field("mesh", &MeshFilter::mesh); }
-void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) { t.field("materials", &MeshRenderer::materials); }
+void MeshFilter::Describe(TypeInfo<MeshFilter>& t) {
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");  t.field("mesh", &MeshFilter::mesh); }
+void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");  t.field("materials", &MeshRenderer::materials); }
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
   if (materials.empty()) materials.push_back(std::move(m));

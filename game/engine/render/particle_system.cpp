@@ -10,21 +10,22 @@ namespace engine {
 ENGINE_REGISTER_TYPE(ParticleSystem)
 
 void ParticleSystem::Describe(TypeInfo<ParticleSystem>& t) {
-  t.field("duration", &ParticleSystem::duration)
-      .field("loop", &ParticleSystem::loop)
-      .field("playOnAwake", &ParticleSystem::playOnAwake)
-      .field("emissionRate", &ParticleSystem::emissionRate)
-      .field("bursts", &ParticleSystem::bursts)
-      .field("startLifetime", &ParticleSystem::startLifetime)
-      .field("startSpeed", &ParticleSystem::startSpeed)
-      .field("startSize", &ParticleSystem::startSize)
-      .field("endSize", &ParticleSystem::endSize)
-      .field("startColor", &ParticleSystem::startColor)
-      .field("endColor", &ParticleSystem::endColor)
-      .field("gravityModifier", &ParticleSystem::gravityModifier)
-      .field("coneAngle", &ParticleSystem::coneAngle)
-      .field("maxParticles", &ParticleSystem::maxParticles)
-      .field("material", &ParticleSystem::material);
+  t.summary("Sprites emitted at a rate and in bursts from the object's position, along its up axis within a cone, that live, move, fade and grow");
+  t.field("duration", &ParticleSystem::duration).doc("seconds of one emission cycle")
+      .field("loop", &ParticleSystem::loop).doc("the cycle starts again when it ends")
+      .field("playOnAwake", &ParticleSystem::playOnAwake).doc("emission starts with the object")
+      .field("emissionRate", &ParticleSystem::emissionRate).doc("per second")
+      .field("bursts", &ParticleSystem::bursts).doc("(time in the cycle, count)")
+      .field("startLifetime", &ParticleSystem::startLifetime).doc("seconds each particle lives")
+      .field("startSpeed", &ParticleSystem::startSpeed).doc("units per second at emission")
+      .field("startSize", &ParticleSystem::startSize).doc("units across at emission")
+      .field("endSize", &ParticleSystem::endSize).doc("units across at the end of its life")
+      .field("startColor", &ParticleSystem::startColor).doc("colour at emission")
+      .field("endColor", &ParticleSystem::endColor).doc("colour at the end of its life")
+      .field("gravityModifier", &ParticleSystem::gravityModifier).doc("share of the world's gravity it falls with")
+      .field("coneAngle", &ParticleSystem::coneAngle).doc("degrees from the up axis; 180 emits all around")
+      .field("maxParticles", &ParticleSystem::maxParticles).doc("most alive at once; more are not emitted")
+      .field("material", &ParticleSystem::material).doc("null: the default particle look");
 }
 
 void ParticleSystem::OnComponentAwake() {

@@ -5,7 +5,8 @@ namespace engine {
 ENGINE_REGISTER_TYPE(QualitySettings)
 
 void QualitySettings::Describe(TypeInfo<QualitySettings>& t) {
-  t.global("pixelLightCount", &QualitySettings::pixelLightCount);
+  t.summary("How much the renderer does per pixel.");
+  t.global("pixelLightCount", &QualitySettings::pixelLightCount).doc("Lights shaded per pixel");
 }
 
 }  // namespace engine

@@ -8,7 +8,10 @@ namespace engine {
 ENGINE_REGISTER_TYPE(ScreenImage)
 
 void ScreenImage::Describe(TypeInfo<ScreenImage>& t) {
-  t.field("texture", &ScreenImage::texture).field("color", &ScreenImage::color).field("pixelInset", &ScreenImage::pixelInset);
+  t.summary("A picture drawn flat over every camera.");
+  t.field("texture", &ScreenImage::texture).doc("the picture; null draws a white one tinted by color")
+      .field("color", &ScreenImage::color).doc("tint the picture is drawn with; white leaves it as it is")
+      .field("pixelInset", &ScreenImage::pixelInset).doc("x, y, width, height in pixels, from the object's x and y as screen fractions");
 }
 
 void ScreenImage::OnComponentEnable() { EngineContext::Current<ComponentList<ScreenImage>>().items.push_back(this); }

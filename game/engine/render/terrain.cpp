@@ -18,14 +18,15 @@ namespace engine {
 ENGINE_REGISTER_TYPE(Terrain)
 
 void Terrain::Describe(TypeInfo<Terrain>& t) {
+  t.summary("A drawn height field of hills around a flat valley, made from a seed.");
   t.field("size", &Terrain::size);
-  t.field("resolutionX", &Terrain::resolutionX);
-  t.field("resolutionZ", &Terrain::resolutionZ);
+  t.field("resolutionX", &Terrain::resolutionX).doc("samples across");
+  t.field("resolutionZ", &Terrain::resolutionZ).doc("samples along");
   t.field("seed", &Terrain::seed);
-  t.field("valleyCenter", &Terrain::valleyCenter);
-  t.field("valleyHalfWidth", &Terrain::valleyHalfWidth);
-  t.field("slopeWidth", &Terrain::slopeWidth);
-  t.field("hillScale", &Terrain::hillScale);
+  t.field("valleyCenter", &Terrain::valleyCenter).doc("local x of the valley's middle");
+  t.field("valleyHalfWidth", &Terrain::valleyHalfWidth).doc("flat floor each side of the middle");
+  t.field("slopeWidth", &Terrain::slopeWidth).doc("from the floor to the full hill height");
+  t.field("hillScale", &Terrain::hillScale).doc("size of the hills' bumps");
   t.field("material", &Terrain::material);
 }
 

@@ -8,11 +8,11 @@ namespace engine {
 ENGINE_REGISTER_TYPE(AnimationCycler)
 
 void AnimationCycler::Describe(TypeInfo<AnimationCycler>& t) {
-  t.field("sequence", &AnimationCycler::sequence)
-      .field("seconds", &AnimationCycler::seconds)
-      .field("fadeLength", &AnimationCycler::fadeLength)
-      .field("current", &AnimationCycler::current)
-      .field("changeAt", &AnimationCycler::changeAt);
+  t.field("sequence", &AnimationCycler::sequence).doc("clip names, in order")
+      .field("seconds", &AnimationCycler::seconds).doc("how long each is held; the last repeats")
+      .field("fadeLength", &AnimationCycler::fadeLength).doc("seconds of each cross-fade")
+      .field("current", &AnimationCycler::current).doc("index into sequence of the clip shown")
+      .field("changeAt", &AnimationCycler::changeAt).doc("game time of the next change");
 }
 
 void AnimationCycler::Update() {

@@ -34,11 +34,11 @@ void Turntable::Describe(TypeInfo<Turntable>& t) { t.field("degreesPerSecond", &
 void Turntable::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
 
 void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
-  t.field("goScene", &ShowcasePanel::goScene)
-      .field("menuScene", &ShowcasePanel::menuScene)
+  t.field("goScene", &ShowcasePanel::goScene).doc("the scene \"Go\" loads: the game itself")
+      .field("menuScene", &ShowcasePanel::menuScene).doc("the scene \"Menu\" loads")
       .field("presses", &ShowcasePanel::presses)
       .field("heldFrames", &ShowcasePanel::heldFrames)
-      .field("click", &ShowcasePanel::click);
+      .field("click", &ShowcasePanel::click).doc("played by the object's AudioSource on a press");
 }
 
 void ShowcasePanel::OnGui() {

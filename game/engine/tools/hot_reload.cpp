@@ -1,5 +1,6 @@
 #include "engine/tools/hot_reload.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -63,8 +64,10 @@ void HotReload::Rescan() {
   const std::string& assets = Assets::folder();
   if (assets.empty()) return;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(assets, ec))
-    if (e.path().filename().string().ends_with(".assets.json")) Watch(e.path().string(), Kind::Manifest);
+  for (const std::string& folder : Assets::folders())
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().filename().string().ends_with(".assets.json")) Watch(e.path().string(), Kind::Manifest);
+  WatchAssetFiles();
   for (const auto& e : fs::directory_iterator(assets + "/shaders", ec))
     if (e.path().extension() == ".glsl") Watch(e.path().string(), Kind::Shader);
   for (const auto& e : fs::directory_iterator(assets + "/shaders/include", ec))
@@ -93,8 +96,10 @@ int HotReload::Poll() {
   }
   int applied = 0;
   bool manifests = false, includes = false;
+  std::vector<std::string> assetFiles;
   for (const auto& [path, kind] : changed) {
     switch (kind) {
+      case Kind::AssetFile: assetFiles.push_back(path); break;
       case Kind::Scene: applied += ReloadScene(path) ? 1 : 0; break;
       case Kind::Manifest: manifests = true; break;
       case Kind::ShaderInclude: includes = true; break;
@@ -107,7 +112,35 @@ int HotReload::Poll() {
       if (w.kind == Kind::Shader) applied += ReloadShader(fs::path(path).stem().string(), path) ? 1 : 0;
   }
   if (manifests) applied += ReloadManifests() ? 1 : 0;
+  // A manifest reload remakes what changed and reloads the scene already.
+  else if (!assetFiles.empty()) applied += ReloadAssetFiles(assetFiles) ? 1 : 0;
   return applied;
+}
+
+void HotReload::WatchAssetFiles() {
+  std::erase_if(files_, [](const auto& f) { return f.second.kind == Kind::AssetFile; });
+  for (const auto& [asset, file] : Assets::RecipeFiles()) Watch(file, Kind::AssetFile);
+}
+
+bool HotReload::ReloadAssetFiles(const std::vector<std::string>& files) {
+  int forgotten = 0;
+  for (const auto& [asset, file] : Assets::RecipeFiles())
+    if (std::find(files.begin(), files.end(), file) != files.end()) forgotten += Assets::Forget(asset) ? 1 : 0;
+  if (!forgotten) return false;  // not made yet: the next use reads the file as it is
+  Log::Info("hot reload: " + std::to_string(forgotten) + " asset(s) read again from their files");
+  ReloadRunningScene();
+  return true;
+}
+
+void HotReload::ReloadRunningScene() {
+  if (engine_.loadedSceneName().empty()) return;
+  auto kept = ClassWideValues();
+  try {
+    engine_.LoadScene(engine_.loadedSceneName());
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  for (const auto& [g, v] : kept) g->write(v);
 }
 
 void HotReload::Fail(const std::string& message) {
@@ -167,17 +200,10 @@ bool HotReload::ReloadManifests() {
     return false;
   }
   problem_.clear();
+  WatchAssetFiles();  // the recipes may name other files now
   if (remade.empty()) return false;
   Log::Info("hot reload: " + std::to_string(remade.size()) + " asset(s) remade");
-  if (!engine_.loadedSceneName().empty()) {
-    auto kept = ClassWideValues();
-    try {
-      engine_.LoadScene(engine_.loadedSceneName());
-    } catch (const std::exception& e) {
-      Fail(e.what());
-    }
-    for (const auto& [g, v] : kept) g->write(v);
-  }
+  ReloadRunningScene();
   return true;
 }
 

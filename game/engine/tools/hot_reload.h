@@ -2,7 +2,8 @@
 // Hot reload (--watch-files): looks at the scene files, the asset manifests and the shaders
 // once a frame and takes a saved change into the running game. A scene edit reloads the scene
 // that is running, keeping the class-wide values; a manifest edit remakes the assets whose recipe
-// changed and reloads the scene so it uses them; a shader edit swaps in the new programs. An
+// changed and reloads the scene so it uses them, and so does an edit of a file a recipe names (a
+// picture, a sound, a model); a shader edit swaps in the new programs. An
 // edit that does not read or compile logs one line and leaves what runs as it was.
 #include <filesystem>
 #include <map>
@@ -26,7 +27,7 @@ class HotReload {
   size_t watched() const { return files_.size(); }
 
  private:
-  enum class Kind { Scene, Manifest, Shader, ShaderInclude };
+  enum class Kind { Scene, Manifest, Shader, ShaderInclude, AssetFile };
   struct Watched {
     Kind kind;
     std::filesystem::file_time_type time;
@@ -36,6 +37,9 @@ class HotReload {
   void Watch(const std::string& path, Kind kind);
   bool ReloadScene(const std::string& path);
   bool ReloadManifests();
+  void WatchAssetFiles();
+  bool ReloadAssetFiles(const std::vector<std::string>& files);
+  void ReloadRunningScene();
   bool ReloadShader(const std::string& name, const std::string& path);
   void Fail(const std::string& message);
   void NoteRunningScene();
