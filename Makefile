@@ -27,10 +27,10 @@ test: build
 
 # LeakSanitizer's exit-time tracer crashed on some builds ("Tracer caught signal 11" after a
 # passing test) reading a dynamic TLS range it had recorded for a library the GL driver loads,
-# left with nonsense bounds: with __tls_get_addr not intercepted it records none. Such a test
-# still gets one more run; a real report fails both.
+# left with nonsense bounds: with __tls_get_addr not intercepted it records none. A test that
+# failed only by that crash gets one more run; any other failure fails (scripts/sanitize-tests.sh).
 test-sanitize: build-sanitize
-	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS) --repeat until-pass:2
+	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 scripts/sanitize-tests.sh -j $(JOBS)
 
 build-fuzz: deps
 	@[ -f build-fuzz/build.ninja ] || cmake --preset fuzz

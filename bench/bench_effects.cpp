@@ -44,7 +44,7 @@ constexpr int kW = 1024, kH = 768;
 struct Stage {
   std::unique_ptr<Window> window;
   std::unique_ptr<GuiModule> gui;
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<RenderModule> renderer;
   std::unique_ptr<Engine> eng;
   game::EffectGallery* gallery = nullptr;
   std::vector<game::ScreenEffectBase*> effects;
@@ -69,7 +69,7 @@ struct Stage {
     Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
     gui = std::make_unique<GuiModule>();
-    renderer = std::make_unique<Renderer>();
+    renderer = std::make_unique<RenderModule>();
     eng = std::make_unique<Engine>();
     eng->AddModule(renderer.get());
     eng->AddModule(gui.get());

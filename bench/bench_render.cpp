@@ -49,7 +49,7 @@ void BM_Submit2000Renderers(benchmark::State& state) {
   }
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   {
-    Renderer renderer;
+    RenderModule renderer;
     Engine eng;
     eng.AddModule(&renderer);
     GameObject* cam = GameObject::Create("Camera");
@@ -122,7 +122,7 @@ void BM_GameSceneWithNestedCamera(benchmark::State& state) {
   game::MainMenu::selectedRunner = "sprinter";
   {
     GuiModule gui;
-    Renderer renderer;
+    RenderModule renderer;
     Engine eng;
     eng.AddModule(&renderer);
     eng.AddModule(&gui);

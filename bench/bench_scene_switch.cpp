@@ -70,7 +70,7 @@ void BM_SceneSwitch(benchmark::State& state) {
   game::MainMenu::selectedRunner = "sprinter";
   {
     GuiModule gui;
-    Renderer renderer;
+    RenderModule renderer;
     AudioModule audio(true);
     Engine eng;
     eng.AddModule(&renderer);

@@ -37,7 +37,7 @@ using namespace engine;
 struct Game {
   std::unique_ptr<Window> window;
   GuiModule gui;
-  Renderer renderer;
+  RenderModule renderer;
   AudioModule audio{true};
   std::unique_ptr<Engine> eng;
   double now = 0;

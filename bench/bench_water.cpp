@@ -226,7 +226,7 @@ void BM_LakeFrame(benchmark::State& state) {
   Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   {
     GuiModule gui;
-    Renderer renderer;
+    RenderModule renderer;
     Engine eng;
     eng.AddModule(&renderer);
     eng.AddModule(&gui);

@@ -201,7 +201,7 @@ int RunApp(const Options& options) {
 
   // Modules outlive the engine, which still calls them while it shuts the scene down.
   engine::GuiModule gui;
-  engine::Renderer renderer;
+  engine::RenderModule renderer;
   engine::AudioModule audio(options.headless);
   engine::Engine eng;
   eng.AddModule(&renderer);

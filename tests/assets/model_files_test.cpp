@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -18,6 +19,7 @@
 #include "engine/scene/model.h"
 #include "engine/core/scene_catalog.h"
 #include "gltf_writer.h"
+#include "support/process.h"
 
 namespace engine {
 namespace {
@@ -232,6 +234,33 @@ TEST_F(ModelFiles, AReaderThatCrashesOrHangsRefusesTheFileInOneLineAndThisProces
   // Nothing is left of it: the next read is whole.
   Model::SetReaderFaultForTesting(Model::ReaderFault::None);
   EXPECT_EQ(Model::Read(path)->nodes().size(), nodes);
+}
+
+// A large valid file is within the reader's memory, which counts what it uses and not the address
+// space it reserves; and the process that read it is reaped once it has ended.
+TEST_F(ModelFiles, ALargeObjLoadsAndTheProcessThatReadItIsReaped) {
+  // A grid of 800 by 800 vertices in quads: 36 MB of text.
+  const int side = 800;
+  std::string obj;
+  obj.reserve(size_t(40) << 20);
+  char line[96];
+  for (int i = 0; i < side * side; ++i) {
+    std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", float(i % side) * 0.01f, float(i / side) * 0.01f,
+                  float(i % 7) * 0.001f);
+    obj += line;
+  }
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int a = y * side + x + 1;
+      std::snprintf(line, sizeof line, "f %d %d %d %d\n", a, a + 1, a + side + 1, a + side);
+      obj += line;
+    }
+  ASSERT_GT(obj.size(), size_t(34) << 20);
+  const std::string path = Write("large.obj", obj);
+  obj = std::string();
+  std::shared_ptr<Model> model = Model::Read(path);
+  EXPECT_EQ(model->vertexCount(), side * side);
+  EXPECT_TRUE(testing_support::NoChildrenLeft(10)) << "the reading process is left a zombie";
 }
 
 TEST_F(ModelFiles, HandednessKeepsUpAndForwardAndPutsTheFilesRightOnOurs) {

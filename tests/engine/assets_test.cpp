@@ -7,6 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "engine/core/engine.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/render/material.h"
@@ -132,6 +134,60 @@ TEST(TextureRecipes, LayersStackPicturesAndText) {
 
   json noRect = json::parse(R"({"recipe": "layers", "layers": [{"recipe": "solid"}]})");
   EXPECT_THROW(MakeTextureAsset("t", &noRect), AssetError);
+}
+
+// A small manifest may not ask for costly pictures: layers are counted with the nested ones, and
+// so are the pixels they draw. Each is refused before the work, read from a manifest on disk.
+TEST(TextureRecipes, ATextureMayNotAskForTooManyLayersOrPixels) {
+  Engine eng;  // the assets are an engine's
+  auto layers = [](int n, const json& layer) {
+    json list = json::array();
+    for (int i = 0; i < n; ++i) list.push_back(layer);
+    return list;
+  };
+  const json dot = {{"recipe", "solid"}, {"rect", {0, 0, 1, 1}}};
+  json nested = dot;
+  nested["recipe"] = "layers";
+  nested["layers"] = layers(16, dot);
+  const json large = {{"recipe", "solid"}, {"rect", {0, 0, 3000, 3000}}};
+  const json longText = {{"text", std::string(20000, 'W')}, {"pixelSize", 64}};
+  struct Case {
+    const char* what;
+    json layers;
+    const char* says;
+  } cases[] = {
+      {"20,000 layers", layers(20000, dot), "more than 256 layers in one texture"},
+      {"16 layers of 16", layers(16, nested), "more than 256 layers in one texture, nested ones counted"},
+      {"two pictures of 3000 by 3000", layers(2, large), "more than 16777216 pixels drawn by the layers"},
+      {"a line of 20,000 letters", layers(1, longText), "more than 16777216 pixels drawn by the layers"},
+  };
+  RegisterBuiltinAssetKinds();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tiltway_layers_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json manifest = {{"texture", {{"big", {{"recipe", "layers"}, {"size", {16, 16}}, {"layers", c.layers}}}}}};
+    std::ofstream(dir / "big.assets.json", std::ios::trunc) << manifest.dump();
+    Assets::Clear();
+    Assets::AddFolder(dir.string());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Assets::Get("texture/big");
+      ADD_FAILURE() << "made";
+    } catch (const AssetError& e) {
+      EXPECT_NE(std::string(e.what()).find("big.assets.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
+  // Within the bounds, the same layers make a picture.
+  json fine = {{"texture", {{"big", {{"recipe", "layers"}, {"size", {16, 16}}, {"layers", layers(256, dot)}}}}}};
+  std::ofstream(dir / "big.assets.json", std::ios::trunc) << fine.dump();
+  Assets::Clear();
+  Assets::AddFolder(dir.string());
+  EXPECT_NE(Assets::Get("texture/big"), nullptr);
+  Assets::Clear();
+  std::filesystem::remove_all(dir);
 }
 
 // Noise that tiles: the same seed gives the same picture, another seed another one, every value

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include "support/process.h"
 
 namespace engine {
 namespace {
@@ -24,7 +29,7 @@ TEST(ChildProcess, AChildThatRunsOutOfMemoryOrStopsHalfwayIsAFailureHere) {
          for (int i = 0; i < 32; ++i) blocks.emplace_back(16 << 20, 'x');
          out.Put(int64_t{1});
        },
-       "failed with exit status 1"},
+       "used more than the 64 MiB of memory allowed"},
       {"ends before its result is whole", [](ChildWriter& out) { out.Put(int32_t{1}); },
        "stopped before it was done"},
   };
@@ -39,10 +44,40 @@ TEST(ChildProcess, AChildThatRunsOutOfMemoryOrStopsHalfwayIsAFailureHere) {
       EXPECT_NE(std::strstr(e.what(), c.says), nullptr) << e.what();
     }
   }
-  // The same work within its means delivers.
+  // The same work within its means delivers, and so does work that reserves far more address
+  // space than its memory and uses little of it.
   ChildProcess child([](ChildWriter& out) { out.Put(int64_t{42}); }, 20, 1024, 64 << 20);
   EXPECT_EQ(child.Get<int64_t>(), 42);
   child.Finish();
+  ChildProcess reserves(
+      [](ChildWriter& out) {
+        std::vector<char> room;
+        room.reserve(size_t(1) << 30);
+        room.resize(1 << 20, 'x');
+        out.Put(int64_t(room.capacity() >> 20));
+      },
+      20, 1024, 64 << 20);
+  EXPECT_EQ(reserves.Get<int64_t>(), 1024);
+  reserves.Finish();
+}
+
+// A child still freeing its memory when its whole result has been read is not waited for, and is
+// still reaped once it ends, not left a zombie until another child is made.
+TEST(ChildProcess, AChildThatEndsAfterItsResultIsReaped) {
+  pid_t pid = 0;
+  {
+    ChildProcess child(
+        [](ChildWriter& out) {
+          out.Put(int64_t(::getpid()));
+          out.Close();
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        },
+        20, 1024);
+    pid = pid_t(child.Get<int64_t>());
+    child.Finish();
+  }
+  EXPECT_EQ(::kill(pid, 0), 0) << "the child is still ending";
+  EXPECT_TRUE(testing_support::NoChildrenLeft(10)) << "the child is left a zombie";
 }
 
 }  // namespace

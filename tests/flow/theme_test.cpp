@@ -88,7 +88,7 @@ struct MenuSceneTest : ThemeTest {
     std::string hills;
   };
   Backdrop Shows() const {
-    Backdrop b{camera->backgroundColor, ground->material()->assetPath(), ""};
+    Backdrop b{camera->backgroundColor, ground->sharedMaterial()->assetPath(), ""};
     for (Terrain* t : Terrain::all()) b.hills += (b.hills.empty() ? "" : " ") + t->gameObject()->name;
     return b;
   }

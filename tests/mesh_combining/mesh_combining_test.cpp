@@ -251,7 +251,7 @@ struct CombinerTest : ::testing::Test {
     go->transform()->setParent(parent->transform());
     go->transform()->setLocalPosition(at);
     go->AddComponent<MeshFilter>()->mesh = std::move(mesh);
-    go->AddComponent<MeshRenderer>()->materials = std::move(mats);
+    go->AddComponent<MeshRenderer>()->setSharedMaterials(std::move(mats));
     return go;
   }
   static std::shared_ptr<Material> Mat() { return std::make_shared<Material>(nullptr); }
@@ -270,7 +270,7 @@ TEST_F(CombinerTest, OneMaterialLandsOnTheOwnFilterAndRendererAddedWhenMissing) 
   auto* renderer = root->GetComponent<MeshRenderer>();
   ASSERT_TRUE(filter && renderer);
   EXPECT_TRUE(renderer->enabled());
-  EXPECT_EQ(renderer->material(), stone.get());
+  EXPECT_EQ(renderer->sharedMaterial(), stone.get());
   ASSERT_EQ(filter->mesh->vertexCount(), 48);
   EXPECT_EQ(filter->mesh->GetTriangles(0).size(), 72u);
   // In the combiner's own space: the first cube's corners sit around x = 1.
@@ -304,7 +304,8 @@ TEST_F(CombinerTest, TwoMaterialsGiveTwoChildrenAtTheOriginAndSurplusSlotsReuseT
   }
   auto meshOf = [&](const std::shared_ptr<Material>& m) -> Mesh* {
     for (Transform* c : made)
-      if (c->GetComponent<MeshRenderer>()->material() == m.get()) return c->GetComponent<MeshFilter>()->mesh.get();
+      if (c->GetComponent<MeshRenderer>()->sharedMaterial() == m.get())
+        return c->GetComponent<MeshFilter>()->mesh.get();
     return nullptr;
   };
   ASSERT_TRUE(meshOf(wall) && meshOf(roof) && meshOf(trim));

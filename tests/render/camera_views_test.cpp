@@ -471,7 +471,7 @@ TEST(HeadlessEffects, AreOffWithoutAContext) {
   EXPECT_FALSE(SystemInfo::supportsImageEffects());
   EXPECT_FALSE(SystemInfo::supportsRenderTextures());
   EXPECT_FALSE(SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf));
-  Renderer renderer;
+  RenderModule renderer;
   Engine eng;
   eng.AddModule(&renderer);
   GameObject* go = GameObject::Create("Camera");

@@ -32,7 +32,7 @@ class GlTest : public testing::Test {
   static inline std::unique_ptr<Window> window_;
   static inline bool ready_ = false;
   GuiModule gui_;
-  Renderer renderer_;
+  RenderModule renderer_;
   std::unique_ptr<Engine> eng_;
 };
 

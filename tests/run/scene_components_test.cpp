@@ -76,7 +76,7 @@ TEST_F(SceneComponentsTest, EachThemeGivesItsSkyMaterialAndMusicAtStart) {
     drive.Frame();
     EXPECT_EQ(Color32(camera->backgroundColor), c.sky) << c.theme;
     EXPECT_NEAR(camera->backgroundColor.a, 5.0f / 255.0f, 1e-6) << c.theme;
-    EXPECT_EQ(renderer->material()->name, c.look) << c.theme;
+    EXPECT_EQ(renderer->sharedMaterial()->name, c.look) << c.theme;
     ASSERT_NE(audio->clip, nullptr);
     EXPECT_EQ(audio->clip->name, c.look) << c.theme;
     EXPECT_TRUE(audio->isPlaying()) << c.theme;
@@ -97,7 +97,7 @@ TEST_F(SceneComponentsTest, AThemeChangeWhileRunningIsFollowedAndTheMusicNeverRe
   MainMenu::currentTheme = lit::themeTier2;
   drive.Frame();
   EXPECT_EQ(Color32(camera->backgroundColor), Color32(110, 164, 255, 5));
-  EXPECT_EQ(renderer->material()->name, "tier2");
+  EXPECT_EQ(renderer->sharedMaterial()->name, "tier2");
   EXPECT_EQ(audio->clip->name, "tier2");
   EXPECT_EQ(Plays("tier2"), 1);
   // Switching to a theme whose clip is already playing starts nothing.

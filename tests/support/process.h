@@ -16,5 +16,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 std::string ReadFile(const std::string& path);
 // A fresh empty folder under the system's temporary folder, removed by the caller.
 std::string MakeTempDir(const std::string& prefix);
+// True once this process has no child left, running or ended and not reaped (a zombie), looked
+// at for up to `seconds`.
+bool NoChildrenLeft(double seconds);
 
 }  // namespace testing_support

@@ -83,7 +83,7 @@ class ToolsGlTest : public testing::Test {
 
   static inline std::unique_ptr<Window> window_;
   static inline bool ready_ = false;
-  Renderer renderer_;
+  RenderModule renderer_;
   DebugDrawModule debugDraw_;
   GuiModule gui_;
   std::unique_ptr<Engine> eng_;

@@ -106,7 +106,7 @@ class OverlayTest : public testing::Test {
 
   static inline std::unique_ptr<Window> window_;
   static inline bool ready_ = false;
-  Renderer renderer_;
+  RenderModule renderer_;
   GuiModule gui_;
   std::unique_ptr<Engine> eng_;
   std::unique_ptr<DevTools> tools_;

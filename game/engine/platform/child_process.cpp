@@ -15,7 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
+#include <system_error>
+#include <thread>
 
 // In a sanitized build the runtime calls back into whatever registered with it (the fuzzer
 // writes the input it is running as a crash) when the child dies of a report; the child's
@@ -40,27 +41,26 @@ std::string Seconds(double s) {
   return text;
 }
 
-// This process's private writable memory, in bytes, from /proc (0 when it cannot be read);
-// without stdio, which may be locked.
-size_t DataBytes() {
-  char text[8192];
-  size_t got = 0;
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+// The memory a process has in use (its resident set), in bytes, from /proc: "self" or a pid.
+// 0 when it cannot be read.
+size_t ResidentBytes(const char* process) {
+  char path[64], text[128];
+  std::snprintf(path, sizeof path, "/proc/%s/statm", process);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  for (ssize_t n; got < sizeof text - 1 && (n = ::read(fd, text + got, sizeof text - 1 - got)) > 0;)
-    got += static_cast<size_t>(n);
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
   close(fd);
-  text[got] = 0;
-  const char* at = std::strstr(text, "\nVmData:");
-  if (!at) return 0;
-  size_t kib = 0;
-  for (at += 9; *at == ' ' || *at == '\t'; ++at) {
-  }
-  for (; *at >= '0' && *at <= '9'; ++at) kib = kib * 10 + static_cast<size_t>(*at - '0');
-  return kib * 1024;
+  if (n <= 0) return 0;
+  text[n] = 0;
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work, size_t memoryBytes) {
+// How often the memory of a child with a cap is looked at while it works.
+constexpr double kMemoryLookSeconds = 0.01;
+
+[[noreturn]] void ChildMain(int fd, const std::function<void(ChildWriter&)>& work) {
   // Quiet: the pipe is the child's only say. A crash report would be more lines on the game's
   // own stream for a file already refused in one.
   struct sigaction ignore {};
@@ -79,13 +79,9 @@ size_t DataBytes() {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &plain, nullptr);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  // What it may allocate on top of what it was forked with: past that an allocation fails, and
-  // the work with it, in place of the machine running out. Should memory run out all the same,
-  // the child is the first to go.
-  if (const size_t data = DataBytes(); memoryBytes > 0 && data > 0) {
-    const rlimit cap{data + memoryBytes, data + memoryBytes};
-    setrlimit(RLIMIT_DATA, &cap);
-  }
+  // Its memory is watched from the other end (ChildProcess::Wait): an allocation never fails
+  // here for address space reserved and not used. Should memory run out all the same, the child
+  // is the first to go.
   if (const int adj = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC); adj >= 0) {
     [[maybe_unused]] ssize_t n = ::write(adj, "1000", 4);
     close(adj);
@@ -109,14 +105,18 @@ size_t DataBytes() {
   _exit(status);
 }
 
-// Children that sent their whole result are not waited for while they exit: they are reaped
-// when the next child is made.
-std::mutex exitingMutex;
-std::vector<pid_t> exiting;
-
-void ReapExited() {
-  std::lock_guard lock(exitingMutex);
-  std::erase_if(exiting, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+// A child that sent its whole result is not waited for here while it exits (frees its memory):
+// a thread of its own reaps it, so that it does not stay a zombie.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 }  // namespace
@@ -159,7 +159,10 @@ void PipeWriter::Close() {
 
 ChildProcess::ChildProcess(const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes)
     : deadline_(Now() + seconds), seconds_(seconds), maxBytes_(maxBytes) {
-  ReapExited();
+  // The child starts with no more in use than this process has: what it may use is counted from
+  // there.
+  if (memoryBytes > 0) memoryCap_ = ResidentBytes("self") + memoryBytes;
+  memoryLimit_ = memoryBytes;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     throw ChildFailure(std::string("no pipe for a process to read it: ") + std::strerror(errno));
@@ -174,7 +177,7 @@ ChildProcess::ChildProcess(const ChildWork& work, double seconds, size_t maxByte
   }
   if (pid_ == 0) {
     close(fds[0]);
-    ChildMain(fds[1], work, memoryBytes);
+    ChildMain(fds[1], work);
   }
   close(fds[1]);
   fd_ = fds[0];
@@ -190,14 +193,31 @@ ChildProcess::~ChildProcess() {
   }
 }
 
+void ChildProcess::CheckMemory() {
+  if (memoryCap_ == 0) return;
+  const double now = Now();
+  if (now - lastMemoryLook_ < kMemoryLookSeconds) return;
+  lastMemoryLook_ = now;
+  char pid[24];
+  std::snprintf(pid, sizeof pid, "%d", static_cast<int>(pid_));
+  if (ResidentBytes(pid) <= memoryCap_) return;
+  kill(pid_, SIGKILL);
+  Reap();
+  throw ChildFailure("the process reading it used more than the " + std::to_string(memoryLimit_ >> 20) +
+                     " MiB of memory allowed");
+}
+
 void ChildProcess::Wait() {
-  // Bounded by the deadline; the read after it does not block.
+  // Bounded by the deadline; the read after it does not block. A child with a memory cap is
+  // looked at every few milliseconds while it works.
   for (;;) {
+    CheckMemory();
     const double wait = deadline_ - Now();
     if (wait <= 0)
       throw ChildFailure("the process reading it took longer than " + Seconds(seconds_) + " s");
     pollfd pfd{fd_, POLLIN, 0};
-    const int ready = poll(&pfd, 1, static_cast<int>(std::ceil(std::min(wait, 3600.0) * 1000)));
+    const double slice = memoryCap_ > 0 ? std::min(wait, kMemoryLookSeconds) : std::min(wait, 3600.0);
+    const int ready = poll(&pfd, 1, static_cast<int>(std::ceil(slice * 1000)));
     if (ready > 0) return;
     if (ready < 0 && errno != EINTR)
       throw ChildFailure(std::string("the pipe from the process reading it failed: ") +
@@ -265,10 +285,7 @@ void ChildProcess::Finish() {
     throw ChildFailure("the process reading it sent more than its result");
   close(fd_);
   fd_ = -1;
-  if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-    std::lock_guard lock(exitingMutex);
-    exiting.push_back(pid_);
-  }
+  if (waitpid(pid_, nullptr, WNOHANG) == 0) ReapLater(pid_);
   pid_ = -1;
 }
 

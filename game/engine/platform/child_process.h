@@ -39,8 +39,10 @@ class PipeWriter final : public ChildWriter {
 class ChildProcess final : public ChildResult {
  public:
   // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. It is given
-  // `seconds` to send its result of at most `maxBytes`, and may allocate `memoryBytes` more than
-  // it starts with (0: no limit). Throws ChildFailure when no child can be made.
+  // `seconds` to send its result of at most `maxBytes`, and may use `memoryBytes` more memory
+  // than this process has when it is made (0: no limit): memory in use, not address space
+  // reserved, looked at while this process waits for the result, and the child is killed past
+  // it. Throws ChildFailure when no child can be made.
   ChildProcess(const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes = 0);
   ~ChildProcess() override;  // a child still running is killed and reaped
   ChildProcess(const ChildProcess&) = delete;
@@ -53,6 +55,7 @@ class ChildProcess final : public ChildResult {
 
  private:
   void Wait();                             // until the pipe has something, or the deadline
+  void CheckMemory();                      // kills the child past its memory cap
   size_t Fill(uint8_t* out, size_t size);  // from the pipe; 0 at its end
   std::string Reap();                      // the child's end: empty when it exited 0
   int fd_ = -1;
@@ -60,6 +63,8 @@ class ChildProcess final : public ChildResult {
   double deadline_;  // on the monotonic clock, in seconds
   double seconds_;
   size_t maxBytes_, taken_ = 0;
+  size_t memoryCap_ = 0, memoryLimit_ = 0;  // the child's resident bytes at most; what it may add
+  double lastMemoryLook_ = 0;
   std::vector<uint8_t> buffer_;
   size_t at_ = 0, end_ = 0;
 };

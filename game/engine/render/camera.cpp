@@ -183,7 +183,7 @@ Ray Camera::ScreenPointToRay(const Vector3& p) const {
 }
 
 void Camera::Render() {
-  if (Renderer* r = Renderer::current()) r->RenderCamera(*this);
+  if (RenderModule* r = RenderModule::current()) r->RenderCamera(*this);
 }
 
 void Light::Describe(TypeInfo<Light>& t) { t.field("color", &Light::color).field("intensity", &Light::intensity); }

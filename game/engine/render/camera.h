@@ -86,7 +86,7 @@ class Camera : public Behaviour {
   void OnComponentDisable() override;
 
  private:
-  friend class Renderer;
+  friend class RenderModule;
   bool customProjection_ = false, customView_ = false, customAspect_ = false;
   float aspect_ = 1;
   Matrix4x4 projection_, view_;

@@ -38,7 +38,7 @@ Immediate& imm() {
 
 void SendMatrices(GlProgram& p, const Matrix4x4& model) {
   Immediate& s = imm();
-  if (Renderer* r = Renderer::current()) r->SetFrameUniforms(p);
+  if (RenderModule* r = RenderModule::current()) r->SetFrameUniforms(p);
   if (p.uModel >= 0) glUniformMatrix4fv(p.uModel, 1, GL_FALSE, model.data());
   if (p.uView >= 0) glUniformMatrix4fv(p.uView, 1, GL_FALSE, Matrix4x4::identity().data());
   if (p.uProjection >= 0) glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, s.projection.data());
@@ -229,7 +229,7 @@ void GL::Clear(bool clearDepth, bool clearColor, const engine::Color& color) {
 }
 
 void GL::ClearWithSkybox(bool clearDepth, Camera& camera) {
-  if (Renderer* r = Renderer::current()) r->ClearWithSkybox(clearDepth, camera);
+  if (RenderModule* r = RenderModule::current()) r->ClearWithSkybox(clearDepth, camera);
 }
 
 void GL::SetRevertBackfacing(bool revert) {

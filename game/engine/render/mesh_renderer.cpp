@@ -9,13 +9,13 @@ ENGINE_REGISTER_TYPE(MeshFilter)
 ENGINE_REGISTER_TYPE(MeshRenderer)
 
 void MeshFilter::Describe(TypeInfo<MeshFilter>& t) {
-  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");  t.field("mesh", &MeshFilter::mesh); }
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
+  t.field("mesh", &MeshFilter::mesh);
+}
 void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
-  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");  t.field("materials", &MeshRenderer::materials); }
-
-void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
-  if (materials.empty()) materials.push_back(std::move(m));
-  else materials[0] = std::move(m);
+  t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
+  t.field("materials", static_cast<std::vector<std::shared_ptr<Material>> MeshRenderer::*>(
+                           &MeshRenderer::sharedMaterials_));
 }
 
 Bounds MeshRenderer::bounds() {

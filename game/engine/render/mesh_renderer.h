@@ -8,6 +8,7 @@
 #include "engine/core/engine_context.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer_component.h"
 
 namespace engine {
 
@@ -22,18 +23,13 @@ class MeshFilter : public Component {
   Mesh* sharedMesh() const { return mesh.get(); }
 };
 
-class MeshRenderer : public Behaviour {
-  ENGINE_TYPE(MeshRenderer, Behaviour)
+class MeshRenderer : public Renderer {
+  ENGINE_TYPE(MeshRenderer, Renderer)
  public:
   static void Describe(TypeInfo<MeshRenderer>& t);
-  std::vector<std::shared_ptr<Material>> materials;
 
-  Material* material() const { return materials.empty() ? nullptr : materials[0].get(); }
-  Material* sharedMaterial() const { return material(); }
-  const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials; }
-  void setMaterial(std::shared_ptr<Material> m);
   // The world box around the mesh as drawn (empty at the object without a mesh).
-  Bounds bounds();
+  Bounds bounds() override;
   bool isVisible() const { return visible_; }  // drawn by some camera last frame
 
   static const std::vector<MeshRenderer*>& all() { return EngineContext::Peek<ComponentList<MeshRenderer>>().items; }
@@ -43,7 +39,7 @@ class MeshRenderer : public Behaviour {
   void OnComponentDisable() override;
 
  private:
-  friend class Renderer;
+  friend class RenderModule;
   const std::vector<ScriptComponent*>& Scripts();  // the object's scripts, for OnWillRenderObject
   MeshFilter* filter_ = nullptr;
   size_t slot_ = 0;

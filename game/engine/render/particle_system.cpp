@@ -25,7 +25,8 @@ void ParticleSystem::Describe(TypeInfo<ParticleSystem>& t) {
       .field("gravityModifier", &ParticleSystem::gravityModifier).doc("share of the world's gravity it falls with")
       .field("coneAngle", &ParticleSystem::coneAngle).doc("degrees from the up axis; 180 emits all around")
       .field("maxParticles", &ParticleSystem::maxParticles).doc("most alive at once; more are not emitted")
-      .field("material", &ParticleSystem::material).doc("null: the default particle look");
+      .property("material", &ParticleSystem::particleMaterial, &ParticleSystem::setParticleMaterial)
+      .doc("null: the default particle look");
 }
 
 void ParticleSystem::OnComponentAwake() {
@@ -82,6 +83,15 @@ void ParticleSystem::Emit(int count) {
     Vector3 dir(sz * std::cos(phi), cz, sz * std::sin(phi));
     particles_.push_back({origin, rot * dir * startSpeed, 0, startLifetime});
   }
+}
+
+Bounds ParticleSystem::bounds() {
+  if (particles_.empty()) return Bounds(transform()->position(), Vector3::zero());
+  Bounds b(particles_[0].position, Vector3::zero());
+  for (const Particle& p : particles_) b.Encapsulate(p.position);
+  const float sprite = std::max(std::fabs(startSize), std::fabs(endSize));
+  b.Expand(sprite);
+  return b;
 }
 
 void ParticleSystem::Simulate(float dt) {

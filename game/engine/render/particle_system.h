@@ -11,11 +11,12 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
+#include "engine/render/renderer_component.h"
 
 namespace engine {
 
-class ParticleSystem : public Behaviour {
-  ENGINE_TYPE(ParticleSystem, Behaviour)
+class ParticleSystem : public Renderer {
+  ENGINE_TYPE(ParticleSystem, Renderer)
  public:
   static void Describe(TypeInfo<ParticleSystem>& t);
 
@@ -33,7 +34,11 @@ class ParticleSystem : public Behaviour {
   float gravityModifier = 0;
   float coneAngle = 25;               // degrees from the up axis; 180 emits all around
   int maxParticles = 1000;
-  std::shared_ptr<Material> material; // null: the default particle look
+  // Its material is the renderer's first (none: the default particle look).
+  std::shared_ptr<Material> particleMaterial() const {
+    return sharedMaterials_.empty() ? nullptr : sharedMaterials_[0];
+  }
+  void setParticleMaterial(std::shared_ptr<Material> m) { setSharedMaterial(std::move(m)); }
 
   struct Particle {
     Vector3 position, velocity;
@@ -48,6 +53,9 @@ class ParticleSystem : public Behaviour {
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
   float time() const { return time_; }
+
+  // The world box around the particles and their sprites (empty at the object without any).
+  Bounds bounds() override;
 
   // Advances by dt: ages, moves and removes particles, emits what is due.
   void Simulate(float dt);

@@ -69,21 +69,21 @@ bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+RenderModule::RenderModule() = default;
 
-Renderer::~Renderer() {
+RenderModule::~RenderModule() {
   // A renderer usually outlives its engine, and with it the engine's GUI state.
   if (EngineContext::current() && GUI::painter() == this) GUI::painter() = nullptr;
 }
 
-Renderer* Renderer::current() {
+RenderModule* RenderModule::current() {
   Engine* e = Engine::current();
-  return e ? e->FindModule<Renderer>() : nullptr;
+  return e ? e->FindModule<RenderModule>() : nullptr;
 }
 
-bool Renderer::drawing() const { return GlDevice::current() != nullptr; }
+bool RenderModule::drawing() const { return GlDevice::current() != nullptr; }
 
-Material* Renderer::Builtin(const char* shader) {
+Material* RenderModule::Builtin(const char* shader) {
   for (auto& [n, m] : builtins_)
     if (n == shader) return m.get();
   auto sh = Shader::Find(shader);
@@ -91,7 +91,7 @@ Material* Renderer::Builtin(const char* shader) {
   return builtins_.back().second.get();
 }
 
-void Renderer::Render() {
+void RenderModule::Render() {
   const float dt = Time::deltaTime();
   std::vector<ParticleSystem*> systems = ParticleSystem::all();
   for (ParticleSystem* p : systems) p->Simulate(dt);
@@ -109,7 +109,7 @@ void Renderer::Render() {
 // material of a coming scene once, into the screen's target with every matrix zero, meets those
 // states ahead, while nothing moves on the screen; nothing is drawn, as every vertex lies on
 // the degenerate point (0, 0, 0, 0), which clipping discards.
-void Renderer::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
+void RenderModule::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
   GlDevice* d = GlDevice::current();
   if (!d) return;
   std::vector<const Material*> materials;
@@ -189,7 +189,7 @@ void Renderer::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
   d->triangles = 0;
 }
 
-void Renderer::RenderCameras() {
+void RenderModule::RenderCameras() {
   GlDevice* d = GlDevice::current();
   if (!d) return;
   stats_ = {};
@@ -208,12 +208,12 @@ void Renderer::RenderCameras() {
   stats_.drawCalls = d->drawCalls;
 }
 
-Renderer::View& Renderer::ViewAt(int depth) {
+RenderModule::View& RenderModule::ViewAt(int depth) {
   while (static_cast<int>(views_.size()) <= depth) views_.push_back(std::make_unique<View>());
   return *views_[static_cast<size_t>(depth)];
 }
 
-void Renderer::SetUpView(View& v, Camera& cam) {
+void RenderModule::SetUpView(View& v, Camera& cam) {
   v.camera = &cam;
   v.view = cam.worldToCameraMatrix();
   v.proj = cam.projectionMatrix();
@@ -223,7 +223,7 @@ void Renderer::SetUpView(View& v, Camera& cam) {
   active_ = &v;
 }
 
-Renderer::View& Renderer::PushView(Camera& cam) {
+RenderModule::View& RenderModule::PushView(Camera& cam) {
   View& v = ViewAt(depth_);
   // A render inside another must leave the outer one's material globals (its depth texture) as
   // they were.
@@ -238,7 +238,7 @@ Renderer::View& Renderer::PushView(Camera& cam) {
   return v;
 }
 
-void Renderer::PopView() {
+void RenderModule::PopView() {
   View& v = *views_[static_cast<size_t>(--depth_)];
   Camera::views().current = v.outerCamera;
   if (v.savedGlobals) Material::PopGlobals();
@@ -254,7 +254,7 @@ void Renderer::PopView() {
   }
 }
 
-void Renderer::RenderCamera(Camera& cam) {
+void RenderModule::RenderCamera(Camera& cam) {
   GlDevice* d = GlDevice::current();
   if (!d) return;
   if (depth_ >= kMaxNestedViews) {
@@ -361,7 +361,7 @@ void Renderer::RenderCamera(Camera& cam) {
   PopView();
 }
 
-void Renderer::ClearWithSkybox(bool clearDepth, Camera& cam) {
+void RenderModule::ClearWithSkybox(bool clearDepth, Camera& cam) {
   GlDevice* d = GlDevice::current();
   if (!d || depth_ >= kMaxNestedViews) return;
   PushView(cam);
@@ -371,7 +371,7 @@ void Renderer::ClearWithSkybox(bool clearDepth, Camera& cam) {
   PopView();
 }
 
-void Renderer::SetFrameUniforms(GlProgram& p) {
+void RenderModule::SetFrameUniforms(GlProgram& p) {
   if (!active_ || p.stamp == active_->stamp) return;
   const View& v = *active_;
   p.stamp = v.stamp;
@@ -408,7 +408,7 @@ bool Seen(const Camera& cam, const GameObject* go) {
 bool DrawsParticles(const Camera& cam, const ParticleSystem& ps) { return !ps.particles().empty() && Seen(cam, ps.gameObject()); }
 }  // namespace
 
-void Renderer::DrawScene(View& v, Camera& cam) {
+void RenderModule::DrawScene(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
   GL::SetCameraMatrices(v.view, v.proj);
 
@@ -431,9 +431,9 @@ void Renderer::DrawScene(View& v, Camera& cam) {
   DrawItems(v, v.transparent);
 }
 
-void Renderer::PrepareCamera(Camera& cam) { SetUpView(ViewAt(depth_), cam); }
+void RenderModule::PrepareCamera(Camera& cam) { SetUpView(ViewAt(depth_), cam); }
 
-void Renderer::Collect(Camera& cam) { Cull(ViewAt(depth_), cam); }
+void RenderModule::Collect(Camera& cam) { Cull(ViewAt(depth_), cam); }
 
 namespace {
 uint64_t OpaqueKey(const Material* m, const GpuMesh* g) {
@@ -442,7 +442,7 @@ uint64_t OpaqueKey(const Material* m, const GpuMesh* g) {
 }
 }  // namespace
 
-void Renderer::Cull(View& v, Camera& cam) {
+void RenderModule::Cull(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
   Plane planes[6];
   FrustumPlanes(v.viewProj, planes);
@@ -455,7 +455,7 @@ void Renderer::Cull(View& v, Camera& cam) {
     if (!Seen(cam, go)) continue;
     const auto& scripts = r->Scripts();
     MeshFilter* f = r->filter_;
-    if (!f || !f->mesh || r->materials.empty()) continue;
+    if (!f || !f->mesh || r->sharedMaterials().empty()) continue;
     const Mesh* mesh = f->mesh.get();
     const Matrix4x4& model = go->transform()->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
@@ -507,7 +507,7 @@ void Renderer::Cull(View& v, Camera& cam) {
   for (MeshRenderer* r : v.visible) {
     ++stats_.visible;
     MeshFilter* f = r->filter_;
-    if (!f || !f->mesh || r->materials.empty()) continue;
+    if (!f || !f->mesh || r->sharedMaterials().empty()) continue;
     const Mesh* mesh = f->mesh.get();
     GpuMesh* g = d ? d->MeshOf(mesh) : nullptr;
     if (!g) continue;
@@ -515,7 +515,10 @@ void Renderer::Cull(View& v, Camera& cam) {
     const Vector3 c = model.MultiplyPoint3x4(mesh->bounds().center);
     const int subs = std::max(1, mesh->subMeshCount());
     for (int sub = 0; sub < subs; ++sub) {
-      Material* m = r->materials[static_cast<size_t>(std::min<int>(sub, static_cast<int>(r->materials.size()) - 1))].get();
+      const auto& materials = r->sharedMaterials();
+      Material* m =
+          materials[static_cast<size_t>(std::min<int>(sub, static_cast<int>(materials.size()) - 1))]
+              .get();
       if (!m || !m->shader()) continue;
       int queue = m->renderQueue();
       DrawItem item{0, 0, &model, g, sub, m};
@@ -547,7 +550,7 @@ void Renderer::Cull(View& v, Camera& cam) {
   });
 }
 
-void Renderer::DrawItems(View& v, std::vector<DrawItem>& items) {
+void RenderModule::DrawItems(View& v, std::vector<DrawItem>& items) {
   GlDevice* d = GlDevice::current();
   const Material* lastMaterial = nullptr;
   const GlProgram* lastProgram = nullptr;
@@ -596,7 +599,7 @@ void Renderer::DrawItems(View& v, std::vector<DrawItem>& items) {
   }
 }
 
-void Renderer::DrawSky(Camera& cam) {
+void RenderModule::DrawSky(Camera& cam) {
   // A Skybox component on the camera brings its own material; otherwise the gradient.
   Material* sky = nullptr;
   if (Skybox* box = cam.GetComponent<Skybox>(); box && box->enabled() && box->material) sky = box->material.get();
@@ -615,14 +618,14 @@ void Renderer::DrawSky(Camera& cam) {
   d->DrawFullscreenQuad();
 }
 
-void Renderer::DrawParticles(View& v, Camera& cam) {
+void RenderModule::DrawParticles(View& v, Camera& cam) {
   GlDevice* d = GlDevice::current();
   const Matrix4x4& view = v.view;
   const Vector3 right(view.m(0, 0), view.m(0, 1), view.m(0, 2));
   const Vector3 up(view.m(1, 0), view.m(1, 1), view.m(1, 2));
   for (ParticleSystem* ps : ParticleSystem::all()) {
     if (!DrawsParticles(cam, *ps)) continue;
-    Material* m = ps->material ? ps->material.get() : Builtin("particles");
+    Material* m = ps->sharedMaterial() ? ps->sharedMaterial() : Builtin("particles");
     if (!m || !m->SetPass(0)) continue;
     const Shader* sh = m->shader()->Effective();
     GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
@@ -648,7 +651,7 @@ void Renderer::DrawParticles(View& v, Camera& cam) {
   }
 }
 
-void Renderer::DrawScreenImages() {
+void RenderModule::DrawScreenImages() {
   GlDevice* d = GlDevice::current();
   const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
   // Only what can be seen: an image with no opacity or wholly off the screen costs nothing.
@@ -690,7 +693,7 @@ void Renderer::DrawScreenImages() {
   m->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
 }
 
-void Renderer::Paint(const std::vector<GuiDrawCommand>& commands) {
+void RenderModule::Paint(const std::vector<GuiDrawCommand>& commands) {
   GlDevice* d = GlDevice::current();
   if (!d || commands.empty()) return;
   Material* gui = Builtin("gui");

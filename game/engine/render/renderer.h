@@ -28,13 +28,13 @@ struct GpuMesh;
 class Texture2D;
 class RenderTexture;
 
-class Renderer : public EngineModule, public GuiPainter {
+class RenderModule : public EngineModule, public GuiPainter {
  public:
   // Draws when a GL context is current (GlDevice made); otherwise only simulates.
-  Renderer();
-  ~Renderer() override;
+  RenderModule();
+  ~RenderModule() override;
   // The current engine's renderer module, or null.
-  static Renderer* current();
+  static RenderModule* current();
 
   void Render() override;
   void Paint(const std::vector<GuiDrawCommand>& commands) override;

@@ -249,7 +249,7 @@ constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
 // stream, its triangles and textures.
 constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
 constexpr size_t kMaxText = 4096;
-// A read may take this long, and a second more for each MiB of file; and allocate this much,
+// A read may take this long, and a second more for each MiB of file; and use this much memory,
 // and sixteen times the file more.
 constexpr double kReadSeconds = 10;
 constexpr size_t kReadMemoryBytes = size_t(1) << 30;
@@ -586,7 +586,9 @@ GameObject* Model::Instantiate(Transform* parent, bool colliders) const {
     const std::shared_ptr<Mesh>& mesh = meshes_[size_t(n.mesh)];
     go->AddComponent<MeshFilter>()->mesh = mesh;
     auto* r = go->AddComponent<MeshRenderer>();
-    for (int m : n.materials) r->materials.push_back(materials_[size_t(m)]);
+    std::vector<std::shared_ptr<Material>> slots;
+    for (int m : n.materials) slots.push_back(materials_[size_t(m)]);
+    r->setSharedMaterials(std::move(slots));
     if (colliders) go->AddComponent<MeshCollider>()->SetMesh(mesh->vertices, mesh->triangles());
   }
   return made.empty() ? nullptr : made[0];

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,28 @@ namespace engine {
 
 namespace {
 constexpr float kMax = static_cast<float>(Texture2D::kMaxSize);
+
+// What the layers of one texture, nested ones with them, may cost: a small file could otherwise
+// ask for thousands of full-size pictures drawn over each other.
+constexpr int kMaxLayers = 256;
+constexpr size_t kMaxLayerPixels = size_t(Texture2D::kMaxSize) * Texture2D::kMaxSize;
+
+struct LayerBudget {
+  int layers = 0;
+  size_t pixels = 0;
+  void Layer() {
+    if (++layers > kMaxLayers)
+      throw AssetError("'layers': more than " + std::to_string(kMaxLayers) + " layers in one texture, nested ones counted");
+  }
+  void Pixels(size_t n) {
+    pixels += n;
+    if (pixels > kMaxLayerPixels)
+      throw AssetError("'layers': more than " + std::to_string(kMaxLayerPixels) +
+                       " pixels drawn by the layers of one texture, nested ones counted");
+  }
+};
+// The budget of the texture being made; its outermost recipe sets it.
+thread_local LayerBudget* layerBudget = nullptr;
 
 Color Lerp(const Color& a, const Color& b, float t) {
   return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -221,6 +245,9 @@ void DrawText(Canvas& tex, const nlohmann::json& json) {
   font->Layout(line, at[0] - font->LineWidth(line) / 2, top + font->ascent() * 0.36f, quads);
   const auto& atlas = font->atlas();
   const int aw = font->atlasWidth(), ah = font->atlasHeight();
+  for (const GlyphQuad& q : quads)
+    layerBudget->Pixels(static_cast<size_t>(std::lround((q.u1 - q.u0) * aw)) *
+                        static_cast<size_t>(std::lround((q.v1 - q.v0) * ah)));
   for (const GlyphQuad& q : quads) {
     const int x0 = static_cast<int>(std::lround(q.screen.x)), y0 = static_cast<int>(std::lround(q.screen.y));
     const int ax0 = static_cast<int>(std::lround(q.u0 * aw)), ay0 = static_cast<int>(std::lround(q.v0 * ah));
@@ -243,6 +270,7 @@ void DrawPicture(Canvas& tex, const nlohmann::json& json) {
   RecipeReader rr(json);
   std::vector<float> rect = rr.Numbers("rect", {0, 0, 1, 1}, -kMax, kMax, true);
   if (rect[2] < 1 || rect[3] < 1) throw AssetError("'rect' should be at least one pixel wide and high");
+  layerBudget->Pixels(static_cast<size_t>(rect[2]) * static_cast<size_t>(rect[3]));
   nlohmann::json inner = json;
   inner.erase("rect");
   inner["size"] = {rect[2], rect[3]};
@@ -260,6 +288,12 @@ void DrawPicture(Canvas& tex, const nlohmann::json& json) {
 }
 
 Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrapMode* wrapOut, int* anisoOut) {
+  LayerBudget own;
+  struct Scope {
+    LayerBudget* outer;
+    ~Scope() { layerBudget = outer; }
+  } scope{layerBudget};
+  if (!layerBudget) layerBudget = &own;
   RecipeReader r(json);
   std::string recipe =
       r.Choice("recipe", {"solid", "gradient", "checker", "shape", "layers", "noise", "tiles", "stripes"}, nullptr);
@@ -289,6 +323,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     r.Finish();
     Canvas tex(w, h, background);
     for (const nlohmann::json& layer : layers) {
+      layerBudget->Layer();
       if (!layer.is_object()) throw AssetError("each layer should be an object");
       if (layer.contains("text")) DrawText(tex, layer);
       else DrawPicture(tex, layer);

@@ -34,7 +34,8 @@ void FrameStats::Sample(const Engine& engine) {
   for (const EngineModule* m : engine.modules()) {
     const double ms = m->secondsThisFrame * 1e3;
     modules += ms;
-    if (dynamic_cast<const Renderer*>(m)) f.renderingMs += ms;
+    if (dynamic_cast<const RenderModule*>(m))
+      f.renderingMs += ms;
     else if (dynamic_cast<const GuiModule*>(m)) f.guiMs += ms;
     else if (dynamic_cast<const AudioModule*>(m)) f.audioMs += ms;
     else if (dynamic_cast<const PhysicsWorld*>(m)) f.physicsMs += ms;
