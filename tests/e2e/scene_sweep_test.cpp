@@ -74,12 +74,9 @@ void FieldsOf(const json& object, const json::json_pointer& at, bool numbers, st
 }
 
 struct SceneSweep : ::testing::Test {
-  static void SetUpTestSuite() {
-    engine::Assets::Clear();
+  void SetUp() override {
     engine::Assets::AddFolder(std::string(TILTWAY_SOURCE_DIR) + "/assets");
     engine::Input::LoadConfig(std::string(TILTWAY_SOURCE_DIR) + "/assets/input.json");
-  }
-  void SetUp() override {
     engine::Log::SetEcho(false);
     dir = testing_support::MakeTempDir("scene-sweep");
     engine::Prefs::Open(dir + "/prefs.json");

@@ -27,8 +27,7 @@ TEST_F(MeshOpsTest, IndicesPastSixteenBitsDrawTheVerticesTheyName) {
   };
   for (const Case& c : {Case{"list", false}, Case{"strip", true}}) {
     SCOPED_TRACE(c.name);
-    eng_ = std::make_unique<Engine>();
-    eng_->AddModule(&renderer_);
+    NewEngine();
     AddCamera({0, 0, -4}, Color::black());
     auto mesh = std::make_shared<Mesh>();
     mesh->vertices.assign(kCount, Vector3(50, 50, 0));

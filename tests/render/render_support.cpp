@@ -23,17 +23,20 @@ void GlTest::SetUpTestSuite() {
 }
 
 void GlTest::TearDownTestSuite() {
-  Assets::Clear();  // shaders hold GL programs of this context
-  GlDevice::Destroy();
+  GlDevice::Destroy();  // each test's engine took its assets, and their GL objects, with it
   window_.reset();
 }
 
 void GlTest::SetUp() {
   if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-  Screen::SetResolution(kSize, kSize);
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  NewEngine();
+}
+
+void GlTest::NewEngine() {
+  eng_.reset();  // the old engine goes first, with its assets and their GL objects
   eng_ = std::make_unique<Engine>();
+  Screen::SetResolution(kSize, kSize);
+  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   eng_->AddModule(&renderer_);
   eng_->AddModule(&gui_);
 }

@@ -53,8 +53,7 @@ TEST_F(RenderTest, ClearFlagsAndViewportRects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    eng_ = std::make_unique<Engine>();
-    eng_->AddModule(&renderer_);
+    NewEngine();
     AddCamera({0, 0, -5}, Color::red());
     auto* b = AddCamera({0, 0, -5}, Color::green())->GetComponent<Camera>();
     b->depth = 1;

@@ -31,16 +31,14 @@ class ToolsGlTest : public testing::Test {
     ready_ = window_ && GlDevice::Create();
   }
   static void TearDownTestSuite() {
-    Assets::Clear();
     GlDevice::Destroy();
     window_.reset();
   }
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    Screen::SetResolution(kSize, kSize);
-    Assets::Clear();
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     eng_ = std::make_unique<Engine>();
+    Screen::SetResolution(kSize, kSize);
+    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     eng_->AddModule(&renderer_);
     eng_->AddModule(&debugDraw_);
     eng_->AddModule(&gui_);

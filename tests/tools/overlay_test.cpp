@@ -34,16 +34,14 @@ class OverlayTest : public testing::Test {
     ready_ = window_ && GlDevice::Create();
   }
   static void TearDownTestSuite() {
-    Assets::Clear();
     GlDevice::Destroy();
     window_.reset();
   }
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    Screen::SetResolution(kWidth, kHeight);
-    Assets::Clear();
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     eng_ = std::make_unique<Engine>();
+    Screen::SetResolution(kWidth, kHeight);
+    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
     eng_->AddModule(&renderer_);
     eng_->AddModule(&gui_);
     GameObject::Create("Camera")->AddComponent<Camera>();

@@ -171,7 +171,7 @@ void Window::UpdateSize() {
     width_ = ww;
     height_ = wh;
   }
-  Screen::SetResolution(width_, height_);
+  if (EngineContext::current()) Screen::SetResolution(width_, height_);  // none yet: the engine made next sets it
   if (samples_ && (width_ != msaaWidth_ || height_ != msaaHeight_)) {
     msaaWidth_ = width_;
     msaaHeight_ = height_;
