@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/gui/gui_module.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 
 using namespace engine;
 

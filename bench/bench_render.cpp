@@ -20,7 +20,7 @@
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
 #include "engine/render/render_texture.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "flow/main_menu.h"
 #include "engine/platform/window.h"

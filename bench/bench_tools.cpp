@@ -24,7 +24,7 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "engine/tools/dev_tools.h"
 #include "flow/main_menu.h"

@@ -33,7 +33,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "engine/io/assets.h"
 #include "engine/io/json_file.h"
 #include "engine/io/json_value.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"

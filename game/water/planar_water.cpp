@@ -5,7 +5,6 @@
 #include "water/water_literals.h"
 #include "water/water_math.h"
 #include "engine/core/game_object.h"
-#include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skybox.h"
@@ -13,16 +12,6 @@
 namespace game {
 
 using namespace engine;
-
-namespace {
-// Whether a material can take a property: it holds a value for it, or its shader reads it.
-bool Takes(const Material& m, const std::string& property) {
-  if (m.HasProperty(property)) return true;
-  if (!m.shader()) return false;
-  GlProgram* program = m.shader()->Program(0, m.shader()->KeywordMask(m.keywords()));
-  return program && program->id != 0 && program->Location(property) >= 0;
-}
-}  // namespace
 
 // ---- WaterSurface ----
 
@@ -157,7 +146,7 @@ void PlanarReflector::FitTarget(Camera& cam, Camera& refl) {
 
 void PlanarReflector::RenderReflection(Camera& cam, Camera* refl) {
   if (!refl) return;
-  if (sharedMaterial && !Takes(*sharedMaterial, reflectionProperty)) return;
+  if (sharedMaterial && !sharedMaterial->TakesProperty(reflectionProperty)) return;
   refl->cullingMask = reflectionMask & ~(1 << literals::waterLayer);
   refl->depthTextureMode = DepthTextureMode::None;
   refl->renderingPath = RenderingPath::Forward;

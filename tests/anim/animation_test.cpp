@@ -12,7 +12,7 @@
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 
 using engine::Animation;

@@ -17,7 +17,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/model.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "gltf_writer.h"
 #include "support/needs.h"
 #include "support/process.h"

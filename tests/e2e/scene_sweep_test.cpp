@@ -21,7 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"

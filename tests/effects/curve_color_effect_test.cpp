@@ -5,7 +5,7 @@
 
 #include "effects/effect_test_support.h"
 #include "engine/core/engine.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 
 namespace game::effects_test {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "flow/flow_fixture.h"
 #include "literals.h"
 

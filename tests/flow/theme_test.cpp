@@ -5,7 +5,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/terrain.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "run/theme_sky_colour.h"
 
 using namespace engine;

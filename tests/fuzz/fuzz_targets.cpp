@@ -23,7 +23,7 @@
 #include "engine/scene/file_textures.h"
 #include "engine/scene/model.h"
 #include "engine/io/json_file.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/storage/prefs.h"
 #include "engine/storage/prefs_format.h"

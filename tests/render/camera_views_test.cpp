@@ -13,7 +13,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "flow/main_menu.h"
 #include "engine/core/script_component.h"

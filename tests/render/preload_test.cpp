@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "render/render_support.h"
 #include "support/process.h"
 

@@ -13,7 +13,7 @@
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 
 namespace engine {
 namespace {

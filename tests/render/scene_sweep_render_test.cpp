@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_texture.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "render/render_support.h"
 #include "support/process.h"

@@ -6,7 +6,7 @@
 #include "engine/physics/terrain_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/terrain.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "run/course_fixture.h"
 #include "run/spinner.h"
 #include "run/swipe_nudge.h"

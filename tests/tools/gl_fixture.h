@@ -14,7 +14,7 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
-#include "engine/tools/debug.h"
+#include "engine/core/debug.h"
 #include "engine/tools/debug_draw.h"
 #include "support/needs.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/script_component.h"
 #include "engine/core/type_info.h"
 #include "engine/render/shader.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/tools/hot_reload.h"
 #include "assets/gltf_writer.h"
 #include "tools/gl_fixture.h"

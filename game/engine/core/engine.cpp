@@ -9,10 +9,8 @@
 #include "engine/core/script_component.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/io/assets.h"
-#include "engine/scene/builtin_assets.h"
-#include "engine/scene/scene_catalog.h"
-#include "engine/scene/scene_loader.h"
+#include "engine/core/scene_catalog.h"
+#include "engine/core/scene_reader.h"
 
 namespace engine {
 
@@ -42,9 +40,9 @@ void WaitForFixedUpdate::await_suspend(Coroutine::Handle h) const noexcept {
   h.promise().fixedStep = Time::fixedStepCount();
 }
 
-Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()) {
+Engine::Engine() : scenes_(std::make_unique<SceneCatalog>()), reader_(SceneReader::installed()) {
   MakeCurrent();
-  RegisterBuiltinAssetKinds();
+  if (reader_) reader_->Attach(*this);
 }
 
 Engine::~Engine() {
@@ -352,28 +350,24 @@ void Engine::PreloadScene(const std::string& name) {
   std::vector<std::shared_ptr<Asset>> assets;
   const bool pending = hasPendingLoad_;  // Prepare clears it: a load asked for still happens
   try {
-    assets = Prepare(name).Assets();
-  } catch (const SceneError&) {
-  } catch (const AssetError&) {
+    assets = Prepare(name)->Assets();
+  } catch (const LoadError&) {
   }
   hasPendingLoad_ = pending;
   if (!assets.empty())
     for (EngineModule* m : modules_) m->Preload(assets);
 }
 
-void Engine::DoLoad(const std::string& name) { BuildScene(name, Prepare(name)); }
+void Engine::DoLoad(const std::string& name) { BuildScene(name, *Prepare(name)); }
 
 // Parsed and checked whole (values, assets, references) before the old scene is torn down.
-SceneFile Engine::Prepare(const std::string& name) {
+std::unique_ptr<PreparedScene> Engine::Prepare(const std::string& name) {
   hasPendingLoad_ = false;
-  const std::string* path = scenes_->PathOf(name);
-  if (!path) throw SceneError("no scene named '" + name + "'");
-  SceneFile file = SceneFile::Read(*path);
-  file.Check();
-  return file;
+  if (!reader_) throw LoadError("no scene reader: scene '" + name + "' cannot be read");
+  return reader_->Prepare(name, scenes_->PathOf(name));
 }
 
-void Engine::BuildScene(const std::string& name, const SceneFile& file) {
+void Engine::BuildScene(const std::string& name, const PreparedScene& file) {
   UnloadScene();
   loading_ = true;
   size_t first = objects_.size();
@@ -398,13 +392,11 @@ void Engine::BuildScene(const std::string& name, const SceneFile& file) {
 // file is read again each time, so a mended file loads.
 void Engine::LoadRequested() {
   const std::string name = pendingLoad_;
-  std::optional<SceneFile> file;
+  std::unique_ptr<PreparedScene> file;
   std::string refusal;
   try {
-    file.emplace(Prepare(name));
-  } catch (const SceneError& e) {
-    refusal = e.what();
-  } catch (const AssetError& e) {
+    file = Prepare(name);
+  } catch (const LoadError& e) {
     refusal = e.what();
   }
   if (!file) {

@@ -18,7 +18,8 @@ namespace engine {
 class Asset;
 class ScriptComponent;
 class SceneCatalog;
-class SceneFile;
+class PreparedScene;
+class SceneReader;
 
 // A part of the engine with its own step in the frame. Every hook is optional.
 class EngineModule {
@@ -62,7 +63,7 @@ class Engine : public EngineContext {
     return nullptr;
   }
 
-  // Loads a registered scene at once (used at start-up; throws SceneError on a bad file).
+  // Loads a registered scene at once (used at start-up; throws LoadError on a bad file).
   void LoadScene(const std::string& name);
   // Application::LoadLevel: takes effect at the start of the next frame.
   void RequestLoad(const std::string& name);
@@ -150,8 +151,8 @@ class Engine : public EngineContext {
   void ForEachModule(void (EngineModule::*hook)());
   void RunFrameSteps(float dt);
   void DoLoad(const std::string& name);
-  SceneFile Prepare(const std::string& name);  // read and checked, nothing touched yet
-  void BuildScene(const std::string& name, const SceneFile& file);
+  std::unique_ptr<PreparedScene> Prepare(const std::string& name);  // read and checked, nothing touched yet
+  void BuildScene(const std::string& name, const PreparedScene& file);
   void LoadRequested();
   void UnloadScene();
   void StartPending();
@@ -186,6 +187,7 @@ class Engine : public EngineContext {
   }
 
   std::unique_ptr<SceneCatalog> scenes_;
+  const SceneReader* reader_;  // the one installed when the engine was made
   std::vector<EngineModule*> modules_;
   std::vector<std::unique_ptr<EngineModule>> ownedModules_;
   std::vector<GameObject*> objects_;  // owned

@@ -12,7 +12,6 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/math/animation_curve.h"
-#include "engine/io/asset.h"
 
 namespace engine::codec {
 
@@ -240,5 +239,5 @@ bool Write(AnimationCurve& v, const Value& x) {
 }  // namespace engine::codec
 
 namespace engine {
-Value ReadAssetName(const Asset* a) { return a ? Value(a->name) : Value(); }
+Value ReadAssetName(const Object* a) { return a ? Value(a->name) : Value(); }
 }  // namespace engine

@@ -153,7 +153,7 @@ struct FieldCodec<std::shared_ptr<A>> {
     return true;
   }
 };
-Value ReadAssetName(const Asset* a);
+Value ReadAssetName(const Object* a);  // an asset's name, or null
 template <class A>
 Value FieldCodec<std::shared_ptr<A>>::Read(const std::shared_ptr<A>& v) {
   return ReadAssetName(v.get());

@@ -6,7 +6,6 @@
 #include "engine/core/component.h"
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -256,11 +255,6 @@ void GUI::DrawTexture(const Rect& r, const GuiImage& image) {
   Placed p = Place(r);
   Record("DrawTexture", image.name, r, p);
   DrawImage(p, p.screen, image);
-}
-
-GuiImage GUI::ImageOf(const Texture* t) {
-  if (!t) return {};
-  return GuiImage{t, t->name, t->width(), t->height()};
 }
 
 bool GUI::Button(const Rect& r, std::string_view text) { return Clickable("Button", r, text, false); }

@@ -39,6 +39,14 @@ struct GuiImage {
   int width = 0, height = 0;     // pixels, for labels that keep the picture's proportions
 };
 
+// What the GUI takes from a texture.
+template <class T>
+concept GuiTexture = requires(const T& t) {
+  t.name;
+  t.width();
+  t.height();
+};
+
 class GUI {
  public:
   // The current engine's, reset before every OnGui call.
@@ -55,9 +63,21 @@ class GUI {
   static bool Button(const Rect& r, std::string_view text);
   static bool RepeatButton(const Rect& r, std::string_view text);
   static void DrawTexture(const Rect& r, const GuiImage& image);
-  static void Label(const Rect& r, const Texture* texture) { Label(r, ImageOf(texture)); }
-  static void DrawTexture(const Rect& r, const Texture* texture) { DrawTexture(r, ImageOf(texture)); }
-  static GuiImage ImageOf(const Texture* texture);
+  // Any texture of the renderer's (Texture2D, RenderTexture); the GUI keeps only its name, size
+  // and the pointer the painter draws.
+  template <GuiTexture T>
+  static void Label(const Rect& r, const T* texture) {
+    Label(r, ImageOf(texture));
+  }
+  template <GuiTexture T>
+  static void DrawTexture(const Rect& r, const T* texture) {
+    DrawTexture(r, ImageOf(texture));
+  }
+  template <GuiTexture T>
+  static GuiImage ImageOf(const T* texture) {
+    if (!texture) return {};
+    return GuiImage{static_cast<const Texture*>(texture), texture->name, texture->width(), texture->height()};
+  }
   // Groups move the origin to the group's corner and clip input and drawing to its rect.
   static void BeginGroup(const Rect& r);
   static void EndGroup();

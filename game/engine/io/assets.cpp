@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine_context.h"
-#include "engine/scene/builtin_assets.h"
 #include "engine/io/json_file.h"
 
 namespace engine {
@@ -37,6 +36,12 @@ struct Registry {
 };
 Registry& registry() { return EngineContext::Current<Registry>(); }
 }  // namespace
+
+namespace {
+void (*builtinKinds)() = nullptr;
+}
+
+void Assets::SetBuiltinKinds(void (*registerKinds)()) { builtinKinds = registerKinds; }
 
 void Assets::RegisterKind(const std::string& kind, Maker maker) { makers()[kind] = std::move(maker); }
 void Assets::RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read) {
@@ -69,7 +74,7 @@ using FileMap = std::map<std::string, std::string, std::less<>>;
 // Takes the recipes of one manifest read from `path` into `recipes` and `files`.
 void AddRecipes(const nlohmann::json& doc, const std::string& path, RecipeMap& recipes, FileMap& files) {
   if (!doc.is_object()) throw AssetError(path + ": expected an object of kinds");
-  RegisterBuiltinAssetKinds();
+  if (builtinKinds) builtinKinds();
   for (auto& [kind, entries] : doc.items()) {
     // A misspelt kind would leave its recipes unused and the assets asked for elsewhere.
     if (!Assets::HasKind(kind)) {

@@ -13,14 +13,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/load_error.h"
 #include "engine/io/asset.h"
 
 namespace engine {
 
 // A bad or missing asset; the message names the asset and what is wrong.
-class AssetError : public std::runtime_error {
+class AssetError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
 };
 
 class Assets {
@@ -34,6 +35,9 @@ class Assets {
   using JsonReader = std::function<std::shared_ptr<Asset>(const nlohmann::json& doc)>;
   static void RegisterJsonKind(const std::string& kind, const std::string& subfolder, JsonReader read);
   static bool HasKind(std::string_view kind);
+  // The library that owns the built-in kinds (textures, meshes, sounds, models) gives the
+  // function that registers them; a manifest is read only once they are known.
+  static void SetBuiltinKinds(void (*registerKinds)());
 
   // Reads every manifest of a folder (assets/); throws AssetError naming file and place. A
   // folder added later comes first: its recipes replace those of the same name, and its files

@@ -6,7 +6,7 @@
 #include "engine/physics/bullet_bridge.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/tools/debug.h"
+#include "engine/core/debug.h"
 
 namespace engine {
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -94,7 +95,7 @@ constexpr double kMemoryLookSeconds = 0.01;
   mallopt(M_TOP_PAD, 16 << 20);
   int status = 0;
   try {
-    ChildWriter out(fd);
+    PipeWriter out(fd);
     work(out);
     out.Close();
     status = out.ok() ? 0 : 2;
@@ -120,7 +121,7 @@ void ReapLater(pid_t pid) {
 
 }  // namespace
 
-void ChildWriter::WriteAll(const uint8_t* bytes, size_t size) {
+void PipeWriter::WriteAll(const uint8_t* bytes, size_t size) {
   for (size_t done = 0; ok_ && done < size;) {
     const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
@@ -132,7 +133,7 @@ void ChildWriter::WriteAll(const uint8_t* bytes, size_t size) {
   }
 }
 
-void ChildWriter::Write(const void* bytes, size_t size) {
+void PipeWriter::Write(const void* bytes, size_t size) {
   if (!ok_ || fd_ < 0) return;
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (buffer_.size() + size > kChunk) Flush();
@@ -143,12 +144,12 @@ void ChildWriter::Write(const void* bytes, size_t size) {
   }
 }
 
-void ChildWriter::Flush() {
+void PipeWriter::Flush() {
   WriteAll(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
-void ChildWriter::Close() {
+void PipeWriter::Close() {
   if (fd_ < 0) return;
   Flush();
   // Only a whole result is ended this way; a child that fails ends its pipe by exiting.
@@ -156,8 +157,7 @@ void ChildWriter::Close() {
   fd_ = -1;
 }
 
-ChildProcess::ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds,
-                           size_t maxBytes, size_t memoryBytes)
+ChildProcess::ChildProcess(const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes)
     : deadline_(Now() + seconds), seconds_(seconds), maxBytes_(maxBytes) {
   // The child starts with no more in use than this process has: what it may use is counted from
   // there.
@@ -288,5 +288,15 @@ void ChildProcess::Finish() {
   if (waitpid(pid_, nullptr, WNOHANG) == 0) ReapLater(pid_);
   pid_ = -1;
 }
+
+// Work run apart, for the engine's readers: a forked child.
+namespace {
+[[maybe_unused]] const bool childWorkGiven = [] {
+  SetChildWorkStarter([](const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes) {
+    return std::unique_ptr<ChildResult>(std::make_unique<ChildProcess>(work, seconds, maxBytes, memoryBytes));
+  });
+  return true;
+}();
+}  // namespace
 
 }  // namespace engine

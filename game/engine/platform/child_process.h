@@ -11,32 +11,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/io/child_work.h"
+
 namespace engine {
 
-// The result did not come whole: the child crashed, failed, ran out of time or said too much.
-struct ChildFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // The child's end of the pipe, buffered.
-class ChildWriter {
+class PipeWriter final : public ChildWriter {
  public:
-  explicit ChildWriter(int fd) : fd_(fd) {}
-  void Write(const void* bytes, size_t size);
-  template <class T>
-  void Put(const T& value) {
-    Write(&value, sizeof value);
-  }
-  void Flush();
-  // The whole result is written: the pipe ends here, so the reader need not wait for what the
-  // child still does (freeing its memory, exiting).
-  void Close();
-  bool ok() const { return ok_; }  // false once the reader has gone
+  explicit PipeWriter(int fd) : fd_(fd) {}
+  void Write(const void* bytes, size_t size) override;
+  void Flush() override;
+  // The pipe ends here, so the reader need not wait for what the child still does (freeing its
+  // memory, exiting).
+  void Close() override;
+  bool ok() const override { return ok_; }
 
  private:
   void WriteAll(const uint8_t* bytes, size_t size);
@@ -45,31 +36,22 @@ class ChildWriter {
   std::vector<uint8_t> buffer_;
 };
 
-class ChildProcess {
+class ChildProcess final : public ChildResult {
  public:
   // Forks; the child runs `work` and exits 0 when it returns, 1 when it throws. It is given
   // `seconds` to send its result of at most `maxBytes`, and may use `memoryBytes` more memory
   // than this process has when it is made (0: no limit): memory in use, not address space
   // reserved, looked at while this process waits for the result, and the child is killed past
   // it. Throws ChildFailure when no child can be made.
-  ChildProcess(const std::function<void(ChildWriter&)>& work, double seconds, size_t maxBytes,
-               size_t memoryBytes = 0);
-  ~ChildProcess();  // a child still running is killed and reaped
+  ChildProcess(const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes = 0);
+  ~ChildProcess() override;  // a child still running is killed and reaped
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Exactly `size` bytes of what the child wrote; ChildFailure when they do not come.
-  void Read(void* out, size_t size);
-  template <class T>
-  T Get() {
-    T value;
-    Read(&value, sizeof value);
-    return value;
-  }
-  // Bytes the child may still send.
-  size_t left() const { return maxBytes_ - taken_; }
-  // After the last read: the child must have nothing more to say and exit 0.
-  void Finish();
+  void Read(void* out, size_t size) override;
+  size_t left() const override { return maxBytes_ - taken_; }
+  // The child must have nothing more to say and exit 0.
+  void Finish() override;
 
  private:
   void Wait();                             // until the pipe has something, or the deadline

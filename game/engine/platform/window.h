@@ -9,6 +9,7 @@
 
 #include "engine/input/input_source.h"
 #include "engine/platform/desktop_input.h"
+#include "engine/tools/overlay_host.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -23,7 +24,7 @@ struct WindowConfig {
   int samples = 0;  // multisampling of the back buffer: 0 or 1 off, else 2 to 16
 };
 
-class Window : public InputSource {
+class Window : public InputSource, public OverlayHost {
  public:
   // Null with the reason in `error` when no window or GL context can be made.
   static std::unique_ptr<Window> Open(const WindowConfig& config, std::string& error);
@@ -43,8 +44,8 @@ class Window : public InputSource {
   // Sees each event before the game does; an event it returns true for goes no further (the
   // tools' keys, an overlay that has the pointer or keyboard).
   std::function<bool(const SDL_Event&)> eventFilter;
-  SDL_Window* sdlWindow() const { return window_; }
-  void* glContext() const { return context_; }
+  SDL_Window* sdlWindow() const override { return window_; }
+  void* glContext() const override { return context_; }
 
   int width() const { return width_; }   // drawable pixels
   int height() const { return height_; }

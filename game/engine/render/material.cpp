@@ -189,6 +189,13 @@ Texture* Material::GetTexture(std::string_view n) const {
 }
 bool Material::HasProperty(std::string_view n) const { return Find(n) != nullptr; }
 
+bool Material::TakesProperty(const std::string& name) const {
+  if (HasProperty(name)) return true;
+  if (!shader_) return false;
+  GlProgram* program = shader_->Program(0, shader_->KeywordMask(keywords()));
+  return program && program->id != 0 && program->Location(name) >= 0;
+}
+
 std::string Material::GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue) const {
   const Shader* s = shader_.get();
   for (int hops = 0; s && hops < 8; ++hops) {

@@ -55,6 +55,9 @@ class Material : public Asset {
   Matrix4x4 GetMatrix(std::string_view name) const;
   Texture* GetTexture(std::string_view name) const;
   bool HasProperty(std::string_view name) const;
+  // Whether the material can take a property: it holds a value for it, or its shader, with the
+  // material's keywords, reads it.
+  bool TakesProperty(const std::string& name) const;
   // A #tag of the shader (of its fallbacks too, when asked), or the default.
   std::string GetTag(std::string_view tag, bool searchFallbacks, std::string_view defaultValue = {}) const;
 

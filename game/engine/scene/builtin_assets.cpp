@@ -25,4 +25,11 @@ void RegisterBuiltinAssetKinds() {
   });
 }
 
+namespace {
+[[maybe_unused]] const bool builtinKindsGiven = [] {
+  Assets::SetBuiltinKinds(&RegisterBuiltinAssetKinds);
+  return true;
+}();
+}  // namespace
+
 }  // namespace engine

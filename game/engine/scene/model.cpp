@@ -18,11 +18,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/platform/child_process.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/io/asset_files.h"
+#include "engine/io/child_work.h"
 #include "engine/io/assets.h"
 #include "engine/scene/file_textures.h"
 #include "engine/io/recipe_reader.h"
@@ -284,7 +284,7 @@ class Writing {
 
 class Reading {
  public:
-  Reading(ChildProcess& in, const std::string& label) : in_(in), label_(label) {}
+  Reading(ChildResult& in, const std::string& label) : in_(in), label_(label) {}
   template <class T>
   void Value(T& v) {
     v = in_.Get<T>();
@@ -317,7 +317,7 @@ class Reading {
     left_ -= n * bytesEach;
     return n;
   }
-  ChildProcess& in_;
+  ChildResult& in_;
   const std::string& label_;
   size_t left_ = kMaxConvertedBytes;
 };
@@ -459,7 +459,7 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
   const double seconds = readerSeconds > 0 ? readerSeconds : kReadSeconds + double(fileBytes) / double(1 << 20);
   Plain plain;
   try {
-    ChildProcess child(
+    std::unique_ptr<ChildResult> started = StartChildWork(
         [&](ChildWriter& out) {
           switch (fault) {
             case Model::ReaderFault::None: break;
@@ -490,6 +490,7 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
           out.Close();
         },
         seconds, kMaxConvertedBytes + kMaxText + 16, kReadMemoryBytes + 16 * fileBytes);
+    ChildResult& child = *started;
     const auto record = child.Get<uint8_t>();
     if (record == kRefusalRecord) {
       std::string why;

@@ -8,9 +8,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_reader.h"
 #include "engine/core/transform.h"
 #include "engine/io/assets.h"
 #include "engine/io/json_file.h"
+#include "engine/scene/builtin_assets.h"
 #include "engine/scene/model.h"
 
 namespace engine {
@@ -415,5 +417,37 @@ void SceneFile::Build(Engine& engine) const {
   ctx.PopPath();
   ctx.ResolveRefs(engine, first);
 }
+
+// The engine's scene reader: scene files, checked whole before anything is built.
+namespace {
+
+class PreparedSceneFile final : public PreparedScene {
+ public:
+  explicit PreparedSceneFile(SceneFile file) : file_(std::move(file)) {}
+  std::vector<std::shared_ptr<Asset>> Assets() const override { return file_.Assets(); }
+  void Build(Engine& engine) const override { file_.Build(engine); }
+
+ private:
+  SceneFile file_;
+};
+
+class SceneFiles final : public SceneReader {
+ public:
+  void Attach(Engine&) const override { RegisterBuiltinAssetKinds(); }
+  std::unique_ptr<PreparedScene> Prepare(const std::string& name, const std::string* path) const override {
+    if (!path) throw SceneError("no scene named '" + name + "'");
+    SceneFile file = SceneFile::Read(*path);
+    file.Check();
+    return std::make_unique<PreparedSceneFile>(std::move(file));
+  }
+};
+
+const SceneFiles sceneFiles;
+[[maybe_unused]] const bool sceneFilesInstalled = [] {
+  SceneReader::Install(&sceneFiles);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace engine

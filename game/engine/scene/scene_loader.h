@@ -10,9 +10,10 @@
 // A field holding an object is {"ref": "Root/Child"} (add "component": "Type" to be explicit);
 // a field holding an asset is {"asset": "kind/name"}.
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/core/load_error.h"
 
 namespace engine {
 
@@ -20,9 +21,9 @@ class Asset;
 class Engine;
 
 // A bad scene file: the message names the file, the place in it and what is wrong.
-class SceneError : public std::runtime_error {
+class SceneError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
 };
 
 class SceneFile {

@@ -15,7 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/shader.h"
-#include "engine/tools/debug.h"
+#include "engine/core/debug.h"
 
 namespace engine {
 

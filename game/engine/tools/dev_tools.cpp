@@ -16,10 +16,9 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
-#include "engine/platform/window.h"
 #include "engine/render/gl_device.h"
 #include "engine/storage/prefs.h"
-#include "engine/tools/debug.h"
+#include "engine/core/debug.h"
 #include "engine/tools/hot_reload.h"
 #include "engine/tools/inspector_model.h"
 
@@ -101,7 +100,7 @@ Value ToValue(const nlohmann::json& j) {
 
 }  // namespace
 
-DevTools::DevTools(Engine& engine, Window* window, const DevToolsConfig& config)
+DevTools::DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& config)
     : engine_(engine), window_(window) {
   engine_.AddModule(&debugDraw_);
   Debug::SetEnabled(config.debugDraw);

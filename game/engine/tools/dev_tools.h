@@ -8,6 +8,7 @@
 
 #include "engine/tools/debug_draw.h"
 #include "engine/tools/frame_stats.h"
+#include "engine/tools/overlay_host.h"
 
 union SDL_Event;
 
@@ -16,7 +17,6 @@ namespace engine {
 class Engine;
 class GameObject;
 class HotReload;
-class Window;
 
 struct DevToolsConfig {
   bool inspector = false;   // open from the start
@@ -31,7 +31,7 @@ class DevTools {
  public:
   // `window` may be null (a headless run): then only debug drawing, figures and hot reload work,
   // and only when asked for.
-  DevTools(Engine& engine, Window* window, const DevToolsConfig& config);
+  DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& config);
   ~DevTools();
   DevTools(const DevTools&) = delete;
   DevTools& operator=(const DevTools&) = delete;
@@ -73,7 +73,7 @@ class DevTools {
   void DrawProblem();
 
   Engine& engine_;
-  Window* window_;
+  OverlayHost* window_;
   DebugDrawModule debugDraw_;
   FrameStats stats_;
   std::unique_ptr<HotReload> reload_;

@@ -11,7 +11,7 @@
 #include "engine/render/gl_device.h"
 #include "engine/render/shader.h"
 #include "engine/io/assets.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "engine/tools/debug.h"
+#include "engine/core/debug.h"
 
 #include <algorithm>
 
