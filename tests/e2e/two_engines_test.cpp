@@ -21,7 +21,7 @@
 #include "engine/io/assets.h"
 #include "engine/io/json_value.h"
 #include "engine/math/random.h"
-#include "engine/scene/scene_catalog.h"
+#include "engine/core/scene_catalog.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
 #include "support/frame_driver.h"

@@ -21,9 +21,6 @@ class GlTest : public testing::Test {
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
-  // A fresh engine in place of the test's, set up as SetUp sets it: the screen of the window,
-  // the shipped assets, the renderer and the GUI.
-  void NewEngine();
 
   // Draws every camera, screen image and GUI control of a frame and reads the screen back.
   std::vector<Color32> Frame();
