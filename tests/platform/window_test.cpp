@@ -75,10 +75,11 @@ struct WindowTest : ::testing::Test {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 #ifdef TILTWAY_SANITIZED
     // What the desktop's libraries keep until exit is theirs; our own leaks still fail the run.
+    // The tally of what was let off stays off stderr, which some tests read line by line.
     static const std::string leaks = [] {
       const char* given = std::getenv("LSAN_OPTIONS");
-      return std::string(given && *given ? std::string(given) + ":" : "") + "suppressions=" + TILTWAY_TEST_DIR +
-             "/platform/window.lsan.supp";
+      return std::string(given && *given ? std::string(given) + ":" : "") + "print_suppressions=0:suppressions=" +
+             TILTWAY_TEST_DIR + "/platform/window.lsan.supp";
     }();
     ::setenv("LSAN_OPTIONS", leaks.c_str(), 1);
 #endif
