@@ -134,21 +134,17 @@ TEST(HotReload, ARecipeEditRemakesThatAssetAndABrokenManifestKeepsTheOld) {
   Assets::Clear();
 }
 
-// A model whose file is swapped for a broken one and then a good one, through the real model
-// reader: the refused edit must not stop the next good one from being taken.
-TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
-  Engine eng;  // the assets are an engine's
-  TempDir dir;
-  const std::string markers = testing_assets::MarkerGltf();
-  std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
-  renamed.replace(renamed.find("\"Markers\""), 9, "\"Binary Markers\"");
-  dir.Write("prop.gltf", markers);
-  dir.Write("broken.glb", testing_assets::Glb(R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{)"));
-  dir.Write("good.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
-  auto manifest = [](const std::string& file) { return R"({"model": {"prop": {"file": ")" + file + R"("}}})"; };
-  dir.Write("props.assets.json", manifest("prop.gltf"));
+// A binary model file whose root is named "Binary Markers" rather than "Markers".
+std::string RenamedMarkers() {
+  std::string gltf = testing_assets::MarkerGltf(/*binary=*/true);
+  gltf.replace(gltf.find("\"Markers\""), 9, "\"Binary Markers\"");
+  return testing_assets::Glb(gltf, testing_assets::MarkerBuffer());
+}
+
+// Loads a scene of one object, Prop, showing the model "prop" of the manifest already written in
+// `dir`, with the shipped shaders beside it (a model's materials go onto the lit shader).
+void LoadPropScene(Engine& eng, TempDir& dir) {
   dir.Write("hot.scene.json", R"({"objects": [{"name": "Prop", "model": "prop"}]})");
-  // A model's materials go onto the lit shader.
   fs::copy(fs::path(TILTWAY_SOURCE_DIR) / "assets/shaders", dir.path / "shaders",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   Assets::Clear();
@@ -156,6 +152,19 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
   eng.scenes().Add("hot", dir.Of("hot.scene.json"));
   eng.LoadScene("hot");
   eng.RunFrame(1.0f / 60);
+}
+
+// A model whose file is swapped for a broken one and then a good one, through the real model
+// reader: the refused edit must not stop the next good one from being taken.
+TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
+  Engine eng;  // the assets are an engine's
+  TempDir dir;
+  dir.Write("prop.gltf", testing_assets::MarkerGltf());
+  dir.Write("broken.glb", testing_assets::Glb(R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{)"));
+  dir.Write("good.glb", RenamedMarkers());
+  auto manifest = [](const std::string& file) { return R"({"model": {"prop": {"file": ")" + file + R"("}}})"; };
+  dir.Write("props.assets.json", manifest("prop.gltf"));
+  LoadPropScene(eng, dir);
   ASSERT_NE(GameObject::Find("Prop/Markers"), nullptr);
   HotReload reload(eng);
 
@@ -177,25 +186,16 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
 TEST(HotReload, ASavedFileThatARecipeNamesIsReadAgain) {
   Engine eng;
   TempDir dir;
-  std::string renamed = testing_assets::MarkerGltf(/*binary=*/true);
-  renamed.replace(renamed.find("\"Markers\""), 9, "\"Binary Markers\"");
   dir.Write("prop.glb", testing_assets::Glb(testing_assets::MarkerGltf(/*binary=*/true), testing_assets::MarkerBuffer()));
-  dir.Write("unused.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
+  dir.Write("unused.glb", RenamedMarkers());
   dir.Write("props.assets.json", R"({"model": {"prop": {"file": "prop.glb"}, "unused": {"file": "unused.glb"}}})");
-  dir.Write("hot.scene.json", R"({"objects": [{"name": "Prop", "model": "prop"}]})");
-  fs::copy(fs::path(TILTWAY_SOURCE_DIR) / "assets/shaders", dir.path / "shaders",
-           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  Assets::Clear();
-  Assets::AddFolder(dir.path.string());
-  eng.scenes().Add("hot", dir.Of("hot.scene.json"));
-  eng.LoadScene("hot");
-  eng.RunFrame(1.0f / 60);
+  LoadPropScene(eng, dir);
   ASSERT_NE(GameObject::Find("Prop/Markers"), nullptr);
   HotReload reload(eng);
 
   dir.Write("unused.glb", testing_assets::Glb(testing_assets::MarkerGltf(/*binary=*/true), testing_assets::MarkerBuffer()));
   EXPECT_EQ(reload.Poll(), 0) << "nothing was made from it";
-  dir.Write("prop.glb", testing_assets::Glb(renamed, testing_assets::MarkerBuffer()));
+  dir.Write("prop.glb", RenamedMarkers());
   EXPECT_EQ(reload.Poll(), 1);
   eng.RunFrame(1.0f / 60);
   EXPECT_NE(GameObject::Find("Prop/Binary Markers"), nullptr) << "the scene shows the saved file";

@@ -41,7 +41,7 @@ struct GuiImage {
 
 // What the GUI takes from a texture.
 template <class T>
-concept GuiTexture = requires(const T& t) {
+concept PaintableTexture = requires(const T& t) {
   t.name;
   t.width();
   t.height();
@@ -65,15 +65,15 @@ class GUI {
   static void DrawTexture(const Rect& r, const GuiImage& image);
   // Any texture of the renderer's (Texture2D, RenderTexture); the GUI keeps only its name, size
   // and the pointer the painter draws.
-  template <GuiTexture T>
+  template <PaintableTexture T>
   static void Label(const Rect& r, const T* texture) {
     Label(r, ImageOf(texture));
   }
-  template <GuiTexture T>
+  template <PaintableTexture T>
   static void DrawTexture(const Rect& r, const T* texture) {
     DrawTexture(r, ImageOf(texture));
   }
-  template <GuiTexture T>
+  template <PaintableTexture T>
   static GuiImage ImageOf(const T* texture) {
     if (!texture) return {};
     return GuiImage{static_cast<const Texture*>(texture), texture->name, texture->width(), texture->height()};
