@@ -295,15 +295,31 @@ void RenderModule::RenderCamera(Camera& cam) {
     Material::SetGlobalTexture("_CameraDepthTexture", cam.depthView_.get());
   }
 
-  RenderTexture::setActive(work ? work : final);
-  if (work) d->SetViewport(0, 0, w, h);
+  // A picture that goes through a texture first is drawn with as many samples as the target it
+  // ends in, then resolved, so effects and the depth it exposes see the antialiased scene. Where
+  // multisampled targets cannot be made, it is drawn into the texture itself.
+  RenderTexture* drawn = work;
+  const int samples = final ? final->samples() : GlDevice::backBufferSamples;
+  if (work && samples > 1) {
+    RenderTexture* ms = RenderTexture::GetTemporary(w, h, work->depth(), format, samples);
+    if (ms->Create() && ms->multisampled()) drawn = ms;
+    else RenderTexture::ReleaseTemporary(ms);
+  }
+
+  RenderTexture::setActive(drawn ? drawn : final);
+  if (drawn) d->SetViewport(0, 0, w, h);
   else d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
-  const bool partial = !work && (pr.x > 0 || pr.y > 0 || w < d->targetWidth() || h < d->targetHeight());
+  const bool partial = !drawn && (pr.x > 0 || pr.y > 0 || w < d->targetWidth() || h < d->targetHeight());
   if (partial) d->SetScissor(true, static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
   else d->SetScissor(false);
 
   DrawScene(v, cam);
   d->SetScissor(false);
+
+  if (drawn != work) {
+    drawn->ResolveTo(work, cam.depthTextureMode == DepthTextureMode::Depth);
+    RenderTexture::ReleaseTemporary(drawn);
+  }
 
   if (work) {
     if (cam.depthTextureMode == DepthTextureMode::Depth) {
