@@ -130,7 +130,7 @@ std::optional<AppFault> App::OpenDisplay() {
 void App::OpenTools(const DevToolsConfig& config, bool overlay) {
   tools_ = std::make_unique<DevTools>(*engine_, overlay ? window_.get() : nullptr, config);
   if (window_)
-    window_->eventFilter = [this](const SDL_Event& e) { return tools_ && tools_->TakeEvent(e); };
+    window_->eventFilter = [this](const OverlayEvent& e) { return tools_ && tools_->TakeEvent(e); };
 }
 
 int App::Run(const AppLoop& loop) {
