@@ -108,7 +108,10 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
 
 void Window::MakeMultisampledBuffer(int samples) {
   if (msaaFbo_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (GlDevice::backBuffer == msaaFbo_) {
+      GlDevice::backBuffer = 0;
+      GlDevice::backBufferSamples = 0;
+    }
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
     msaaFbo_ = 0;
@@ -138,6 +141,7 @@ void Window::MakeMultisampledBuffer(int samples) {
   msaaBuffers_[0] = rb[0];
   msaaBuffers_[1] = rb[1];
   GlDevice::backBuffer = fbo;
+  GlDevice::backBufferSamples = samples;
 }
 
 void Window::Resolve() const {
@@ -156,7 +160,10 @@ void Window::SetSamples(int samples) {
   if (samples_) {
     UpdateSize();
   } else if (msaaFbo_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (GlDevice::backBuffer == msaaFbo_) {
+      GlDevice::backBuffer = 0;
+      GlDevice::backBufferSamples = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
@@ -166,7 +173,10 @@ void Window::SetSamples(int samples) {
 
 Window::~Window() {
   if (msaaFbo_ && context_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (GlDevice::backBuffer == msaaFbo_) {
+      GlDevice::backBuffer = 0;
+      GlDevice::backBufferSamples = 0;
+    }
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
   }

@@ -69,6 +69,9 @@ class GlDevice {
   static int generation() { return generation_; }
   // The framebuffer that stands for the screen: 0, or the window's multisampled one.
   static inline unsigned backBuffer = 0;
+  // Its samples per pixel (0: not multisampled); cameras whose picture goes through a texture
+  // first draw it with as many.
+  static inline int backBufferSamples = 0;
   // The most anisotropic filtering any texture gets (1: none), whatever its own level asks.
   static inline int maxAnisotropy = 1;
 

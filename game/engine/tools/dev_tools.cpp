@@ -105,6 +105,7 @@ DevTools::DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& co
   engine_.AddModule(&debugDraw_);
   Debug::SetEnabled(config.debugDraw);
   sampleEveryFrame_ = config.sampleEveryFrame;
+  engine_.SetTimingFrames(sampleEveryFrame_);
   selectPath_ = config.select;
   if (config.watchFiles) reload_ = std::make_unique<HotReload>(engine_);
   SetInspectorOpen(config.inspector);
@@ -112,6 +113,7 @@ DevTools::DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& co
 }
 
 DevTools::~DevTools() {
+  engine_.SetTimingFrames(false);
   engine_.RemoveModule(&debugDraw_);
   Debug::SetEnabled(false);
   if (overlayReady_) {
@@ -127,7 +129,10 @@ const std::string& DevTools::problem() const {
 }
 
 void DevTools::SetInspectorOpen(bool open) { inspectorOpen_ = open && window_; }
-void DevTools::SetStatsOpen(bool open) { statsOpen_ = open && window_; }
+void DevTools::SetStatsOpen(bool open) {
+  statsOpen_ = open && window_;
+  engine_.SetTimingFrames(statsOpen_ || sampleEveryFrame_);
+}
 
 float DevTools::BeforeFrame(float dt) {
   if (reload_) reload_->Poll();
