@@ -50,7 +50,7 @@ class OverlayTest : public testing::Test {
     DevToolsConfig config;
     config.inspector = true;
     tools_ = std::make_unique<DevTools>(*eng_, window_.get(), config);
-    window_->eventFilter = [this](const SDL_Event& e) { return tools_->TakeEvent(e); };
+    window_->eventFilter = [this](const OverlayEvent& e) { return tools_->TakeEvent(e); };
   }
   void TearDown() override {
     window_->eventFilter = nullptr;

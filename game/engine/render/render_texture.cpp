@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/screen_surface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl_device.h"
@@ -107,7 +108,7 @@ bool RenderTexture::Create() {
 bool RenderTexture::Finish() {
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   if (!ok) {
     Log::Error("RenderTexture " + std::to_string(width_) + "x" + std::to_string(height_) + ": framebuffer incomplete");
     Release();
@@ -138,7 +139,7 @@ void RenderTexture::ResolveTo(RenderTexture* to, bool depth) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->framebuffer());
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, to->width(), to->height(), bits, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
 }
 
 RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits, RenderTextureFormat format, int samples) {
@@ -192,7 +193,7 @@ std::vector<Color32> RenderTexture::ReadPixels() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   return px;
 }
 
@@ -203,7 +204,7 @@ std::vector<float> RenderTexture::ReadDepth() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   return depth;
 }
 

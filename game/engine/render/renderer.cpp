@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/screen_surface.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
@@ -299,7 +300,7 @@ void RenderModule::RenderCamera(Camera& cam) {
   // ends in, then resolved, so effects and the depth it exposes see the antialiased scene. Where
   // multisampled targets cannot be made, it is drawn into the texture itself.
   RenderTexture* drawn = work;
-  const int samples = final ? final->samples() : GlDevice::backBufferSamples;
+  const int samples = final ? final->samples() : ScreenSurface::samples;
   if (work && samples > 1) {
     RenderTexture* ms = RenderTexture::GetTemporary(w, h, work->depth(), format, samples);
     if (ms->Create() && ms->multisampled()) drawn = ms;
