@@ -24,7 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"
@@ -42,10 +42,8 @@ constexpr int kW = 1024, kH = 768;
 
 // The effects scene, loaded once for every benchmark of this program.
 struct Stage {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<GuiModule> gui;
-  std::unique_ptr<RenderModule> renderer;
-  std::unique_ptr<Engine> eng;
+  App app;
+  Engine* eng = nullptr;
   game::EffectGallery* gallery = nullptr;
   std::vector<game::ScreenEffectBase*> effects;
   std::unique_ptr<RenderTexture> source, destination;
@@ -56,23 +54,13 @@ struct Stage {
     return s;
   }
   Stage() {
-    WindowConfig wc;
-    wc.width = kW;
-    wc.height = kH;
-    wc.offscreen = true;
-    std::string why;
-    window = Window::Open(wc, why);
-    if (!window || !GlDevice::Create()) return;
-    Screen::SetResolution(kW, kH);
-    Random::InitState(1);
+    AppConfig c = AppConfig::Offscreen(kW, kH);
+    c.seed = 1;
+    c.inputConfig = TILTWAY_SOURCE_DIR "/assets/input.json";
+    app.Boot(c);
+    if (app.OpenDisplay()) return;
     Log::SetEcho(false);
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
-    gui = std::make_unique<GuiModule>();
-    renderer = std::make_unique<RenderModule>();
-    eng = std::make_unique<Engine>();
-    eng->AddModule(renderer.get());
-    eng->AddModule(gui.get());
+    eng = &app.engine();
     eng->scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
     eng->LoadScene("effects");
     for (int i = 0; i < 3; ++i) eng->RunFrame(1.0f / 60.0f);
@@ -92,11 +80,7 @@ struct Stage {
   void Teardown() {
     source.reset();
     destination.reset();
-    eng.reset();
-    RenderTexture::DropPool();
-    Assets::Clear();
-    if (window) GlDevice::Destroy();
-    window.reset();
+    app.Shutdown();
   }
 };
 

@@ -116,8 +116,8 @@ TEST_F(RenderTest, OpaqueDrawsAreGroupedByMaterial) {
   std::shared_ptr<Material> mats[2] = {MakeMaterial("unlit_color", Color::red()), MakeMaterial("lit", Color::blue())};
   for (int i = 0; i < 20; ++i) AddMesh(mesh, mats[i % 2], Vector3((i % 5) - 2.0f, (i / 5) - 2.0f, 0));
   Frame();
-  EXPECT_EQ(renderer_.stats().visible, 20);
-  EXPECT_EQ(renderer_.stats().materialChanges, 2);
+  EXPECT_EQ(renderer().stats().visible, 20);
+  EXPECT_EQ(renderer().stats().materialChanges, 2);
 }
 
 TEST_F(RenderTest, AMaterialWithoutATextureDoesNotInheritTheLastOne) {

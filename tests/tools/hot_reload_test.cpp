@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/type_info.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/shader.h"
 #include "engine/scene/model.h"
 #include "engine/core/scene_catalog.h"
