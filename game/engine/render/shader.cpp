@@ -264,7 +264,7 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
     return it->second->id ? it->second.get() : nullptr;
   GlProgram* result = nullptr;
   if (GlDevice::current() && passIndex >= 0 && passIndex < passCount()) {
-    std::string head = "#version 330 core\n";
+    std::string head = GlDevice::current()->shaderHead();
     for (size_t i = 0; i < keywords_.size(); ++i)
       if (mask & (1u << i)) head += "#define " + keywords_[i] + " 1\n";
     if (mask & kInstancedVariant) head += "#define INSTANCED 1\n";

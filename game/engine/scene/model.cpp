@@ -10,9 +10,13 @@
 
 #include <unistd.h>
 
+// A build without the model library (the browser's) reads no model source files.
+#if __has_include(<assimp/Importer.hpp>)
+#define TILTWAY_READS_MODEL_SOURCES 1
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
@@ -30,8 +34,12 @@
 namespace engine {
 
 unsigned Model::ImportSteps() {
+#ifndef TILTWAY_READS_MODEL_SOURCES
+  return 0;
+#else
   return aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_SortByPType |
          aiProcess_ValidateDataStructure;
+#endif
 }
 
 namespace {
@@ -66,6 +74,7 @@ struct Plain {
 static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_copyable_v<Vector2> &&
               std::is_trivially_copyable_v<Color> && std::is_trivially_copyable_v<Quaternion>);
 
+#ifdef TILTWAY_READS_MODEL_SOURCES
 // --- In the reading process: assimp's scene converted ----------------------------------------
 
 Vector3 Mirror(const aiVector3D& v) { return Vector3{-v.x, v.y, v.z}; }
@@ -239,20 +248,22 @@ void Convert(const aiScene* scene, Assimp::Importer& importer, float scale, Plai
   c.Nodes(scale);
 }
 
+#endif
+
 // --- Across the pipe ------------------------------------------------------------------------
 //
 // One walk over the plain model, written in the reading process and read back here, so the two
 // ends cannot disagree. A record starts with a byte: the model, or the reason it was refused.
 
-constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
+[[maybe_unused]] constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
 // What the converted model may take in this process: a model within the vertex limit with every
 // stream, its triangles and textures.
 constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
 constexpr size_t kMaxText = 4096;
 // A read may take this long, and a second more for each MiB of file; and use this much memory,
 // and sixteen times the file more.
-constexpr double kReadSeconds = 10;
-constexpr size_t kReadMemoryBytes = size_t(1) << 30;
+[[maybe_unused]] constexpr double kReadSeconds = 10;
+[[maybe_unused]] constexpr size_t kReadMemoryBytes = size_t(1) << 30;
 
 class Writing {
  public:
@@ -445,6 +456,7 @@ struct ModelBuilder {
   }
 };
 
+#ifdef TILTWAY_READS_MODEL_SOURCES
 namespace {
 
 // Test hooks: what the reading process does in place of its work, and how long it is given.
@@ -545,6 +557,18 @@ std::shared_ptr<Model> Model::Decode(const uint8_t* bytes, size_t size, const st
   return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFileFromMemory(bytes, size, ImportSteps(), hint.c_str()); },
                    size, label, "", 1);
 }
+
+#else
+void Model::SetReaderFaultForTesting(ReaderFault, double) {}
+
+std::shared_ptr<Model> Model::Read(const std::string& path, float) {
+  throw AssetError(path + ": this build reads no model source files (only models converted by the desktop build)");
+}
+
+std::shared_ptr<Model> Model::Decode(const uint8_t*, size_t, const std::string&, const std::string& label) {
+  throw AssetError(label + ": this build reads no model source files (only models converted by the desktop build)");
+}
+#endif
 
 std::shared_ptr<Model> Model::ReadEntry(const nlohmann::json& entry) {
   RecipeReader r(entry);

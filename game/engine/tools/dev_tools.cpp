@@ -148,8 +148,9 @@ bool DevTools::EnsureOverlay() {
   io.IniFilename = nullptr;  // the layout is not saved beside the game
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
+  const std::string& head = GlDevice::current()->shaderHead();
   if (!ImGui_ImplSDL2_InitForOpenGL(window_->sdlWindow(), window_->glContext()) ||
-      !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      !ImGui_ImplOpenGL3_Init(head.substr(0, head.find('\n')).c_str())) {
     Log::Error("inspector: the overlay cannot draw in this context");
     ImGui::DestroyContext();
     overlayFailed_ = true;
