@@ -107,7 +107,7 @@ void BM_GameFrame(benchmark::State& state) {
     DevToolsConfig c;
     c.inspector = c.stats = state.range(0) == 2;
     tools = std::make_unique<DevTools>(*g.eng, g.window.get(), c);
-    g.window->eventFilter = [&tools](const SDL_Event& e) { return tools->TakeEvent(e); };
+    g.window->eventFilter = [&tools](const engine::OverlayEvent& e) { return tools->TakeEvent(e); };
   }
   for (int i = 0; i < 10; ++i) g.Frame(tools.get());  // the overlay's first frames build its fonts
   double overlay = 0;

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin texture_file sound_file model_file})
+targets=(${FUZZ_TARGETS:-scene recipes input_script saved_progress skin texture_file sound_file model_file converted_model})
 build=build-fuzz
 
 seeds_of() {
@@ -21,6 +21,7 @@ seeds_of() {
     # Small models made by other tools, when the test models are installed.
     model_file) find /usr/share/assimp/models/OBJ /usr/share/assimp/models/glTF2 -size -64k \
                   \( -name '*.obj' -o -name '*.glb' -o -name '*.gltf' \) 2>/dev/null | head -40 || true ;;
+    converted_model) find "$build/model-files" -name '*.twmodel' 2>/dev/null || true ;;
   esac
   ls -d tests/fuzz/seeds/"$1"/* tests/fuzz/regressions/"$1"/* 2>/dev/null || true
 }

@@ -9,9 +9,12 @@ below it:
 
 Folders on one line of the middle layer do not include each other, but for the GUI, which reads
 the pointer from input. The game's folders and the programs sit above the whole engine and
-include none of its internal headers. The build holds the same order (game/CMakeLists.txt):
-this lists what it would refuse, one line per include and their count last, and exits 1 when
-there are any (`--count` prints the count alone and exits 0).
+include none of its internal headers. Among the game's folders the run builds on the game flow,
+and player control and the autopilot on both; the others include none of the rest. SDL is the
+platform's (and the audio device's) alone. The build holds the engine's order
+(game/CMakeLists.txt): this lists what it would refuse and the rest of these rules, one line per
+include and their count last, and exits 1 when there are any (`--count` prints the count alone
+and exits 0).
 """
 import os
 import re
@@ -25,6 +28,14 @@ INTERNAL = {"engine/render/gl_device.h", "engine/physics/bullet_bridge.h"}
 INTERNAL_LINE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 GAME_RANK = 9
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/')
+# The window system is the platform's: SDL (and the overlay's backends for it) is included there,
+# by the audio device and by the programs, nowhere else.
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<(SDL2/|backends/imgui_impl_)')
+SYSTEM_FOLDERS = {"platform", "audio"}
+# The game's folders, each with those it may include.
+GAME_FOLDERS = {"flow": set(), "run": {"flow"}, "control": {"flow", "run"}, "autopilot": {"flow", "run"},
+                "motor": set(), "effects": set(), "water": set(), "mesh_combining": set()}
+GAME_INCLUDE = re.compile(r'^\s*#\s*include\s+"(' + "|".join(GAME_FOLDERS) + r')/')
 
 
 def folder_rank(path):
@@ -50,6 +61,13 @@ def climbing(root):
                         whole = INTERNAL_LINE.match(line)
                         if folder is None and top == "game" and whole and whole.group(1) in INTERNAL:
                             found.append(f"{os.path.relpath(path, root)}:{n}: game -> {whole.group(1)} (internal)")
+                        if SYSTEM_INCLUDE.match(line) and top == "game" and folder not in SYSTEM_FOLDERS:
+                            found.append(f"{os.path.relpath(path, root)}:{n}: {folder or 'game'} -> the window system")
+                        g = GAME_INCLUDE.match(line)
+                        parts = os.path.relpath(path, root).split(os.sep)
+                        own = parts[1] if top == "game" and len(parts) > 2 else None
+                        if g and own in GAME_FOLDERS and g.group(1) != own and g.group(1) not in GAME_FOLDERS[own]:
+                            found.append(f"{os.path.relpath(path, root)}:{n}: {own} -> {g.group(1)}")
                         m = INCLUDE.match(line)
                         if not m or m.group(1) not in RANKS or m.group(1) == folder:
                             continue

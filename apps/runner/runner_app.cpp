@@ -300,7 +300,7 @@ int RunApp(const Options& options) {
     engine::Window* overlayWindow =
         !options.headless || options.inspector || options.frameStats ? window.get() : nullptr;
     tools = std::make_unique<engine::DevTools>(eng, overlayWindow, tc);
-    if (window) window->eventFilter = [&tools](const SDL_Event& e) { return tools && tools->TakeEvent(e); };
+    if (window) window->eventFilter = [&tools](const engine::OverlayEvent& e) { return tools && tools->TakeEvent(e); };
   }
   struct ToolsRelease {  // the tools leave the engine before it shuts the scene down
     std::unique_ptr<engine::DevTools>& tools;

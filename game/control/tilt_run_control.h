@@ -7,6 +7,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/character_controller.h"
+#include "run/runner_speeds.h"
 
 namespace game {
 
@@ -16,8 +17,8 @@ class TiltRunControl : public engine::ScriptComponent {
   static void Describe(engine::TypeInfo<TiltRunControl>& t);
 
   // Shared run state: forward speeds in units per second.
-  static inline int runSpeed = 40;
-  static inline int heldRunSpeed = 40;
+  static inline int& runSpeed = RunnerSpeeds::runSpeed;
+  static inline int& heldRunSpeed = RunnerSpeeds::heldRunSpeed;
 
   engine::Ref<engine::ScriptComponent> screenStick;  // optional on-screen stick, only hidden here
   engine::Ref<engine::Transform> pitchPivot;

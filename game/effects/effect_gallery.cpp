@@ -55,6 +55,30 @@ template <class E, class F>
 std::function<float()> EnumGetter(E* e, F E::*field) {
   return [e, field] { return static_cast<float>(static_cast<int>(e->*field)); };
 }
+// What each effect is called on screen; an effect not listed shows its type's name.
+std::string_view ShownName(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"BloomFlareEffect", "Bloom and lens flares"},
+      {"ToneMapEffect", "Tone mapping"},
+      {"VignetteEffect", "Vignette"},
+      {"HeightFogEffect", "Height fog"},
+      {"GrainEffect", "Film grain"},
+      {"EdgeAntialiasEffect", "Edge smoothing"},
+      {"CurveColorEffect", "Colour curves"},
+      {"BarrelDistortEffect", "Barrel distortion"},
+      {"OverlayEffect", "Overlay"},
+      {"NormalEdgeEffect", "Outline"},
+      {"CreaseEffect", "Crease shading"},
+      {"LocalContrastEffect", "Local contrast"},
+      {"LightShaftEffect", "Light shafts"},
+      {"FocusBandEffect", "Focus band"},
+      {"LensDepthOfFieldEffect", "Depth of field with bokeh"},
+      {"ScatterDepthOfFieldEffect", "Depth of field, scattered"},
+  };
+  for (const auto& [from, to] : kNames)
+    if (from == type) return to;
+  return type;
+}
 }  // namespace
 
 EffectGallery::MainSetting EffectGallery::SettingOf(ScreenEffectBase* b) {
@@ -129,7 +153,7 @@ void EffectGallery::Caption() {
     return;
   }
   ScreenEffectBase* e = effects_[static_cast<size_t>(current)].get();
-  shownName = e ? e->type().name : "";
+  shownName = e ? std::string(ShownName(e->type().name)) : "";
   const MainSetting& s = settings_[static_cast<size_t>(current)];
   if (s.name.empty()) {
     settingText.clear();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "control/tilt_run_control.h"
 #include "engine/core/game_object.h"
 #include "engine/gui/gui.h"
 #include "engine/math/random.h"
@@ -11,6 +10,7 @@
 #include "literals.h"
 #include "run/boost_zone_end.h"
 #include "run/run_controller.h"
+#include "run/runner_speeds.h"
 
 namespace game {
 
@@ -40,7 +40,7 @@ void BoostZoneStart::OnTriggerEnter(Collider* other) {
   const float z = transform()->position().z;
   boostPiece->setPosition(Vector3(p.x, p.y, z));
   boostPiece->setPosition(Vector3(p.x, p.y, z + 1090));
-  TiltRunControl::heldRunSpeed = TiltRunControl::runSpeed;
+  RunnerSpeeds::heldRunSpeed = RunnerSpeeds::runSpeed;
   RunController::speedHeld = true;
   boostActive = true;
   boostState = 1;
@@ -57,10 +57,10 @@ void BoostZoneStart::Update() {
     }
   }
   if (boostState == 2 && boostPiece->position().y == -50) boostState = 0;
-  if (boostActive && TiltRunControl::heldRunSpeed < 260) TiltRunControl::heldRunSpeed += 1;
+  if (boostActive && RunnerSpeeds::heldRunSpeed < 260) RunnerSpeeds::heldRunSpeed += 1;
   if (BoostZoneEnd::boostEnding && !boostActive) {
     print(lit::boostEndLogText);
-    if (TiltRunControl::heldRunSpeed > TiltRunControl::runSpeed) TiltRunControl::heldRunSpeed -= 1;
+    if (RunnerSpeeds::heldRunSpeed > RunnerSpeeds::runSpeed) RunnerSpeeds::heldRunSpeed -= 1;
   }
 }
 

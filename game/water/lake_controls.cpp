@@ -22,6 +22,18 @@ const char* ModeName(WaterRenderMode m) {
   return "";
 }
 
+// What each filter is called on screen; a filter not listed shows its type's name.
+std::string_view FilterName(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"RampFilter", "Colour ramp"}, {"SquaredThresholdFilter", "Outline"}, {"RampGreyFilter", "Grey ramp"},
+      {"PlainFilter", "Sepia"},      {"SwirlFilter", "Swirl"},              {"VortexFilter", "Vortex"},
+      {"MotionTrailFilter", "Motion trail"},
+  };
+  for (const auto& [from, to] : kNames)
+    if (from == type) return to;
+  return type;
+}
+
 std::vector<SimpleFilterBase*> CameraFilters() {
   Camera* cam = Camera::main();
   return cam ? cam->gameObject()->GetComponents<SimpleFilterBase>() : std::vector<SimpleFilterBase*>{};
@@ -72,7 +84,7 @@ void LakeControls::Refresh() {
   const std::vector<ReflectiveWater*> waters = Object::FindObjectsOfType<ReflectiveWater>();
   waterModeName = waters.empty() ? "" : ModeName(std::min(waters.front()->waterMode, waters.front()->hardwareMode));
   const std::vector<SimpleFilterBase*> filters = CameraFilters();
-  filterName = filterIndex >= 0 && filterIndex < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(filterIndex)]->type().name
+  filterName = filterIndex >= 0 && filterIndex < static_cast<int>(filters.size()) ? std::string(FilterName(filters[static_cast<size_t>(filterIndex)]->type().name))
                                                                                    : "no filter";
 }
 

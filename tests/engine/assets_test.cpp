@@ -117,7 +117,10 @@ TEST(TextureRecipes, LayersStackPicturesAndText) {
                {"text": "II", "pixelSize": 20, "color": [1, 1, 1], "at": [48, 16]}]})");
   auto t = MakeTextureAsset("t", &recipe);
   EXPECT_EQ(t->wrapMode, TextureWrapMode::Clamp);
+  EXPECT_EQ(t->width(), 64);
+  EXPECT_FALSE(t->painted()) << "painted when first read, not when made";
   EXPECT_EQ(t->GetPixels32()[0], (Color32{255, 0, 0, 255}));
+  EXPECT_TRUE(t->painted());
   EXPECT_EQ(t->GetPixels32()[63], (Color32{0, 0, 255, 255}));
   Color half = t->GetPixel(10, 6);  // green at half over red
   EXPECT_NEAR(half.r, 0.5f, 0.01f);
@@ -132,8 +135,17 @@ TEST(TextureRecipes, LayersStackPicturesAndText) {
   EXPECT_GT(lit, 20);
   EXPECT_EQ(litAway, 0);
 
+  // A fault anywhere in the recipe, however deep, is found when the texture is made.
   json noRect = json::parse(R"({"recipe": "layers", "layers": [{"recipe": "solid"}]})");
   EXPECT_THROW(MakeTextureAsset("t", &noRect), AssetError);
+  json deep = json::parse(R"({"recipe": "layers", "layers": [{"rect": [0, 0, 8, 8], "recipe": "layers",
+    "layers": [{"rect": [0, 0, 4, 4], "recipe": "noise", "octaves": 9}]}]})");
+  EXPECT_THROW(MakeTextureAsset("t", &deep), AssetError);
+
+  // Pixels set whole before any were read leave the painter unrun.
+  auto replaced = MakeTextureAsset("t", &recipe);
+  replaced->SetPixels32(std::vector<Color32>(64 * 32, Color32{1, 2, 3, 4}));
+  EXPECT_EQ(replaced->GetPixel(40, 16).r, 1 / 255.0f);
 }
 
 // A small manifest may not ask for costly pictures: layers are counted with the nested ones, and

@@ -23,6 +23,7 @@
 #include "engine/scene/file_textures.h"
 #include "engine/scene/model.h"
 #include "engine/io/json_file.h"
+#include "engine/io/model_file.h"
 #include "engine/core/scene_catalog.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/storage/prefs.h"
@@ -222,16 +223,21 @@ void SoundFile(const uint8_t* data, size_t size) {
   }
 }
 
+// The asset engine with the lit shader that models are made with.
+void UseModelEngine() {
+  UseAssetEngine();
+  static const bool ready = [] {
+    engine::Assets::AddFolder((WorkDir() / "assets").string());
+    return true;
+  }();
+  (void)ready;
+}
+
 // A model file; its format guessed from its first bytes as its name would tell. It is read in a
 // process of its own, so what the fuzzer sees covered is this process's part: the model as it
 // comes back, checked and built.
 void ModelFile(const uint8_t* data, size_t size) {
-  UseAssetEngine();
-  static const bool ready = [] {
-    engine::Assets::AddFolder((WorkDir() / "assets").string());  // the lit shader
-    return true;
-  }();
-  (void)ready;
+  UseModelEngine();
   const char* hint = size >= 4 && std::memcmp(data, "glTF", 4) == 0 ? "glb" : size > 0 && data[0] == '{' ? "gltf" : "obj";
   try {
     auto model = engine::Model::Decode(data, size, hint, "fuzz.model");
@@ -250,12 +256,41 @@ void ModelFile(const uint8_t* data, size_t size) {
   }
 }
 
+// A model file as the native build writes them. Most inputs would stop at the checksum, so one
+// without the file's mark is taken as the header's four counts and a body, and given the rest of
+// a header that seals it: the body's checks are what is fuzzed. What is read is made into a
+// model, as the game would.
+void ConvertedModel(const uint8_t* data, size_t size) {
+  UseModelEngine();
+  std::vector<uint8_t> file(data, data + size);
+  if (size >= 16 && std::memcmp(data, "TWMODEL", 7) != 0) {
+    const uint8_t* body = data + 16;
+    const size_t bodySize = size - 16;
+    file.assign(engine::ModelFile::kHeaderBytes, 0);
+    std::memcpy(file.data(), "TWMODEL", 8);
+    const uint32_t head[] = {engine::ModelFile::kVersion, uint32_t(engine::ModelFile::kHeaderBytes)};
+    std::memcpy(file.data() + 8, head, sizeof head);
+    const uint64_t seal[] = {uint64_t(bodySize), engine::ModelFile::Hash(body, bodySize), 0};
+    std::memcpy(file.data() + 16, seal, sizeof seal);
+    std::memcpy(file.data() + 40, data, 16);
+    file.insert(file.end(), body, body + bodySize);
+  }
+  try {
+    engine::ModelData model = engine::ModelFile::Decode(file.data(), file.size(), "fuzz.twmodel");
+    auto made = engine::Model::FromData(std::move(model), "fuzz.twmodel", "");
+    if (made->nodes().empty()) Fault("a model without nodes was made");
+  } catch (const engine::AssetError& e) {
+    CheckRefusal(e, "fuzz.twmodel");
+  }
+}
+
 }  // namespace
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"scene", Scene}, {"recipes", Recipes}, {"input_script", InputScript}, {"saved_progress", SavedProgress},
-      {"skin", Skin}, {"texture_file", TextureFile}, {"sound_file", SoundFile}, {"model_file", ModelFile}};
+      {"skin", Skin}, {"texture_file", TextureFile}, {"sound_file", SoundFile}, {"model_file", ModelFile},
+      {"converted_model", ConvertedModel}};
   return targets;
 }
 

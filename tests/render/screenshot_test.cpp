@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,66 @@ TEST(Screenshot, MultisamplingSoftensSlantedEdgesUnlessTurnedOff) {
   }
 }
 
+// A fixture scene's picture at frame 1 with the given --msaa, as RGBA rows from the top.
+void Shot(const std::string& scene, const std::string& msaa, std::vector<unsigned char>& out) {
+  const std::string dir = testing_support::MakeTempDir("tiltway-shot");
+  auto r = testing_support::RunProgram(
+      TILTWAY_RUNNER, {"--headless", "--render", "--scene-dir", std::string(TILTWAY_TEST_DIR) + "/render/fixtures",
+                       "--scene", scene, "--frames", "2", "--prefs", dir + "/prefs.json", "--msaa", msaa,
+                       "--screenshot", dir + "/s.png@1"});
+  out.clear();
+  if (r.status != 0 && r.err.find("cannot render") != std::string::npos) TILTWAY_SKIP_OR_FAIL_IN_CI(r.err);
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, n = 0;
+  if (unsigned char* px = stbi_load((dir + "/s.png").c_str(), &w, &h, &n, 4)) {
+    out.assign(px, px + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(px);
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(out.size(), size_t{1024} * 768 * 4);
+}
+
+// Root mean square difference of the colour channels, in 16-bit steps (0 to 65535).
+double Rmse(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 1e9;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k) sum += (a[i + k] - b[i + k]) * (a[i + k] - b[i + k]);
+  return std::sqrt(sum / (static_cast<double>(a.size()) / 4 * 3)) * 257;
+}
+
+// A camera whose picture goes through a texture first (an image effect, a depth texture) keeps
+// the antialiasing of one that draws straight to the screen: an effect that changes nothing
+// leaves the picture as it was, edges included.
+TEST(Screenshot, EffectAndDepthCamerasAreMultisampledLikeThePlainOne) {
+  for (const char* msaa : {"4", "0"}) {
+    SCOPED_TRACE(std::string("--msaa ") + msaa);
+    std::vector<unsigned char> plain, shot;
+    Shot("tilted", msaa, plain);
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* scene : {"tilted_still_vignette", "tilted_depth"}) {
+      SCOPED_TRACE(scene);
+      Shot(scene, msaa, shot);
+      if (HasFatalFailure()) return;
+      EXPECT_LT(Rmse(plain, shot), 100);
+    }
+  }
+}
+
+// The depth an effect reads comes from the resolved picture: the fog covers the black
+// background and the square, and the square's edges are softened like the rest of the picture.
+TEST(Screenshot, ADepthReadingEffectSeesTheResolvedDepth) {
+  std::vector<unsigned char> hard, soft;
+  Shot("tilted_fog", "0", hard);
+  if (IsSkipped() || HasFatalFailure()) return;
+  Shot("tilted_fog", "4", soft);
+  if (HasFatalFailure()) return;
+  const size_t corner = (static_cast<size_t>(700) * 1024 + 10) * 4;
+  EXPECT_GT(soft[corner], 150) << "fogged background";
+  EXPECT_GT(Rmse(hard, soft), 50) << "edges antialiased";
+  EXPECT_LT(Rmse(hard, soft), 1000) << "and nothing else changed";
+}
+
 TEST(Showcase, RunsHeadlessAndItsButtonClicksWithATouch) {
   const std::string dir = testing_support::MakeTempDir("tiltway-showcase");
   {
@@ -107,7 +168,7 @@ TEST(Showcase, RunsHeadlessAndItsButtonClicksWithATouch) {
   std::vector<std::string> kinds;
   for (const auto& g : frames[0]["gui"]) kinds.push_back(g["kind"]);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 3);
-  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Box"), 2);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Box"), 3);  // the two skins' panels and the legend
   std::filesystem::remove_all(dir);
 }
 

@@ -50,7 +50,7 @@ class OverlayTest : public testing::Test {
     DevToolsConfig config;
     config.inspector = true;
     tools_ = std::make_unique<DevTools>(*eng_, window_.get(), config);
-    window_->eventFilter = [this](const SDL_Event& e) { return tools_->TakeEvent(e); };
+    window_->eventFilter = [this](const OverlayEvent& e) { return tools_->TakeEvent(e); };
   }
   void TearDown() override {
     window_->eventFilter = nullptr;
@@ -141,12 +141,18 @@ TEST_F(OverlayTest, ToolKeysTogglePanelsAndLines) {
   Key(SDLK_F2);
   Frame();
   EXPECT_TRUE(Debug::enabled());
+  EXPECT_FALSE(eng_->timingFrames()) << "nobody looks at the timings yet";
   Key(SDLK_F3);
   Frame();
   EXPECT_TRUE(tools_->statsOpen());
   Frame();
   EXPECT_GT(tools_->stats().count(), 0u) << "an open panel samples every frame";
   EXPECT_GT(tools_->stats().last().drawCalls, 0);
+  EXPECT_GT(tools_->stats().last().frameMs, 0) << "the frame is timed while the panel is open";
+  EXPECT_GT(tools_->stats().last().renderingMs, 0);
+  Key(SDLK_F3);
+  Frame();
+  EXPECT_FALSE(eng_->timingFrames()) << "closed, the clock is no longer read";
   Key(SDLK_F2);
   Frame();
   EXPECT_FALSE(Debug::enabled());

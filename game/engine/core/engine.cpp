@@ -65,6 +65,10 @@ double Now() {
 }  // namespace
 
 void Engine::ForEachModule(void (EngineModule::*hook)()) {
+  if (!timingFrames_) {
+    for (size_t i = 0; i < modules_.size(); ++i) (modules_[i]->*hook)();
+    return;
+  }
   for (size_t i = 0; i < modules_.size(); ++i) {
     const double start = Now();
     (modules_[i]->*hook)();
@@ -414,6 +418,10 @@ inline bool Engine::Live(const ScriptComponent* s) { return s->live_; }
 // ---- the frame -------------------------------------------------------------------------------
 
 void Engine::RunFrame(float dt) {
+  if (!timingFrames_) {
+    RunFrameSteps(dt);
+    return;
+  }
   const double frameStart = Now();
   for (EngineModule* m : modules_) m->secondsThisFrame = 0;
   RunFrameSteps(dt);

@@ -78,8 +78,12 @@ class Engine : public EngineContext {
   // Called in step 2 of every frame, after a pending load: input and scripted `set` land here.
   std::function<void()> onInputStep;
 
-  // Wall-clock seconds of the last RunFrame, the modules' hooks included.
+  // Wall-clock seconds of the last RunFrame, the modules' hooks included, and each module's
+  // secondsThisFrame: measured only while someone looks at them, since reading the clock around
+  // every hook is a sizeable part of a headless frame.
   double frameSeconds() const { return frameSeconds_; }
+  void SetTimingFrames(bool on) { timingFrames_ = on; }
+  bool timingFrames() const { return timingFrames_; }
   const std::vector<EngineModule*>& modules() const { return modules_; }
 
   bool quitRequested() const { return quit_; }
@@ -214,6 +218,7 @@ class Engine : public EngineContext {
   size_t unstarted_ = 0;  // scripts attached but not started: lets a frame skip the start pass
   double fixedTime_ = 0;
   double frameSeconds_ = 0;
+  bool timingFrames_ = false;
 };
 
 }  // namespace engine

@@ -51,7 +51,7 @@ Font* Font::Get(int pixelSize) {
     }
   }
   auto font = std::make_unique<Font>();
-  if (!font->Bake(ttf, pixelSize)) {
+  if (!font->Measure(ttf, pixelSize)) {
     failed = true;
     Log::Error("GUI text: cannot rasterise " + FontPath());
     return nullptr;
@@ -59,44 +59,80 @@ Font* Font::Get(int pixelSize) {
   return fonts.emplace(pixelSize, std::move(font)).first->second.get();
 }
 
-bool Font::Bake(const std::vector<uint8_t>& ttf, int size) {
+// The metrics of every glyph, as the atlas bake works them out, without rasterising any.
+bool Font::Measure(const std::vector<uint8_t>& ttf, int size) {
   stbtt_fontinfo info;
   if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return false;
+  ttf_ = &ttf;
   size_ = size;
   float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(size));
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   ascent_ = asc * scale;
   lineHeight_ = (asc - desc + gap) * scale;
-  // Grows the atlas until every glyph fits.
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(kFirst + i));
+    int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(&info, g, &advance, &lsb);
+    stbtt_GetGlyphBitmapBox(&info, g, scale, scale, &x0, &y0, &x1, &y1);
+    Glyph& glyph = glyphs_[i];
+    glyph.width = static_cast<uint16_t>(x1 - x0);
+    glyph.height = static_cast<uint16_t>(y1 - y0);
+    glyph.xoff = static_cast<float>(x0);
+    glyph.yoff = static_cast<float>(y0);
+    glyph.advance = scale * static_cast<float>(advance);
+  }
+  return true;
+}
+
+void Font::BakeAtlas() const {
+  // Grows the atlas until every glyph fits; the metrics were read already, the places are new.
   for (atlasW_ = 256; atlasW_ <= 4096; atlasW_ *= 2) {
     atlasH_ = atlasW_;
     atlas_.assign(static_cast<size_t>(atlasW_ * atlasH_), 0);
     std::vector<stbtt_bakedchar> baked(kCount);
-    int r = stbtt_BakeFontBitmap(ttf.data(), 0, static_cast<float>(size), atlas_.data(), atlasW_, atlasH_,
+    int r = stbtt_BakeFontBitmap(ttf_->data(), 0, static_cast<float>(size_), atlas_.data(), atlasW_, atlasH_,
                                  static_cast<int>(kFirst), static_cast<int>(kCount), baked.data());
     if (r > 0) {
       // Rows past the last used one are dropped.
       atlasH_ = std::min(atlasH_, r + 1);
       atlas_.resize(static_cast<size_t>(atlasW_ * atlasH_));
-      for (uint32_t i = 0; i < kCount; ++i)
-        glyphs_[i] = {baked[i].x0, baked[i].y0, baked[i].x1, baked[i].y1, baked[i].xoff, baked[i].yoff,
-                      baked[i].xadvance};
-      return true;
+      for (uint32_t i = 0; i < kCount; ++i) {
+        Glyph& g = glyphs_[i];
+        g.x0 = baked[i].x0;
+        g.y0 = baked[i].y0;
+        g.x1 = baked[i].x1;
+        g.y1 = baked[i].y1;
+      }
+      return;
     }
   }
-  return false;
+  // Glyphs too large for the largest atlas draw as nothing.
+  atlasW_ = atlasH_ = 1;
+  atlas_.assign(1, 0);
+  Log::Error("GUI text: the glyphs of size " + std::to_string(size_) + " do not fit one atlas");
 }
 
-float Font::Advance(uint32_t cp) const {
+const Font::Glyph& Font::GlyphOf(uint32_t cp) const {
   if (cp < kFirst || cp >= kFirst + kCount) cp = '?';
-  return glyphs_[cp - kFirst].advance;
+  return glyphs_[cp - kFirst];
 }
+
+float Font::Advance(uint32_t cp) const { return GlyphOf(cp).advance; }
 
 float Font::LineWidth(std::string_view line) const {
   float w = 0;
   for (size_t i = 0; i < line.size();) w += Advance(NextCodepoint(line, i));
   return w;
+}
+
+size_t Font::InkPixels(std::string_view line) const {
+  size_t n = 0;
+  for (size_t i = 0; i < line.size();) {
+    const Glyph& g = GlyphOf(NextCodepoint(line, i));
+    n += static_cast<size_t>(g.width) * g.height;
+  }
+  return n;
 }
 
 std::vector<std::string> Font::BreakLines(std::string_view text, float wrapWidth) const {
@@ -133,10 +169,9 @@ std::vector<std::string> Font::BreakLines(std::string_view text, float wrapWidth
 }
 
 void Font::Layout(std::string_view line, float x, float baselineY, std::vector<GlyphQuad>& out) const {
+  Bake();
   for (size_t i = 0; i < line.size();) {
-    uint32_t cp = NextCodepoint(line, i);
-    if (cp < kFirst || cp >= kFirst + kCount) cp = '?';
-    const Glyph& g = glyphs_[cp - kFirst];
+    const Glyph& g = GlyphOf(NextCodepoint(line, i));
     if (g.x1 > g.x0) {
       GlyphQuad q;
       q.screen = Rect(std::round(x + g.xoff), std::round(baselineY + g.yoff), static_cast<float>(g.x1 - g.x0),

@@ -1,7 +1,9 @@
 #pragma once
 // Text for the GUI: DejaVu Sans rasterised by stb_truetype into one alpha atlas per pixel size,
-// covering Latin-1. Measuring works without a GL context; the GL side uploads `atlas`.
+// covering Latin-1. Measuring works without a GL context and without the atlas, which is
+// rasterised the first time something lays out glyphs or reads it; the GL side uploads `atlas`.
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,31 +27,50 @@ class Font {
   int pixelSize() const { return size_; }
   float ascent() const { return ascent_; }
   float lineHeight() const { return lineHeight_; }
-  int atlasWidth() const { return atlasW_; }
-  int atlasHeight() const { return atlasH_; }
-  const std::vector<uint8_t>& atlas() const { return atlas_; }  // top row first
+  int atlasWidth() const {
+    Bake();
+    return atlasW_;
+  }
+  int atlasHeight() const {
+    Bake();
+    return atlasH_;
+  }
+  const std::vector<uint8_t>& atlas() const {  // top row first
+    Bake();
+    return atlas_;
+  }
 
   float Advance(uint32_t codepoint) const;
   // Lines of `text` broken at newlines, and at spaces when `wrapWidth` > 0.
   std::vector<std::string> BreakLines(std::string_view text, float wrapWidth) const;
   float LineWidth(std::string_view line) const;
+  // Pixels covered by the glyph boxes of one line: what drawing it costs.
+  size_t InkPixels(std::string_view line) const;
   // Glyph quads of one line with its pen at (x, baselineY).
   void Layout(std::string_view line, float x, float baselineY, std::vector<GlyphQuad>& out) const;
 
  private:
   struct Glyph {
-    uint16_t x0, y0, x1, y1;
+    uint16_t x0, y0, x1, y1;  // in the atlas, once baked
+    uint16_t width, height;   // of the glyph's box
     float xoff, yoff, advance;
   };
   static constexpr uint32_t kFirst = 32, kCount = 224;  // U+0020 .. U+00FF
 
-  bool Bake(const std::vector<uint8_t>& ttf, int size);
+  const Glyph& GlyphOf(uint32_t codepoint) const;
+  bool Measure(const std::vector<uint8_t>& ttf, int size);
+  void Bake() const {
+    std::call_once(baked_, [this] { BakeAtlas(); });
+  }
+  void BakeAtlas() const;
 
+  const std::vector<uint8_t>* ttf_ = nullptr;  // the font file, kept for as long as the program runs
   int size_ = 0;
   float ascent_ = 0, lineHeight_ = 0;
-  int atlasW_ = 0, atlasH_ = 0;
-  std::vector<uint8_t> atlas_;
-  Glyph glyphs_[kCount] = {};
+  mutable std::once_flag baked_;
+  mutable int atlasW_ = 0, atlasH_ = 0;
+  mutable std::vector<uint8_t> atlas_;
+  mutable Glyph glyphs_[kCount] = {};
 };
 
 // Decodes one UTF-8 code point at `i`, advancing it; bad bytes read as U+FFFD.

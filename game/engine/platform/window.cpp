@@ -16,10 +16,9 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/log.h"
+#include "engine/core/screen_surface.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/render_texture.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/web/web_platform.h"
 #endif
@@ -126,7 +125,10 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
 
 void Window::MakeMultisampledBuffer(int samples) {
   if (msaaFbo_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (ScreenSurface::framebuffer == msaaFbo_) {
+      ScreenSurface::framebuffer = 0;
+      ScreenSurface::samples = 0;
+    }
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
     msaaFbo_ = 0;
@@ -160,17 +162,20 @@ void Window::MakeMultisampledBuffer(int samples) {
   msaaFbo_ = fbo;
   msaaBuffers_[0] = rb[0];
   msaaBuffers_[1] = rb[1];
-  GlDevice::backBuffer = fbo;
+  ScreenSurface::framebuffer = fbo;
+  ScreenSurface::samples = samples;
 }
 
 void Window::Resolve() const {
   if (!msaaFbo_) return;
+  // Whatever the renderer has bound for drawing is bound again afterwards.
+  GLint drawing = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : msaaFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawing));
 }
 
 void Window::SetSamples(int samples) {
@@ -179,7 +184,10 @@ void Window::SetSamples(int samples) {
   if (samples_) {
     UpdateSize();
   } else if (msaaFbo_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (ScreenSurface::framebuffer == msaaFbo_) {
+      ScreenSurface::framebuffer = 0;
+      ScreenSurface::samples = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
@@ -189,7 +197,10 @@ void Window::SetSamples(int samples) {
 
 Window::~Window() {
   if (msaaFbo_ && context_) {
-    if (GlDevice::backBuffer == msaaFbo_) GlDevice::backBuffer = 0;
+    if (ScreenSurface::framebuffer == msaaFbo_) {
+      ScreenSurface::framebuffer = 0;
+      ScreenSurface::samples = 0;
+    }
     glDeleteRenderbuffers(2, msaaBuffers_);
     glDeleteFramebuffers(1, &msaaFbo_);
   }
@@ -236,7 +247,7 @@ bool Window::PumpEvents() {
   std::vector<InputEvent>& events = pending_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (eventFilter && e.type != SDL_QUIT && eventFilter(e)) continue;
+    if (eventFilter && e.type != SDL_QUIT && eventFilter(OverlayEventOf(e))) continue;
     if (e.type == SDL_QUIT) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

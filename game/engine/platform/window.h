@@ -43,9 +43,14 @@ class Window : public InputSource, public OverlayHost {
 
   // Sees each event before the game does; an event it returns true for goes no further (the
   // tools' keys, an overlay that has the pointer or keyboard).
-  std::function<bool(const SDL_Event&)> eventFilter;
-  SDL_Window* sdlWindow() const override { return window_; }
-  void* glContext() const override { return context_; }
+  std::function<bool(const OverlayEvent&)> eventFilter;
+  SDL_Window* sdlWindow() const { return window_; }
+
+  bool StartOverlay() override;
+  void StopOverlay(bool contextLive) override;
+  void NewOverlayFrame() override;
+  void DrawOverlay() override;
+  void FeedOverlay(const OverlayEvent& event) override;
 
   int width() const { return width_; }   // drawable pixels
   int height() const { return height_; }
@@ -65,6 +70,7 @@ class Window : public InputSource, public OverlayHost {
   void MakeMultisampledBuffer(int samples);
   // Copies the multisampled picture, if there is one, into the surface's back buffer.
   void Resolve() const;
+  static OverlayEvent OverlayEventOf(const SDL_Event& e);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

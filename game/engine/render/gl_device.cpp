@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/screen_surface.h"
 #include "engine/core/log.h"
 #include "engine/input/screen.h"
 #include "engine/render/mesh.h"
@@ -237,7 +238,7 @@ int GlDevice::maxTargetSize() const {
 void GlDevice::BindTarget(RenderTexture* t) {
   if (t && !t->IsCreated()) t->Create();
   target_ = t;
-  glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer() : backBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t ? t->framebuffer() : ScreenSurface::framebuffer);
   SetViewport(0, 0, targetWidth(), targetHeight());
 }
 

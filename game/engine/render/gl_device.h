@@ -67,8 +67,6 @@ class GlDevice {
   static void Destroy();
   // Counts contexts, so GPU objects made for an older one are known to be gone.
   static int generation() { return generation_; }
-  // The framebuffer that stands for the screen: 0, or the window's multisampled one.
-  static inline unsigned backBuffer = 0;
   // The most anisotropic filtering any texture gets (1: none), whatever its own level asks.
   static inline int maxAnisotropy = 1;
 

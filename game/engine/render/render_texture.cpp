@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/screen_surface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/gl_device.h"
@@ -25,8 +26,11 @@ uint64_t handouts = 0;
 RenderTexture* activeTarget = nullptr;
 }  // namespace
 
-RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
-    : Texture(std::max(1, width), std::max(1, height)), depthBits_(depthBits), format_(format) {
+RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format, int samples)
+    : Texture(std::max(1, width), std::max(1, height)),
+      depthBits_(depthBits),
+      format_(format),
+      samples_(format == RenderTextureFormat::Depth ? 1 : std::max(1, samples)) {
   wrapMode = TextureWrapMode::Clamp;
 }
 
@@ -41,11 +45,31 @@ bool RenderTexture::IsCreated() const { return fbo_ != 0 && generation_ == GlDev
 
 bool RenderTexture::Create() {
   if (IsCreated()) return true;
-  fbo_ = color_ = depthTex_ = depthRb_ = 0;
+  fbo_ = color_ = colorRb_ = depthTex_ = depthRb_ = 0;
   if (!GlDevice::current()) return false;
   generation_ = GlDevice::generation();
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  const GLenum depthFormat = depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+  GLint most = 0;
+  if (samples_ > 1) glGetIntegerv(GL_MAX_SAMPLES, &most);
+  if (samples_ > 1 && most > 1) {
+    // Renderbuffers of the same formats as a plain target's, so a blit can resolve into one.
+    const int n = std::min(samples_, static_cast<int>(most));
+    glGenRenderbuffers(1, &colorRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, format_ == RenderTextureFormat::ARGBHalf ? GL_RGBA16F : GL_RGBA8,
+                                     width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    if (depthBits_ > 0) {
+      glGenRenderbuffers(1, &depthRb_);
+      glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, depthFormat, width_, height_);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return Finish();
+  }
   GLint filter = filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   auto params = [&] {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -70,17 +94,21 @@ bool RenderTexture::Create() {
     // A texture rather than a renderbuffer, so the depth can be sampled and read back.
     glGenTextures(1, &depthTex_);
     glBindTexture(GL_TEXTURE_2D, depthTex_);
-    GLint internal = depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(depthFormat), width_, height_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex_, 0);
   }
+  return Finish();
+}
+
+bool RenderTexture::Finish() {
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() && d->target() != this ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   if (!ok) {
     Log::Error("RenderTexture " + std::to_string(width_) + "x" + std::to_string(height_) + ": framebuffer incomplete");
     Release();
@@ -90,25 +118,41 @@ bool RenderTexture::Create() {
 
 void RenderTexture::Release() {
   if (!IsCreated()) {
-    fbo_ = color_ = depthTex_ = depthRb_ = 0;
+    fbo_ = color_ = colorRb_ = depthTex_ = depthRb_ = 0;
     return;
   }
   glDeleteFramebuffers(1, &fbo_);
   if (color_) glDeleteTextures(1, &color_);
   if (depthTex_) glDeleteTextures(1, &depthTex_);
-  fbo_ = color_ = depthTex_ = depthRb_ = 0;
+  if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = color_ = colorRb_ = depthTex_ = depthRb_ = 0;
 }
 
-RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits, RenderTextureFormat format) {
+void RenderTexture::ResolveTo(RenderTexture* to, bool depth) const {
+  if (!to || !IsCreated()) return;
+  if (!to->IsCreated()) to->Create();
+  GLbitfield bits = GL_COLOR_BUFFER_BIT;
+  if (depth && depthRb_ && to->depthTexture() && to->depth() == depthBits_) bits |= GL_DEPTH_BUFFER_BIT;
+  GlDevice* d = GlDevice::current();
+  d->SetScissor(false);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->framebuffer());
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, to->width(), to->height(), bits, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
+}
+
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits, RenderTextureFormat format, int samples) {
+  samples = std::max(1, samples);
   for (PoolEntry& e : pool())
     if (!e.inUse && e.rt->width() == width && e.rt->height() == height && e.rt->depth() == depthBits &&
-        e.rt->format() == format) {
+        e.rt->format() == format && e.rt->samples() == samples) {
       e.inUse = true;
       e.lastUsedFrame = Time::frameCount();
       e.handout = ++handouts;
       return e.rt.get();
     }
-  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format), true,
+  pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format, samples), true,
                     Time::frameCount(), ++handouts});
   return pool().back().rt.get();
 }
@@ -149,7 +193,7 @@ std::vector<Color32> RenderTexture::ReadPixels() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   return px;
 }
 
@@ -160,7 +204,7 @@ std::vector<float> RenderTexture::ReadDepth() const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glReadPixels(0, 0, width_, height_, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
   GlDevice* d = GlDevice::current();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : GlDevice::backBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d && d->target() ? d->target()->framebuffer() : ScreenSurface::framebuffer);
   return depth;
 }
 

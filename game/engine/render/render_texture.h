@@ -17,11 +17,17 @@ class RenderTexture : public Texture {
   static constexpr const char* kAssetKind = "rendertexture";
   const char* kind() const override { return kAssetKind; }
 
-  // depthBits 0, 16 or 24; a Depth format keeps only a sampleable depth texture.
-  RenderTexture(int width, int height, int depthBits = 24, RenderTextureFormat format = RenderTextureFormat::ARGB32);
+  // depthBits 0, 16 or 24; a Depth format keeps only a sampleable depth texture. With samples
+  // above 1 the colour and depth are multisampled buffers that cannot be sampled: the picture is
+  // read through ResolveTo.
+  RenderTexture(int width, int height, int depthBits = 24, RenderTextureFormat format = RenderTextureFormat::ARGB32,
+                int samples = 1);
   ~RenderTexture() override;
 
   int depth() const { return depthBits_; }
+  int samples() const { return samples_; }
+  // Made with multisampled buffers (false before Create, or where the device has none).
+  bool multisampled() const { return IsCreated() && colorRb_ != 0; }
   // Asks for a power-of-two size where a device needs one; GL 3.3 takes any size, so it is kept
   // for scripts and changes nothing here.
   bool isPowerOfTwo = false;
@@ -33,7 +39,7 @@ class RenderTexture : public Texture {
   bool IsCreated() const;
 
   static RenderTexture* GetTemporary(int width, int height, int depthBits = 0,
-                                     RenderTextureFormat format = RenderTextureFormat::ARGB32);
+                                     RenderTextureFormat format = RenderTextureFormat::ARGB32, int samples = 1);
   static void ReleaseTemporary(RenderTexture* rt);
   static void DropPool();  // frees every pooled texture (context teardown, tests)
   // Frees released textures no one asked for in the last kPoolKeepFrames frames, so sizes
@@ -63,14 +69,20 @@ class RenderTexture : public Texture {
   std::vector<Color32> ReadPixels() const;
   std::vector<float> ReadDepth() const;
 
+  // Averages the samples of the colour (and copies the depth, which must have the same bits)
+  // into a single-sampled texture of the same size; the bound target stays bound.
+  void ResolveTo(RenderTexture* to, bool depth) const;
+
   unsigned framebuffer() const { return fbo_; }
   unsigned colorTexture() const { return color_; }
   unsigned depthTexture() const { return depthTex_; }
 
  private:
+  bool Finish();  // checks the bound framebuffer and binds back the device's target
   int depthBits_;
   RenderTextureFormat format_;
-  unsigned fbo_ = 0, color_ = 0, depthRb_ = 0, depthTex_ = 0;
+  int samples_;
+  unsigned fbo_ = 0, color_ = 0, colorRb_ = 0, depthRb_ = 0, depthTex_ = 0;
   int generation_ = 0;
 };
 

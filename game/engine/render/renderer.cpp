@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/screen_surface.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
@@ -60,20 +61,13 @@ void SetMatrix(int loc, const Matrix4x4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
 }
 
-// Two styles bake the same background for a look.
-bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
-  const GuiStateLook& x = a.looks[look];
-  const GuiStateLook& y = b.looks[look];
-  return a.cornerRadius == b.cornerRadius && a.borderWidth == b.borderWidth && x.fill == y.fill && x.border == y.border;
-}
-
 }  // namespace
 
 RenderModule::RenderModule() = default;
 
 RenderModule::~RenderModule() {
   // A renderer usually outlives its engine, and with it the engine's GUI state.
-  if (EngineContext::current() && GUI::painter() == this) GUI::painter() = nullptr;
+  if (EngineContext::current() && GUI::painter() == &guiPainter_) GUI::painter() = nullptr;
 }
 
 RenderModule* RenderModule::current() {
@@ -99,7 +93,7 @@ void RenderModule::Render() {
   std::vector<ParticleSystem*> systems = ParticleSystem::all();
   for (ParticleSystem* p : systems) p->Simulate(dt);
   // The GUI builds drawing only when something can draw it.
-  GUI::painter() = drawing() ? this : nullptr;
+  GUI::painter() = drawing() ? &guiPainter_ : nullptr;
   if (!drawing()) return;
   RenderCameras();
   DrawScreenImages();
@@ -117,12 +111,10 @@ void RenderModule::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
   if (!d) return;
   std::vector<const Material*> materials;
   std::vector<GpuMesh*> meshes;
-  std::vector<const GuiSkin*> skins;
   std::vector<const Texture*> textures;
   for (const std::shared_ptr<Asset>& a : assets) {
     if (auto* m = dynamic_cast<const Material*>(a.get())) materials.push_back(m);
     else if (auto* mesh = dynamic_cast<const Mesh*>(a.get())) { if (GpuMesh* g = d->MeshOf(mesh)) meshes.push_back(g); }
-    else if (auto* s = dynamic_cast<const GuiSkin*>(a.get())) skins.push_back(s);
     else if (auto* t = dynamic_cast<const Texture2D*>(a.get())) textures.push_back(t);
   }
   if (meshes.empty())
@@ -157,24 +149,7 @@ void RenderModule::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
   }
 
   // The GUI's backgrounds and text of each skin, and a screen image of each picture, at no size.
-  std::vector<GuiDrawCommand> gui;
-  const Rect screen(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-  for (const GuiSkin* s : skins) {
-    for (const GuiStyle* st : {&s->box, &s->button, &s->label}) {
-      GuiDrawCommand c;
-      c.clip = screen;
-      c.style = st;
-      c.color = Color(1, 1, 1, 0);
-      gui.push_back(c);
-      if (const Font* f = Font::Get(st->fontSize)) {
-        c.kind = GuiDrawCommand::Kind::Text;
-        c.font = f;
-        c.glyphs = {GlyphQuad{Rect(0, 0, 0, 0), 0, 0, 0, 0}};
-        gui.push_back(c);
-      }
-    }
-  }
-  Paint(gui);
+  guiPainter_.Preload(assets);
   if (Material* img = textures.empty() ? nullptr : Builtin("screen_image")) {
     for (const Texture* t : textures) {
       img->SetTexture("_MainTex", const_cast<Texture*>(t));
@@ -321,15 +296,31 @@ void RenderModule::RenderCamera(Camera& cam) {
     Material::SetGlobalTexture("_CameraDepthTexture", cam.depthView_.get());
   }
 
-  RenderTexture::setActive(work ? work : final);
-  if (work) d->SetViewport(0, 0, w, h);
+  // A picture that goes through a texture first is drawn with as many samples as the target it
+  // ends in, then resolved, so effects and the depth it exposes see the antialiased scene. Where
+  // multisampled targets cannot be made, it is drawn into the texture itself.
+  RenderTexture* drawn = work;
+  const int samples = final ? final->samples() : ScreenSurface::samples;
+  if (work && samples > 1) {
+    RenderTexture* ms = RenderTexture::GetTemporary(w, h, work->depth(), format, samples);
+    if (ms->Create() && ms->multisampled()) drawn = ms;
+    else RenderTexture::ReleaseTemporary(ms);
+  }
+
+  RenderTexture::setActive(drawn ? drawn : final);
+  if (drawn) d->SetViewport(0, 0, w, h);
   else d->SetViewport(static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
-  const bool partial = !work && (pr.x > 0 || pr.y > 0 || w < d->targetWidth() || h < d->targetHeight());
+  const bool partial = !drawn && (pr.x > 0 || pr.y > 0 || w < d->targetWidth() || h < d->targetHeight());
   if (partial) d->SetScissor(true, static_cast<int>(pr.x), static_cast<int>(pr.y), w, h);
   else d->SetScissor(false);
 
   DrawScene(v, cam);
   d->SetScissor(false);
+
+  if (drawn != work) {
+    drawn->ResolveTo(work, cam.depthTextureMode == DepthTextureMode::Depth);
+    RenderTexture::ReleaseTemporary(drawn);
+  }
 
   if (work) {
     if (cam.depthTextureMode == DepthTextureMode::Depth) {
@@ -696,126 +687,51 @@ void RenderModule::DrawScreenImages() {
   m->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
 }
 
-void RenderModule::Paint(const std::vector<GuiDrawCommand>& commands) {
-  GlDevice* d = GlDevice::current();
-  if (!d || commands.empty()) return;
-  Material* gui = Builtin("gui");
-  Material* text = Builtin("gui", "TEXT");
-  if (!gui || !text) return;
-  RenderTexture::setActive(nullptr);
-  const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
-  const Matrix4x4 ortho = Matrix4x4::Ortho(0, W, H, 0, -1, 1);  // y down, like GUI rects
-
-  Material* currentMaterial = nullptr;
-  unsigned currentTexture = 0;
-  int textureUnit = -1;
-  Rect currentClip(-1, -1, -1, -1);
-  scratch_.clear();
-  auto flush = [&] {
-    if (!scratch_.empty()) d->DrawImmediate(scratch_);
-    scratch_.clear();
-  };
-  auto use = [&](Material* m, unsigned tex, const Rect& clip) {
-    if (m == currentMaterial && tex == currentTexture && clip == currentClip) return true;
-    flush();
-    if (m != currentMaterial) {
-      if (!m->SetPass(0)) return false;
-      const Shader* sh = m->shader()->Effective();
-      GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
-      SetMatrix(prog->uProjection, ortho);
-      textureUnit = prog->SamplerUnit("_MainTex");
-      prog->stamp = 0;
-      currentMaterial = m;
-      currentTexture = 0;  // the material's own texture is bound now
-    }
-    if (tex != currentTexture) {
-      if (textureUnit >= 0) d->BindTexture(textureUnit, tex);
-      currentTexture = tex;
-    }
-    if (!(clip == currentClip)) {
-      currentClip = clip;
-      float x0 = std::max(0.0f, clip.x), y0 = std::max(0.0f, clip.y);
-      float x1 = std::min(W, clip.xMax()), y1 = std::min(H, clip.yMax());
-      bool whole = x0 <= 0 && y0 <= 0 && x1 >= W && y1 >= H;
-      d->SetScissor(!whole, static_cast<int>(x0), static_cast<int>(H - y1), static_cast<int>(x1 - x0),
-                    static_cast<int>(y1 - y0));
-    }
-    return true;
-  };
-
-  for (const GuiDrawCommand& c : commands) {
-    switch (c.kind) {
-      case GuiDrawCommand::Kind::Background: {
-        const int look = static_cast<int>(c.look);
-        Baked* bake = nullptr;
-        for (Baked& b : baked_)
-          if (b.look == look && SameLook(b.style, *c.style, look)) bake = &b;
-        int side = 0;
-        if (!bake) {
-          std::vector<Color32> px = c.style->BakeBackground(c.look, side);
-          // Baked top row first; textures keep the bottom row first.
-          std::vector<Color32> flipped(px.size());
-          for (int y = 0; y < side; ++y)
-            std::copy_n(px.begin() + y * side, side, flipped.begin() + (side - 1 - y) * side);
-          auto t = std::make_unique<Texture2D>(side, side);
-          t->SetPixels32(std::move(flipped));
-          t->wrapMode = TextureWrapMode::Clamp;
-          t->Apply();
-          baked_.push_back({*c.style, look, std::move(t)});
-          bake = &baked_.back();
-        }
-        side = bake->texture->width();
-        if (!use(gui, d->TextureOf(bake->texture.get()), c.clip)) break;
-        // Nine slices: corners keep their size, edges and centre stretch.
-        const Rect& r = c.screen;
-        float b = static_cast<float>(c.style->sliceBorder());
-        float bx = std::min(b, r.width * 0.5f), by = std::min(b, r.height * 0.5f);
-        float xs[4] = {r.x, r.x + bx, r.xMax() - bx, r.xMax()};
-        float ys[4] = {r.y, r.y + by, r.yMax() - by, r.yMax()};
-        float ub = b / side;
-        float us[4] = {0, bx / b * ub, 1 - bx / b * ub, 1};
-        float vs[4] = {1, 1 - by / b * ub, by / b * ub, 0};
-        for (int j = 0; j < 3; ++j)
-          for (int i = 0; i < 3; ++i)
-            Quad(scratch_, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c.color);
-        break;
-      }
-      case GuiDrawCommand::Kind::Text: {
-        FontTexture* ft = nullptr;
-        for (FontTexture& f : fonts_)
-          if (f.font == c.font) ft = &f;
-        if (!ft) {
-          const Font& f = *c.font;
-          std::vector<Color32> px(static_cast<size_t>(f.atlasWidth()) * f.atlasHeight());
-          for (int y = 0; y < f.atlasHeight(); ++y)
-            for (int x = 0; x < f.atlasWidth(); ++x)
-              px[static_cast<size_t>((f.atlasHeight() - 1 - y) * f.atlasWidth() + x)] =
-                  Color32(255, 255, 255, f.atlas()[static_cast<size_t>(y * f.atlasWidth() + x)]);
-          auto t = std::make_unique<Texture2D>(f.atlasWidth(), f.atlasHeight());
-          t->SetPixels32(std::move(px));
-          t->filterMode = FilterMode::Point;
-          t->wrapMode = TextureWrapMode::Clamp;
-          t->Apply();
-          fonts_.push_back({c.font, std::move(t)});
-          ft = &fonts_.back();
-        }
-        if (!use(text, d->TextureOf(ft->texture.get()), c.clip)) break;
-        for (const GlyphQuad& g : c.glyphs)
-          Quad(scratch_, g.screen.x, g.screen.y, g.screen.xMax(), g.screen.yMax(), g.u0, 1 - g.v0, g.u1, 1 - g.v1,
-               c.color);
-        break;
-      }
-      case GuiDrawCommand::Kind::Image: {
-        const Texture* t = static_cast<const Texture*>(c.image);
-        if (!use(gui, d->TextureOf(t), c.clip)) break;
-        const Rect& r = c.screen;
-        Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), c.uv.x, c.uv.yMax(), c.uv.xMax(), c.uv.y, c.color);
-        break;
-      }
-    }
-  }
-  flush();
-  d->SetScissor(false);
+Vector2 RenderModule::ScreenSize() const {
+  return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
 }
+
+GuiCanvas::Picture RenderModule::MakePicture(int width, int height, std::vector<Color32> pixels, bool sharp) {
+  auto t = std::make_shared<Texture2D>(width, height);
+  t->SetPixels32(std::move(pixels));
+  if (sharp) t->filterMode = FilterMode::Point;
+  t->wrapMode = TextureWrapMode::Clamp;
+  t->Apply();
+  const void* handle = static_cast<const Texture*>(t.get());
+  return Picture{std::move(t), handle};
+}
+
+bool RenderModule::Begin() {
+  if (!GlDevice::current() || !Builtin("gui") || !Builtin("gui", "TEXT")) return false;
+  RenderTexture::setActive(nullptr);
+  const Vector2 size = ScreenSize();
+  guiProjection_ = Matrix4x4::Ortho(0, size.x, size.y, 0, -1, 1);  // y down, like GUI rects
+  return true;
+}
+
+bool RenderModule::Use(Shading shading) {
+  Material* m = shading == Shading::Text ? Builtin("gui", "TEXT") : Builtin("gui");
+  if (!m || !m->SetPass(0)) return false;
+  const Shader* sh = m->shader()->Effective();
+  GlProgram* prog = sh->Program(0, sh->KeywordMask(m->keywords()));
+  SetMatrix(prog->uProjection, guiProjection_);
+  guiTextureUnit_ = prog->SamplerUnit("_MainTex");
+  prog->stamp = 0;
+  return true;
+}
+
+unsigned RenderModule::TextureName(const void* handle) {
+  return GlDevice::current()->TextureOf(static_cast<const Texture*>(handle));
+}
+
+void RenderModule::BindTexture(unsigned name) {
+  if (guiTextureUnit_ >= 0) GlDevice::current()->BindTexture(guiTextureUnit_, name);
+}
+
+void RenderModule::SetScissor(bool on, int x, int y, int width, int height) {
+  GlDevice::current()->SetScissor(on, x, y, width, height);
+}
+
+void RenderModule::Draw(const std::vector<float>& vertices) { GlDevice::current()->DrawImmediate(vertices); }
 
 }  // namespace engine

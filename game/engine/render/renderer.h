@@ -2,7 +2,7 @@
 // The render module (frame step 9): advances particles, then draws the cameras by depth, each
 // with opaque geometry sorted by shader and material to cut state changes, then particles and
 // transparent geometry back to front, then its image effects; screen images go over all of
-// them. As the GUI's painter it draws the repaint pass's controls on top (step 10).
+// them. It is the canvas the GUI paints its repaint pass's controls on, on top (step 10).
 //
 // Every camera render is a view of its own (matrices, draw lists, target, the current camera),
 // pushed on a stack and popped afterwards, so a camera may be rendered from inside another
@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/gui/gui_draw.h"
+#include "engine/gui/gui_canvas.h"
+#include "engine/gui/gui_canvas_painter.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 
@@ -28,7 +29,7 @@ struct GpuMesh;
 class Texture2D;
 class RenderTexture;
 
-class RenderModule : public EngineModule, public GuiPainter {
+class RenderModule : public EngineModule, public GuiCanvas {
  public:
   // Draws when a GL context is current (GlDevice made); otherwise only simulates.
   RenderModule();
@@ -37,7 +38,6 @@ class RenderModule : public EngineModule, public GuiPainter {
   static RenderModule* current();
 
   void Render() override;
-  void Paint(const std::vector<GuiDrawCommand>& commands) override;
   // Prepares the programs a coming scene's assets will draw with (see Application::PreloadLevel).
   void Preload(const std::vector<std::shared_ptr<Asset>>& assets) override;
 
@@ -103,6 +103,16 @@ class RenderModule : public EngineModule, public GuiPainter {
   // The engine's own material of a shader, made on first use; with `keyword` enabled when given.
   Material* Builtin(const char* shader, const char* keyword = nullptr);
 
+  // The GUI's canvas.
+  Picture MakePicture(int width, int height, std::vector<Color32> pixels, bool sharp) override;
+  Vector2 ScreenSize() const override;
+  bool Begin() override;
+  bool Use(Shading shading) override;
+  unsigned TextureName(const void* handle) override;
+  void BindTexture(unsigned name) override;
+  void SetScissor(bool on, int x, int y, int width, int height) override;
+  void Draw(const std::vector<float>& vertices) override;
+
   Stats stats_;
   std::vector<std::unique_ptr<View>> views_;
   int depth_ = 0;       // views pushed now
@@ -113,18 +123,9 @@ class RenderModule : public EngineModule, public GuiPainter {
   std::vector<Matrix4x4> instanceModels_;
   uint64_t frameStamp_ = 0;
   std::vector<std::pair<std::string, std::shared_ptr<Material>>> builtins_;
-  // GUI backgrounds baked per style and look.
-  struct Baked {
-    GuiStyle style;
-    int look;
-    std::unique_ptr<Texture2D> texture;
-  };
-  std::vector<Baked> baked_;
-  struct FontTexture {
-    const void* font;
-    std::unique_ptr<Texture2D> texture;
-  };
-  std::vector<FontTexture> fonts_;
+  Matrix4x4 guiProjection_;
+  int guiTextureUnit_ = -1;
+  GuiCanvasPainter guiPainter_{*this};
 };
 
 }  // namespace engine

@@ -33,24 +33,45 @@ Texture2D::Texture2D(int width, int height) : Texture(width, height) {
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color32{0, 0, 0, 0});
 }
 
+Texture2D::Texture2D(int width, int height, std::function<std::vector<Color32>()> paint)
+    : Texture(width, height), paint_(std::move(paint)) {
+  CheckSize(width, height);
+}
+
+void Texture2D::RunPainter() const {
+  std::vector<Color32> px = paint_();
+  const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  if (px.size() == n) pixels_ = std::move(px);
+  else pixels_.assign(n, Color32{0, 0, 0, 0});
+  paint_ = nullptr;
+}
+
+// Pixels about to be replaced whole need no painting.
+void Texture2D::DropPainter() {
+  if (paint_) std::call_once(painting_, [this] { paint_ = nullptr; });
+}
+
 int Texture2D::WrapX(int x) const { return Wrap(x, width_, wrapMode); }
 int Texture2D::WrapY(int y) const { return Wrap(y, height_, wrapMode); }
 
 Color Texture2D::GetPixel(int x, int y) const {
+  Paint();
   const Color32& p = pixels_[static_cast<size_t>(WrapY(y)) * static_cast<size_t>(width_) + static_cast<size_t>(WrapX(x))];
   return Color{ToFloat(p.r), ToFloat(p.g), ToFloat(p.b), ToFloat(p.a)};
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Paint();
   pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] =
       Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
 void Texture2D::SetPixels32(std::vector<Color32> pixels) {
-  if (pixels.size() != pixels_.size())
+  if (pixels.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_))
     throw std::invalid_argument("SetPixels32: " + std::to_string(pixels.size()) + " pixels for a " +
                                 std::to_string(width_) + "x" + std::to_string(height_) + " texture");
+  DropPainter();
   pixels_ = std::move(pixels);
 }
 
@@ -72,6 +93,7 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 
 void Texture2D::Resize(int width, int height) {
   CheckSize(width, height);
+  DropPainter();
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Color32{0, 0, 0, 0});

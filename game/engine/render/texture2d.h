@@ -1,7 +1,11 @@
 #pragma once
 // Texture2D: an image kept on the CPU. Edits stay here until Apply(), which bumps version() so
-// the renderer uploads the pixels again.
+// the renderer uploads the pixels again. A texture may be given a painter instead of pixels: it
+// runs the first time anything reads or edits them, so a texture that is never drawn (a headless
+// run) is never painted.
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -18,6 +22,9 @@ class Texture2D : public Texture {
   // Width and height from 1 to kMaxSize (std::invalid_argument otherwise); all pixels start
   // transparent black.
   Texture2D(int width, int height);
+  // Pixels made by `paint` when first needed; it returns exactly width * height of them (or
+  // none, which leaves them transparent black).
+  Texture2D(int width, int height, std::function<std::vector<Color32>()> paint);
   const char* kind() const override { return kAssetKind; }
   ~Texture2D() override;  // frees the GPU copy
 
@@ -26,7 +33,10 @@ class Texture2D : public Texture {
   // Coordinates outside the texture are ignored.
   void SetPixel(int x, int y, const Color& color);
   // Row by row from the bottom row up, left to right.
-  const std::vector<Color32>& GetPixels32() const { return pixels_; }
+  const std::vector<Color32>& GetPixels32() const {
+    Paint();
+    return pixels_;
+  }
   // Needs exactly width * height pixels (std::invalid_argument otherwise).
   void SetPixels32(std::vector<Color32> pixels);
   // u, v from 0 to 1 across the texture; blends the four nearest texel centres.
@@ -36,11 +46,20 @@ class Texture2D : public Texture {
   uint32_t version() const { return version_; }
   // New size with every pixel transparent black; counts as a change to upload.
   void Resize(int width, int height);
+  // Whether the pixels exist yet (a painter that has not run: no).
+  bool painted() const { return !paint_; }
 
  private:
   int WrapX(int x) const;
   int WrapY(int y) const;
-  std::vector<Color32> pixels_;
+  void Paint() const {
+    if (paint_) std::call_once(painting_, [this] { RunPainter(); });
+  }
+  void RunPainter() const;
+  void DropPainter();
+  mutable std::vector<Color32> pixels_;
+  mutable std::function<std::vector<Color32>()> paint_;
+  mutable std::once_flag painting_;
   uint32_t version_ = 0;
 };
 

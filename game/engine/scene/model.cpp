@@ -1,23 +1,26 @@
 #include "engine/scene/model.h"
 
 #include <cmath>
-#include <filesystem>
-#include <map>
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <set>
+#include <filesystem>
 #include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#if TILTWAY_WITH_ASSIMP
+#include <csignal>
+#include <map>
+#include <set>
 
 #include <unistd.h>
 
-// A build without the model library (the browser's) reads no model source files.
-#if __has_include(<assimp/Importer.hpp>)
-#define TILTWAY_READS_MODEL_SOURCES 1
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+
+#include "engine/io/child_work.h"
 #endif
-#include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -26,55 +29,30 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/io/asset_files.h"
-#include "engine/io/child_work.h"
 #include "engine/io/assets.h"
+#include "engine/io/model_file.h"
 #include "engine/scene/file_textures.h"
 #include "engine/io/recipe_reader.h"
 
 namespace engine {
 
+#if TILTWAY_WITH_ASSIMP
 unsigned Model::ImportSteps() {
-#ifndef TILTWAY_READS_MODEL_SOURCES
-  return 0;
-#else
   return aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_SortByPType |
          aiProcess_ValidateDataStructure;
-#endif
 }
+#endif
 
 namespace {
 
-// The model as plain arrays: what the reading process makes of assimp's scene and sends back.
-struct PlainMaterial {
-  enum Texture : uint8_t { kNone, kFile, kEncoded, kTexels };
-  std::string name;
-  Color color{1, 1, 1, 1};
-  float gloss = 0;
-  uint8_t specular = 0;
-  uint8_t texture = kNone;
-  std::string textureName;     // as the file names it
-  std::vector<uint8_t> bytes;  // kEncoded: an image file; kTexels: RGBA rows, bottom row first
-  uint32_t width = 0, height = 0;
-};
+using PlainMaterial = ModelData::Material;
+using PlainMesh = ModelData::Mesh;
+using Plain = ModelData;
 
-struct PlainMesh {
-  std::string name;
-  std::vector<Vector3> vertices, normals;
-  std::vector<Vector2> uv, uv2;  // empty or one per vertex
-  std::vector<Color> colors;
-  std::vector<std::vector<int>> subMeshes;  // triangle lists
-};
+static_assert(kMaxTextureFileBytes == ModelData::kMaxTextureBytes);
 
-struct Plain {
-  std::vector<PlainMaterial> materials;
-  std::vector<PlainMesh> meshes;
-  std::vector<Model::Node> nodes;  // children left out: each node names its parent
-};
+#if TILTWAY_WITH_ASSIMP
 
-static_assert(std::is_trivially_copyable_v<Vector3> && std::is_trivially_copyable_v<Vector2> &&
-              std::is_trivially_copyable_v<Color> && std::is_trivially_copyable_v<Quaternion>);
-
-#ifdef TILTWAY_READS_MODEL_SOURCES
 // --- In the reading process: assimp's scene converted ----------------------------------------
 
 Vector3 Mirror(const aiVector3D& v) { return Vector3{-v.x, v.y, v.z}; }
@@ -207,7 +185,7 @@ struct Converter {
     return meshOf[list] = int(model.meshes.size()) - 1;
   }
 
-  void Nodes(float scale) {
+  void Nodes() {
     // Walked with a stack of our own: a file may nest nodes as deep as it likes, or loop.
     std::set<const aiNode*> seen;
     std::vector<std::pair<const aiNode*, int>> todo{{scene.mRootNode, -1}};
@@ -216,7 +194,7 @@ struct Converter {
       todo.pop_back();
       if (!seen.insert(an).second) Fail("its node tree loops");
       if (int(model.nodes.size()) >= Model::kMaxNodes) Fail("more than " + std::to_string(Model::kMaxNodes) + " nodes");
-      Model::Node node;
+      ModelData::Node node;
       node.name = an->mName.length ? an->mName.C_Str() : "Node";
       aiVector3D s, p;
       aiQuaternion q;
@@ -225,7 +203,6 @@ struct Converter {
       node.position = Mirror(p);
       node.rotation = Quaternion(q.x, -q.y, -q.z, q.w);
       node.scale = Vector3{s.x, s.y, s.z};
-      if (parent < 0) node.position = node.position * scale, node.scale = node.scale * scale;
       if (an->mNumMeshes > 0) node.mesh = MeshOf(*an, node.materials);
       node.parent = parent;
       const int index = int(model.nodes.size());
@@ -236,7 +213,7 @@ struct Converter {
   }
 };
 
-void Convert(const aiScene* scene, Assimp::Importer& importer, float scale, Plain& out) {
+void Convert(const aiScene* scene, Assimp::Importer& importer, Plain& out) {
   if (!scene) {
     std::string why = importer.GetErrorString();
     throw Refusal{"not a model that can be read" + (why.empty() ? "" : " (" + why + ")")};
@@ -245,53 +222,24 @@ void Convert(const aiScene* scene, Assimp::Importer& importer, float scale, Plai
   if (scene->mNumMeshes == 0) throw Refusal{"holds no meshes"};
   Converter c{*scene, out, {}, 0};
   c.Materials();
-  c.Nodes(scale);
+  c.Nodes();
 }
-
-#endif
 
 // --- Across the pipe ------------------------------------------------------------------------
 //
 // One walk over the plain model, written in the reading process and read back here, so the two
 // ends cannot disagree. A record starts with a byte: the model, or the reason it was refused.
 
-[[maybe_unused]] constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
+constexpr uint8_t kModelRecord = 'M', kRefusalRecord = 'R';
 // What the converted model may take in this process: a model within the vertex limit with every
 // stream, its triangles and textures.
 constexpr size_t kMaxConvertedBytes = size_t(1) << 30;
-constexpr size_t kMaxText = 4096;
 // A read may take this long, and a second more for each MiB of file; and use this much memory,
 // and sixteen times the file more.
-[[maybe_unused]] constexpr double kReadSeconds = 10;
-[[maybe_unused]] constexpr size_t kReadMemoryBytes = size_t(1) << 30;
+constexpr double kReadSeconds = 10;
+constexpr size_t kReadMemoryBytes = size_t(1) << 30;
 
-class Writing {
- public:
-  explicit Writing(ChildWriter& out) : out_(out) {}
-  template <class T>
-  void Value(T& v) {
-    out_.Put(v);
-  }
-  template <class T>
-  void Array(std::vector<T>& v, size_t) {
-    Count(v.size());
-    out_.Write(v.data(), v.size() * sizeof(T));
-  }
-  void Text(std::string& s) {
-    if (s.size() > kMaxText) s.resize(kMaxText);
-    Count(s.size());
-    out_.Write(s.data(), s.size());
-  }
-  template <class T, class Each>
-  void List(std::vector<T>& v, size_t, Each each) {
-    Count(v.size());
-    for (T& e : v) each(e);
-  }
-
- private:
-  void Count(size_t n) { out_.Put(static_cast<uint32_t>(n)); }
-  ChildWriter& out_;
-};
+using Writing = ModelDataWriter<ChildWriter>;
 
 class Reading {
  public:
@@ -307,12 +255,12 @@ class Reading {
     in_.Read(v.data(), n * sizeof(T));
   }
   void Text(std::string& s) {
-    const size_t n = Count(kMaxText, 1);
+    const size_t n = Count(ModelData::kMaxText, 1);
     s.resize(n);
     in_.Read(s.data(), n);
   }
   template <class T, class Each>
-  void List(std::vector<T>& v, size_t most, Each each) {
+  void List(std::vector<T>& v, size_t most, size_t, Each each) {
     v.resize(Count(most, sizeof(T)));
     for (T& e : v) each(e);
   }
@@ -333,42 +281,7 @@ class Reading {
   size_t left_ = kMaxConvertedBytes;
 };
 
-template <class Io>
-void Transfer(Io& io, Plain& m) {
-  size_t vertices = 0;
-  io.List(m.materials, kMaxConvertedBytes, [&](PlainMaterial& t) {
-    io.Text(t.name);
-    io.Value(t.color);
-    io.Value(t.gloss);
-    io.Value(t.specular);
-    io.Value(t.texture);
-    io.Text(t.textureName);
-    io.Value(t.width);
-    io.Value(t.height);
-    io.Array(t.bytes, kMaxTextureFileBytes);
-  });
-  io.List(m.meshes, size_t(Model::kMaxNodes), [&](PlainMesh& mesh) {
-    io.Text(mesh.name);
-    const size_t most = size_t(Model::kMaxVertices) - vertices;
-    io.Array(mesh.vertices, most);
-    vertices += mesh.vertices.size();
-    const size_t n = mesh.vertices.size();
-    io.Array(mesh.normals, n);
-    io.Array(mesh.uv, n);
-    io.Array(mesh.uv2, n);
-    io.Array(mesh.colors, n);
-    io.List(mesh.subMeshes, kMaxConvertedBytes, [&](std::vector<int>& indices) { io.Array(indices, kMaxConvertedBytes); });
-  });
-  io.List(m.nodes, size_t(Model::kMaxNodes), [&](Model::Node& node) {
-    io.Text(node.name);
-    io.Value(node.position);
-    io.Value(node.rotation);
-    io.Value(node.scale);
-    io.Value(node.mesh);
-    io.Value(node.parent);
-    io.Array(node.materials, kMaxConvertedBytes);
-  });
-}
+#endif
 
 // --- Back in this process: the plain model checked and made into ours ------------------------
 
@@ -406,7 +319,8 @@ static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
 }  // namespace
 
 struct ModelBuilder {
-  static std::shared_ptr<Model> Build(Plain& plain, const std::string& label, const std::string& dir) {
+  static std::shared_ptr<Model> Build(Plain& plain, const std::string& label, const std::string& dir, float scale) {
+    CheckModelData(plain, label);
     auto lit = Shader::Find("lit");
     if (!lit) throw AssetError(label + ": the lit shader is missing from the asset folder");
     auto model = std::make_shared<Model>();
@@ -420,10 +334,6 @@ struct ModelBuilder {
       model->materials_.push_back(std::move(mat));
     }
     for (PlainMesh& pm : plain.meshes) {
-      const size_t n = pm.vertices.size();
-      if (pm.normals.size() != n || (!pm.uv.empty() && pm.uv.size() != n) || (!pm.uv2.empty() && pm.uv2.size() != n) ||
-          (!pm.colors.empty() && pm.colors.size() != n))
-        throw AssetError(label + ": mesh " + pm.name + " has streams of different lengths");
       auto mesh = std::make_shared<Mesh>();
       mesh->name = std::move(pm.name);
       mesh->vertices = std::move(pm.vertices);
@@ -431,33 +341,60 @@ struct ModelBuilder {
       mesh->uv = std::move(pm.uv);
       mesh->uv2 = std::move(pm.uv2);
       mesh->colors = std::move(pm.colors);
-      // Indices are checked against the vertices here (std::invalid_argument).
       for (size_t s = 0; s < pm.subMeshes.size(); ++s) mesh->SetTriangles(std::move(pm.subMeshes[s]), int(s));
       if (!mesh->uv.empty()) mesh->RecalculateTangents();
       mesh->RecalculateBounds();
       mesh->MarkChanged();
       model->meshes_.push_back(std::move(mesh));
     }
-    if (plain.nodes.empty()) throw AssetError(label + ": holds no node tree");
-    const int meshes = int(model->meshes_.size()), materials = int(model->materials_.size());
-    for (size_t i = 0; i < plain.nodes.size(); ++i) {
-      Model::Node& node = plain.nodes[i];
-      node.children.clear();
-      if ((i == 0) != (node.parent < 0) || node.parent >= int(i)) throw AssetError(label + ": its node tree is broken");
-      if (node.mesh < -1 || node.mesh >= meshes) throw AssetError(label + ": a node names a mesh the model does not have");
-      if (node.mesh >= 0 && int(node.materials.size()) != model->meshes_[size_t(node.mesh)]->subMeshCount())
-        throw AssetError(label + ": a part has not one material per sub-mesh");
-      for (int m : node.materials)
-        if (m < 0 || m >= materials) throw AssetError(label + ": a part names a material the model does not have");
-      if (node.parent >= 0) plain.nodes[size_t(node.parent)].children.push_back(int(i));
+    model->nodes_.reserve(plain.nodes.size());
+    for (ModelData::Node& n : plain.nodes) {
+      Model::Node& node = model->nodes_.emplace_back();
+      node.name = std::move(n.name);
+      node.position = n.position;
+      node.rotation = n.rotation;
+      node.scale = n.scale;
+      node.mesh = n.mesh;
+      node.materials = std::move(n.materials);
+      node.parent = n.parent;
+      if (n.parent >= 0) model->nodes_[size_t(n.parent)].children.push_back(int(model->nodes_.size()) - 1);
     }
-    model->nodes_ = std::move(plain.nodes);
+    Model::Node& root = model->nodes_[0];
+    root.position = root.position * scale, root.scale = root.scale * scale;
     return model;
   }
 };
 
-#ifdef TILTWAY_READS_MODEL_SOURCES
 namespace {
+
+// Every refusal in one line: a library's reasons and the names a file gives its parts may hold
+// line breaks.
+template <class Work>
+auto InOneLine(Work work) {
+  try {
+    return work();
+  } catch (const AssetError& e) {
+    throw AssetError(OneLine(e.what()));
+  }
+}
+
+std::shared_ptr<Model> BuildChecked(Plain& plain, const std::string& label, const std::string& dir, float scale) {
+  try {
+    return ModelBuilder::Build(plain, label, dir, scale);
+  } catch (const std::invalid_argument& e) {
+    throw AssetError(label + ": " + e.what());
+  }
+}
+
+std::string& ConvertedFolderSetting() {
+  static std::string folder = [] {
+    if (const char* d = std::getenv("TILTWAY_MODEL_FILES_DIR"); d && *d) return std::string(d);
+    return std::string(TILTWAY_MODEL_FILES_DIR);
+  }();
+  return folder;
+}
+
+#if TILTWAY_WITH_ASSIMP
 
 // Test hooks: what the reading process does in place of its work, and how long it is given.
 Model::ReaderFault readerFault = Model::ReaderFault::None;
@@ -465,8 +402,7 @@ double readerSeconds = 0;
 
 // assimp runs in a process of its own: a file that crashes or hangs it inside the library costs
 // only that process. Ours reads back the converted model, or the reason it was refused.
-std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
-                                     const std::string& label, const std::string& dir, float scale) {
+Plain ReadApart(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes, const std::string& label) {
   const Model::ReaderFault fault = readerFault;
   const double seconds = readerSeconds > 0 ? readerSeconds : kReadSeconds + double(fileBytes) / double(1 << 20);
   Plain plain;
@@ -488,7 +424,7 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
           Configure(importer);
           Plain converted;
           try {
-            Convert(read(importer), importer, scale, converted);
+            Convert(read(importer), importer, converted);
           } catch (const Refusal& r) {
             std::string why = r.why;
             out.Put(kRefusalRecord);
@@ -501,7 +437,7 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
           Transfer(w, converted);
           out.Close();
         },
-        seconds, kMaxConvertedBytes + kMaxText + 16, kReadMemoryBytes + 16 * fileBytes);
+        seconds, kMaxConvertedBytes + ModelData::kMaxText + 16, kReadMemoryBytes + 16 * fileBytes);
     ChildResult& child = *started;
     const auto record = child.Get<uint8_t>();
     if (record == kRefusalRecord) {
@@ -517,58 +453,102 @@ std::shared_ptr<Model> ReadApartAsIs(const std::function<const aiScene*(Assimp::
   } catch (const ChildFailure& e) {
     throw AssetError(label + ": not a model that can be read (" + e.what() + ")");
   }
-  try {
-    return ModelBuilder::Build(plain, label, dir);
-  } catch (const std::invalid_argument& e) {
-    throw AssetError(label + ": " + e.what());
-  }
+  return plain;
 }
 
-// Every refusal in one line: assimp's reasons and the names a file gives its parts may hold
-// line breaks.
-std::shared_ptr<Model> ReadApart(const std::function<const aiScene*(Assimp::Importer&)>& read, size_t fileBytes,
-                                 const std::string& label, const std::string& dir, float scale) {
-  try {
-    return ReadApartAsIs(read, fileBytes, label, dir, scale);
-  } catch (const AssetError& e) {
-    throw AssetError(OneLine(e.what()));
-  }
-}
+#endif
 
 }  // namespace
 
-void Model::SetReaderFaultForTesting(ReaderFault fault, double seconds) {
+void Model::SetReaderFaultForTesting([[maybe_unused]] ReaderFault fault, [[maybe_unused]] double seconds) {
+#if TILTWAY_WITH_ASSIMP
   readerFault = fault;
   readerSeconds = seconds;
+#endif
 }
 
-std::shared_ptr<Model> Model::Read(const std::string& path, float scale) {
+bool Model::ReadsSources() { return TILTWAY_WITH_ASSIMP; }
+
+ModelData Model::ReadData(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw AssetError(path + ": no such file");
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes) throw AssetError(path + ": larger than the " + std::to_string(kMaxFileBytes) + " bytes allowed");
-  return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFile(path, ImportSteps()); }, size, path,
-                   std::filesystem::path(path).parent_path().string(), scale);
+#if TILTWAY_WITH_ASSIMP
+  return InOneLine([&] {
+    return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFile(path, ImportSteps()); }, size, path);
+  });
+#else
+  throw AssetError(path + ": this build reads no model sources, only their model files");
+#endif
 }
 
-std::shared_ptr<Model> Model::Decode(const uint8_t* bytes, size_t size, const std::string& hint, const std::string& label) {
+std::shared_ptr<Model> Model::Read(const std::string& path, float scale) {
+  if (!ReadsSources()) return ReadConverted(path, scale);
+  return InOneLine([&] {
+    Plain plain = ReadData(path);
+    return BuildChecked(plain, path, std::filesystem::path(path).parent_path().string(), scale);
+  });
+}
+
+std::shared_ptr<Model> Model::Decode([[maybe_unused]] const uint8_t* bytes, size_t size, [[maybe_unused]] const std::string& hint,
+                                     const std::string& label) {
   if (size == 0) throw AssetError(label + ": empty file");
   if (size > kMaxFileBytes) throw AssetError(label + ": too large");
-  return ReadApart([&](Assimp::Importer& importer) { return importer.ReadFileFromMemory(bytes, size, ImportSteps(), hint.c_str()); },
-                   size, label, "", 1);
-}
-
+#if TILTWAY_WITH_ASSIMP
+  return InOneLine([&] {
+    Plain plain = ReadApart(
+        [&](Assimp::Importer& importer) { return importer.ReadFileFromMemory(bytes, size, ImportSteps(), hint.c_str()); }, size,
+        label);
+    return BuildChecked(plain, label, "", 1);
+  });
 #else
-void Model::SetReaderFaultForTesting(ReaderFault, double) {}
-
-std::shared_ptr<Model> Model::Read(const std::string& path, float) {
-  throw AssetError(path + ": this build reads no model source files (only models converted by the desktop build)");
-}
-
-std::shared_ptr<Model> Model::Decode(const uint8_t*, size_t, const std::string&, const std::string& label) {
-  throw AssetError(label + ": this build reads no model source files (only models converted by the desktop build)");
-}
+  throw AssetError(label + ": this build reads no model sources, only their model files");
 #endif
+}
+
+void Model::SetConvertedFolder(const std::string& dir) { ConvertedFolderSetting() = dir; }
+
+const std::string& Model::ConvertedFolder() { return ConvertedFolderSetting(); }
+
+std::string Model::ConvertedPath(const std::string& source) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(source, ec);
+  if (ec) return {};
+  const std::vector<std::string>& folders = Assets::folders();
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    const fs::path root = fs::weakly_canonical(*folder, ec);
+    if (ec) continue;
+    const fs::path rel = file.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    return (fs::path(ConvertedFolder()) / rel).string() + ModelFile::kExtension;
+  }
+  return {};
+}
+
+std::shared_ptr<Model> Model::ReadConverted(const std::string& source, float scale) {
+  const std::string converted = ConvertedPath(source);
+  if (converted.empty())
+    throw AssetError(source + ": this build reads no model sources, and the file lies in no asset folder to have a model file");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(converted, ec))
+    throw AssetError(OneLine(source + ": this build reads no model sources, and its model file " + converted + " is not there"));
+  uint64_t made = 0;
+  Plain plain = ModelFile::Read(converted, &made);
+  // A model file stands for the source it was made from: with that source beside it, another
+  // file of the same name is not taken for it.
+  if (std::filesystem::is_regular_file(source, ec)) {
+    const std::vector<uint8_t> bytes = ReadAssetFile(source, kMaxFileBytes);
+    if (ModelFile::Hash(bytes.data(), bytes.size()) != made)
+      throw AssetError(OneLine(converted + ": made from another file than " + source + "; convert it again"));
+  }
+  return FromData(std::move(plain), converted, std::filesystem::path(source).parent_path().string(), scale);
+}
+
+std::shared_ptr<Model> Model::FromData(ModelData data, const std::string& label, const std::string& dir, float scale) {
+  return InOneLine([&] { return BuildChecked(data, label, dir, scale); });
+}
 
 std::shared_ptr<Model> Model::ReadEntry(const nlohmann::json& entry) {
   RecipeReader r(entry);

@@ -12,6 +12,11 @@
 // file is refused like any other, in one line naming it. What comes back is checked against the
 // limits below.
 //
+// A build without assimp (TILTWAY_WITH_ASSIMP off, as in the browser) reads no source: it loads
+// the model file the native build made of it (see ModelFile, docs/model-file.md). The source
+// <asset folder>/<path> has its model file at <converted folder>/<path>.twmodel; when the source
+// is there too, the model file must have been made from it.
+//
 // Files are right-handed; our world is left-handed. x is mirrored, which keeps the file's up
 // (+y) and forward (+z, where glTF models face) and puts its right (-x) on our +x. The picture on
 // screen is the same before and after, so front faces still wind counter-clockwise there: each
@@ -27,6 +32,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/io/asset.h"
+#include "engine/io/model_data.h"
 
 namespace engine {
 
@@ -39,8 +45,8 @@ class Model : public Asset {
   const char* kind() const override { return kAssetKind; }
 
   // What a model may hold; a file past these is refused rather than allowed to eat memory.
-  static constexpr int kMaxVertices = 4'000'000;
-  static constexpr int kMaxNodes = 100'000;
+  static constexpr int kMaxVertices = ModelData::kMaxVertices;
+  static constexpr int kMaxNodes = ModelData::kMaxNodes;
   static constexpr size_t kMaxFileBytes = 256u << 20;
 
   struct Node {
@@ -54,9 +60,13 @@ class Model : public Asset {
     int parent = -1;             // into nodes(); always before this node
   };
 
+#if TILTWAY_WITH_ASSIMP
   // assimp's post-processing steps for every file, so a caller reading a file with assimp
   // itself sees the same meshes.
   static unsigned ImportSteps();
+#endif
+  // Whether this build reads model sources (with assimp), or only their model files.
+  static bool ReadsSources();
 
   // Throws AssetError naming the file. `scale` multiplies the root (files in centimetres...).
   static std::shared_ptr<Model> Read(const std::string& path, float scale = 1);
@@ -66,6 +76,20 @@ class Model : public Asset {
                                        const std::string& label);
   // A manifest entry with "file" (already made absolute by the manifest reader).
   static std::shared_ptr<Model> ReadEntry(const nlohmann::json& entry);
+
+  // A source as the plain arrays a model file keeps (at scale 1); AssetError naming the file,
+  // and always so in a build that reads no sources.
+  static ModelData ReadData(const std::string& path);
+  // The model made of plain arrays as a reader gave them (checked here), the textures they name
+  // as files looked for in `dir`, the root scaled by `scale`. AssetError naming `label`.
+  static std::shared_ptr<Model> FromData(ModelData data, const std::string& label, const std::string& dir, float scale = 1);
+  // The model from the model file of `source`, whatever the build reads: as Read gives it.
+  static std::shared_ptr<Model> ReadConverted(const std::string& source, float scale = 1);
+  // Where the model file of `source` is looked for; empty when it lies in no asset folder.
+  static std::string ConvertedPath(const std::string& source);
+  // The folder of model files: $TILTWAY_MODEL_FILES_DIR, else the one the build wrote.
+  static void SetConvertedFolder(const std::string& dir);
+  static const std::string& ConvertedFolder();
 
   // For tests: the reading process crashes, hangs, or sends a mesh larger than any allowed in
   // place of reading, and is given `seconds` (0: the usual ten and one more per MiB of file).

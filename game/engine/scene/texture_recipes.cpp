@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/gui/font.h"
 #include "engine/scene/asset_recipes.h"
 #include "engine/io/asset_files.h"
@@ -40,6 +41,9 @@ struct LayerBudget {
 };
 // The budget of the texture being made; its outermost recipe sets it.
 thread_local LayerBudget* layerBudget = nullptr;
+// Reading a recipe to check it and learn its size, painting nothing: a recipe is checked whole
+// when its asset is made, and painted when the texture's pixels are first wanted.
+thread_local bool checkingOnly = false;
 
 Color Lerp(const Color& a, const Color& b, float t) {
   return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -90,6 +94,8 @@ struct Canvas {
   int w = 0, h = 0;
   std::vector<Color32> px;
   Canvas(int width, int height, const Color& fill) : w(width), h(height), px(static_cast<size_t>(width) * height, Pack(fill)) {}
+  // The size alone, for a recipe that is only being checked.
+  static Canvas Unpainted(int width, int height) { return Canvas(width, height); }
 
   // Rounds half up, as lround does for these non-negative values, without the library call.
   static uint8_t ToByte(float f) { return static_cast<uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -97,6 +103,9 @@ struct Canvas {
   static Color Unpack(const Color32& p) { return Color{p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f}; }
   Color Get(int x, int y) const { return Unpack(px[static_cast<size_t>(y) * w + x]); }
   void Set(int x, int y, const Color& c) { px[static_cast<size_t>(y) * w + x] = Pack(c); }
+
+ private:
+  Canvas(int width, int height) : w(width), h(height) {}
 };
 
 Canvas Checker(const Color& a, const Color& b, int cells, int w, int h) {
@@ -239,15 +248,14 @@ void DrawText(Canvas& tex, const nlohmann::json& json) {
   const Font* font = Font::Get(pixelSize);
   if (!font) throw AssetError("the GUI font cannot be read for a text layer");
   const std::string line = text.get<std::string>();
+  layerBudget->Pixels(font->InkPixels(line));
+  if (checkingOnly) return;
   // The font lays out downwards from the top; capitals are centred on `at`.
   const float top = static_cast<float>(tex.h) - at[1];
   std::vector<GlyphQuad> quads;
   font->Layout(line, at[0] - font->LineWidth(line) / 2, top + font->ascent() * 0.36f, quads);
   const auto& atlas = font->atlas();
   const int aw = font->atlasWidth(), ah = font->atlasHeight();
-  for (const GlyphQuad& q : quads)
-    layerBudget->Pixels(static_cast<size_t>(std::lround((q.u1 - q.u0) * aw)) *
-                        static_cast<size_t>(std::lround((q.v1 - q.v0) * ah)));
   for (const GlyphQuad& q : quads) {
     const int x0 = static_cast<int>(std::lround(q.screen.x)), y0 = static_cast<int>(std::lround(q.screen.y));
     const int ax0 = static_cast<int>(std::lround(q.u0 * aw)), ay0 = static_cast<int>(std::lround(q.v0 * ah));
@@ -275,6 +283,7 @@ void DrawPicture(Canvas& tex, const nlohmann::json& json) {
   inner.erase("rect");
   inner["size"] = {rect[2], rect[3]};
   Canvas picture = FromRecipe(inner);
+  if (checkingOnly) return;
   const int px = static_cast<int>(rect[0]), py = static_cast<int>(rect[1]);
   const int x0 = std::max(0, -px), x1 = std::min(picture.w, tex.w - px);
   for (int y = std::max(0, -py); y < std::min(picture.h, tex.h - py); ++y)
@@ -313,6 +322,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
   if (recipe == "solid") {
     Color c = r.ColorValue("color", Color{1, 1, 1, 1});
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     return Canvas(w, h, c);
   }
   if (recipe == "layers") {
@@ -321,7 +331,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     const nlohmann::json& layers = r.Field("layers");
     if (!layers.is_array()) throw AssetError("'layers' should be a list of layers");
     r.Finish();
-    Canvas tex(w, h, background);
+    Canvas tex = checkingOnly ? Canvas::Unpainted(w, h) : Canvas(w, h, background);
     for (const nlohmann::json& layer : layers) {
       layerBudget->Layer();
       if (!layer.is_object()) throw AssetError("each layer should be an object");
@@ -335,6 +345,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     Color b = r.ColorValue("b", Color{0.5f, 0.5f, 0.5f, 1});
     int cells = r.Integer("cells", std::min(8, std::min(w, h)), 1, std::min(w, h));
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     return Checker(a, b, cells, w, h);
   }
   if (recipe == "noise") {
@@ -345,6 +356,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     float contrast = r.Number("contrast", 1, 0, 16);
     int seed = r.Integer("seed", 1, 0, 1 << 30);
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     return Noise(a, b, cells, octaves, contrast, static_cast<uint32_t>(seed), w, h);
   }
   if (recipe == "tiles") {
@@ -358,6 +370,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     if (st && !st->is_boolean()) throw AssetError("'stagger' should be true or false");
     int seed = r.Integer("seed", 1, 0, 1 << 30);
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     return Tiles(a, b, grout, static_cast<int>(cells[0]), static_cast<int>(cells[1]), gap, bevel, st && st->get<bool>(),
                  static_cast<uint32_t>(seed), w, h);
   }
@@ -369,6 +382,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     std::string pattern = r.Choice("pattern", {"straight", "chevron"}, "straight");
     float share = r.Number("share", 0.5f, 0.05f, 0.95f);
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     return Stripes(a, b, count, angle, pattern == "chevron", share, w, h);
   }
   if (recipe == "gradient") {
@@ -376,6 +390,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
     Color to = r.ColorValue("to", Color{1, 1, 1, 1});
     std::string dir = r.Choice("direction", {"vertical", "horizontal", "radial"}, "vertical");
     r.Finish();
+    if (checkingOnly) return Canvas::Unpainted(w, h);
     Canvas tex(w, h, from);
     float radius = static_cast<float>(std::min(w, h)) / 2;
     for (int y = 0; y < h; ++y) {
@@ -399,6 +414,7 @@ Canvas FromRecipe(const nlohmann::json& json, FilterMode* filterOut, TextureWrap
   float thickness = shape == "ring" ? r.Number("thickness", radius / 3, 0.5f, radius) : 0;
   float corner = shape == "rounded_rect" ? r.Number("radius", radius / 4, 0, radius) : 0;
   r.Finish();
+  if (checkingOnly) return Canvas::Unpainted(w, h);
   std::vector<Point> poly;
   if (shape == "triangle") poly = {{-hx, -hy}, {0, hy}, {hx, -hy}};
   if (shape == "diamond") poly = {{0, -hy}, {-hx, 0}, {0, hy}, {hx, 0}};
@@ -445,7 +461,23 @@ std::shared_ptr<Texture2D> MakeTextureAsset(const std::string& name, const nlohm
     FilterMode filter = FilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Repeat;
     int aniso = 1;
-    tex = ToTexture(FromRecipe(*recipe, &filter, &wrap, &aniso));
+    Canvas size = Canvas::Unpainted(1, 1);
+    {
+      struct Scope {
+        ~Scope() { checkingOnly = false; }
+      } scope;
+      checkingOnly = true;
+      size = FromRecipe(*recipe, &filter, &wrap, &aniso);
+    }
+    // Checked whole above, so painting meets no fault of the recipe's.
+    tex = std::make_shared<Texture2D>(size.w, size.h, [json = *recipe, name] {
+      try {
+        return FromRecipe(json).px;
+      } catch (const std::exception& e) {
+        Log::Error("texture '" + name + "': " + e.what());
+        return std::vector<Color32>();
+      }
+    });
     tex->filterMode = filter;
     tex->wrapMode = wrap;
     tex->anisoLevel = aniso;

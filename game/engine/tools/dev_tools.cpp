@@ -4,10 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <SDL2/SDL.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
@@ -30,11 +27,6 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool IsPointerEvent(Uint32 type) {
-  return type == SDL_MOUSEMOTION || type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP ||
-         type == SDL_MOUSEWHEEL || type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
-}
-bool IsKeyboardEvent(Uint32 type) { return type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_TEXTINPUT; }
 
 bool LooksLikeColour(const std::string& name) {
   return name.find("olor") != std::string::npos || name.find("olour") != std::string::npos ||
@@ -105,6 +97,7 @@ DevTools::DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& co
   engine_.AddModule(&debugDraw_);
   Debug::SetEnabled(config.debugDraw);
   sampleEveryFrame_ = config.sampleEveryFrame;
+  engine_.SetTimingFrames(sampleEveryFrame_);
   selectPath_ = config.select;
   if (config.watchFiles) reload_ = std::make_unique<HotReload>(engine_);
   SetInspectorOpen(config.inspector);
@@ -112,11 +105,11 @@ DevTools::DevTools(Engine& engine, OverlayHost* window, const DevToolsConfig& co
 }
 
 DevTools::~DevTools() {
+  engine_.SetTimingFrames(false);
   engine_.RemoveModule(&debugDraw_);
   Debug::SetEnabled(false);
   if (overlayReady_) {
-    if (GlDevice::current()) ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
+    window_->StopOverlay(GlDevice::current() != nullptr);
     ImGui::DestroyContext();
   }
 }
@@ -127,7 +120,10 @@ const std::string& DevTools::problem() const {
 }
 
 void DevTools::SetInspectorOpen(bool open) { inspectorOpen_ = open && window_; }
-void DevTools::SetStatsOpen(bool open) { statsOpen_ = open && window_; }
+void DevTools::SetStatsOpen(bool open) {
+  statsOpen_ = open && window_;
+  engine_.SetTimingFrames(statsOpen_ || sampleEveryFrame_);
+}
 
 float DevTools::BeforeFrame(float dt) {
   if (reload_) reload_->Poll();
@@ -148,9 +144,7 @@ bool DevTools::EnsureOverlay() {
   io.IniFilename = nullptr;  // the layout is not saved beside the game
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsDark();
-  const std::string& head = GlDevice::current()->shaderHead();
-  if (!ImGui_ImplSDL2_InitForOpenGL(window_->sdlWindow(), window_->glContext()) ||
-      !ImGui_ImplOpenGL3_Init(head.substr(0, head.find('\n')).c_str())) {
+  if (!window_->StartOverlay()) {
     Log::Error("inspector: the overlay cannot draw in this context");
     ImGui::DestroyContext();
     overlayFailed_ = true;
@@ -160,36 +154,33 @@ bool DevTools::EnsureOverlay() {
   return true;
 }
 
-bool DevTools::TakeEvent(const SDL_Event& e) {
-  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-    switch (e.key.keysym.sym) {
-      case SDLK_F1: SetInspectorOpen(!inspectorOpen_); return true;
-      case SDLK_F2: Debug::SetEnabled(!Debug::enabled()); return true;
-      case SDLK_F3: SetStatsOpen(!statsOpen_); return true;
-      default: break;
+bool DevTools::TakeEvent(const OverlayEvent& e) {
+  using Kind = OverlayEvent::Kind;
+  if (e.kind == Kind::KeyDown && !e.repeat && e.toolKey) {
+    switch (e.toolKey) {
+      case 1: SetInspectorOpen(!inspectorOpen_); break;
+      case 2: Debug::SetEnabled(!Debug::enabled()); break;
+      default: SetStatsOpen(!statsOpen_); break;
     }
-  }
-  if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_F1 || e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_F3))
     return true;
-  if (e.type == SDL_MOUSEMOTION) {
-    pointerX_ = static_cast<float>(e.motion.x);
-    pointerY_ = static_cast<float>(e.motion.y);
+  }
+  if (e.kind == Kind::KeyUp && e.toolKey) return true;
+  if (e.kind == Kind::PointerMove || e.kind == Kind::PointerButton) {
+    pointerX_ = e.x;
+    pointerY_ = e.y;
     pointerKnown_ = true;
-  } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-    pointerX_ = static_cast<float>(e.button.x);
-    pointerY_ = static_cast<float>(e.button.y);
-    pointerKnown_ = true;
-  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+  } else if (e.kind == Kind::PointerLeft) {
     pointerKnown_ = false;
   }
   if (!overlayReady_ || !overlayOpen()) return false;
-  ImGui_ImplSDL2_ProcessEvent(&e);
+  window_->FeedOverlay(e);
   if (!overlayDrawn_) return false;
   const ImGuiIO& io = ImGui::GetIO();
   // A press or release over the overlay is its own; so is a drag that began on it. The
   // pointer's motion still reaches the game so hover stays right when it leaves the overlay.
-  if (IsPointerEvent(e.type) && e.type != SDL_MOUSEMOTION && io.WantCaptureMouse) return true;
-  if (IsKeyboardEvent(e.type) && io.WantCaptureKeyboard) return true;
+  if ((e.kind == Kind::PointerButton || e.kind == Kind::PointerOther) && io.WantCaptureMouse) return true;
+  if ((e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Text) && io.WantCaptureKeyboard)
+    return true;
   return false;
 }
 
@@ -198,8 +189,7 @@ void DevTools::AfterFrame() {
   overlayDrawn_ = false;
   if (!overlayOpen() || !EnsureOverlay()) return;
   const double start = NowMs();
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
+  window_->NewOverlayFrame();
   if (pointerKnown_) ImGui::GetIO().MousePos = ImVec2(pointerX_, pointerY_);
   ImGui::NewFrame();
   if (inspectorOpen_) DrawInspector();
@@ -207,7 +197,7 @@ void DevTools::AfterFrame() {
   if (!problem().empty()) DrawProblem();
   ImGui::Render();
   if (GlDevice* d = GlDevice::current()) d->BindTarget(nullptr);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  window_->DrawOverlay();
   overlayDrawn_ = true;
   overlayMs_ = NowMs() - start;
 }

@@ -10,8 +10,6 @@
 #include "engine/tools/frame_stats.h"
 #include "engine/tools/overlay_host.h"
 
-union SDL_Event;
-
 namespace engine {
 
 class Engine;
@@ -44,7 +42,7 @@ class DevTools {
 
   // The window's events go here first; true for an event the tools take (their keys, and the
   // pointer or keyboard while the overlay wants them), which the game then never sees.
-  bool TakeEvent(const SDL_Event& e);
+  bool TakeEvent(const OverlayEvent& e);
 
   bool inspectorOpen() const { return inspectorOpen_; }
   bool statsOpen() const { return statsOpen_; }
