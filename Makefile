@@ -55,8 +55,11 @@ screenshots: build
 WEB_JOBS ?= 3
 WEB_PORT ?= 8080
 export NODE_PATH = /usr/share/nodejs
+# The models are converted by the native build's model_convert (the browser has no assimp).
 web: deps
 	@scripts/install-deps-web
+	@[ -f build/build.ninja ] || cmake --preset default
+	cmake --build build -j $(WEB_JOBS) --target model_convert
 	@[ -f build-web/build.ninja ] || emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-web -j $(WEB_JOBS)
 

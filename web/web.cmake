@@ -10,7 +10,13 @@ endif()
 
 set(TILTWAY_TESTS OFF CACHE BOOL "" FORCE)
 set(TILTWAY_BENCH OFF CACHE BOOL "" FORCE)
+# No model library in the browser: the models come as the model files a native build converts
+# them to (its model_convert), packaged with the data.
 set(TILTWAY_WITH_ASSIMP OFF CACHE BOOL "" FORCE)
+if(NOT TILTWAY_MODEL_CONVERTER)
+  set(TILTWAY_MODEL_CONVERTER ${TILTWAY_SOURCE_DIR}/build/model_convert CACHE FILEPATH
+      "A native build's model_convert, for a build without assimp" FORCE)
+endif()
 
 # CMake's Emscripten platform does not know the whole-archive link that the desktop's does; the
 # linker takes the same flags.
@@ -55,8 +61,6 @@ target_include_directories(PkgConfig::VORBISFILE SYSTEM INTERFACE ${web_prefix}/
 target_link_libraries(PkgConfig::VORBISFILE INTERFACE ${web_prefix}/lib/libvorbisfile.a
                       ${web_prefix}/lib/libvorbis.a ${web_prefix}/lib/libogg.a)
 
-# No model library in the browser: models come converted by the native build.
-add_library(PkgConfig::ASSIMP INTERFACE IMPORTED)
 
 # The tools' overlay, compiled from its sources with its SDL and OpenGL ES 3 backends.
 set(imgui_src ${TILTWAY_WEB_DEPS}/imgui)
@@ -92,10 +96,16 @@ function(tiltway_web_program target)
     "SHELL:--pre-js ${TILTWAY_SOURCE_DIR}/game/engine/platform/web/web_backend.js"
     "SHELL:--preload-file ${TILTWAY_SOURCE_DIR}/assets@${TILTWAY_SOURCE_DIR}/assets"
     "SHELL:--preload-file ${TILTWAY_SOURCE_DIR}/scenes@${TILTWAY_SOURCE_DIR}/scenes"
+    "SHELL:--preload-file ${TILTWAY_MODEL_FILES_DIR}@${TILTWAY_MODEL_FILES_DIR}"
     # The GUI's font, from the system's fonts-dejavu-core on the desktop.
     "SHELL:--preload-file ${web_font}@${web_font}")
   set_target_properties(${target} PROPERTIES SUFFIX ".js"
                         LINK_DEPENDS "${TILTWAY_SOURCE_DIR}/game/engine/platform/web/web_backend.js;${TILTWAY_SOURCE_DIR}/game/engine/platform/web/web_library.js;${data_files}")
+  if(NOT TARGET model_files)
+    message(FATAL_ERROR "the browser's build needs the models converted: build the native model_convert first "
+                        "(make web does), or give TILTWAY_MODEL_CONVERTER")
+  endif()
+  add_dependencies(${target} model_files)
   set(copied "")
   foreach(f ${page_files})
     get_filename_component(name ${f} NAME)
