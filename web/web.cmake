@@ -13,6 +13,7 @@ set(TILTWAY_BENCH OFF CACHE BOOL "" FORCE)
 # No model library in the browser: the models come as the model files a native build converts
 # them to (its model_convert), packaged with the data.
 set(TILTWAY_WITH_ASSIMP OFF CACHE BOOL "" FORCE)
+set(ENGINE_ASSIMP "")
 if(NOT TILTWAY_MODEL_CONVERTER)
   set(TILTWAY_MODEL_CONVERTER ${TILTWAY_SOURCE_DIR}/build/model_convert CACHE FILEPATH
       "A native build's model_convert, for a build without assimp" FORCE)
