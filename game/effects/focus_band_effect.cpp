@@ -46,46 +46,39 @@ void FocusBandEffect::OnRenderImage(RenderTexture* source, RenderTexture* destin
   const float eps = std::numeric_limits<float>::min();
   bandParams = Vector4(std::min(f - eps, 0.0f), f, std::max(f + eps, 1.0f), bandSmoothness * f);
 
+  // The near amount is made and blurred at the reduced size and read from there by the last
+  // pass, which takes the far amount from the depth itself: no full-size picture is drawn but
+  // the destination.
   const int d = downsampleFactor;
-  RenderTexture* cocA = Temp(w, h);
-  RenderTexture* cocB = Temp(w, h);
-  RenderTexture* lowA = Temp(w / d, h / d);
-  RenderTexture* lowB = Temp(w / d, h / d);
+  const int lw = w / d, lh = h / d;
+  RenderTexture* lowA = Temp(lw, lh);
+  RenderTexture* lowB = Temp(lw, lh);
+  RenderTexture* near = nearBlurEnabled ? Temp(lw, lh) : nullptr;
   m->SetVector("_BandParams", bandParams);
-  m->SetTexture("_BandTex", cocA);
   SendDepthParams(*m);
-  if (nearBlurEnabled) {
-    Graphics::Blit(source, cocA, m, 0);
-    Graphics::Blit(cocA, lowA);
+  if (near) {
+    Graphics::Blit(source, near, m, 0);
     for (int i = 0; i < nearBlurPasses; ++i) {
       m->SetVector("_BlurOffsets", Vector4(0, blurWidth * 0.75f * oneOverBaseSize, 0, 0));
-      Graphics::Blit(lowA, lowB, m, 3);
+      Graphics::Blit(near, lowA, m, 3);
       m->SetVector("_BlurOffsets", Vector4(blurWidth * 0.75f / aspect * oneOverBaseSize, 0, 0, 0));
-      Graphics::Blit(lowB, lowA, m, 3);
+      Graphics::Blit(lowA, near, m, 3);
     }
-    Graphics::Blit(lowA, cocB, m, 7);
-    m->SetTexture("_BandTex", cocB);
-  } else {
-    // No near amount: the far pass reads a black cocB, never the cocA it draws into.
-    RenderTexture::setActive(cocB);
-    GL::Clear(false, true, Color(0, 0, 0, 0));
-    m->SetTexture("_BandTex", cocB);
   }
-  Graphics::Blit(source, cocA, m, 5);
-  m->SetTexture("_BandTex", cocA);
+  m->SetTexture("_BandTex", near);
+  m->SetFloat("_NearWeight", near ? 1.0f : 0.0f);
   Graphics::Blit(source, lowB);
   for (int i = 0; i < farBlurPasses; ++i) {
     m->SetVector("_BlurOffsets", Vector4(0, blurWidth * oneOverBaseSize, 0, 0));
-    Graphics::Blit(lowB, lowA, m, 6);
+    Graphics::Blit(lowB, lowA, m, 5);
     m->SetVector("_BlurOffsets", Vector4(blurWidth / aspect * oneOverBaseSize, 0, 0, 0));
-    Graphics::Blit(lowA, lowB, m, 6);
+    Graphics::Blit(lowA, lowB, m, 5);
   }
   m->SetTexture("_FarBlurTex", lowB);
   Graphics::Blit(source, destination, m, showBand ? 4 : 1);
   m->SetTexture("_FarBlurTex", static_cast<Texture*>(nullptr));
   m->SetTexture("_BandTex", static_cast<Texture*>(nullptr));
-  RenderTexture::ReleaseTemporary(cocA);
-  RenderTexture::ReleaseTemporary(cocB);
+  if (near) RenderTexture::ReleaseTemporary(near);
   RenderTexture::ReleaseTemporary(lowA);
   RenderTexture::ReleaseTemporary(lowB);
 }

@@ -1,12 +1,13 @@
 // A band of sharp focus around one depth. _BandParams: y the band's centre (depth as a fraction
 // of the far plane), w how far from it the blur takes full effect. The blur amount travels in
 // alpha. Pass 0: near amount (before the band) into alpha. Pass 1: the picture blended with the
-// far-blurred copy (_FarBlurTex) by the amount in _BandTex. Pass 2: unused copy. Pass 3: a
-// separable blur of colour and amount along _BlurOffsets. Pass 4: the amount shown in red
-// (near) and blue (far) over the grey picture. Pass 5: far amount into alpha, at least the
-// spread-out near amount of _BandTex. Pass 6: a separable blur that keeps sharp pixels from
-// bleeding into blurred ones. Pass 7: the near amount spread outward, so blurred foreground
-// edges soften over what lies behind them.
+// far-blurred copy (_FarBlurTex) by the blur amount: the far amount, or the blurred near amount of
+// _BandTex spread outward (twice its blurred value, so blurred foreground edges soften over what
+// lies behind them) times _NearWeight where that is more. Pass 2: unused copy. Pass 3: a
+// separable blur of colour and amount along _BlurOffsets. Pass 4: the amount shown in red (near)
+// and blue (far) over the grey picture. Pass 5: a separable blur of colour along _BlurOffsets.
+// The amounts are worked out where they are used, at the picture's size, so no full-size
+// picture is drawn but the last.
 #lod 100
 #common
 #include color
@@ -14,6 +15,7 @@ uniform sampler2D _MainTex;
 uniform sampler2D _BandTex;
 uniform sampler2D _FarBlurTex;
 uniform vec4 _BandParams;
+uniform float _NearWeight;
 #include effect_depth
 float NearAmount(vec2 uv) {
   float d = SceneDepth01(uv);
@@ -36,7 +38,8 @@ in vec2 vUV;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, vUV);
-  float amount = texture(_BandTex, vUV).a;
+  float spread = clamp(texture(_BandTex, vUV).a * 2.0, 0.0, 1.0) * _NearWeight;
+  float amount = max(FarAmount(vUV), spread);
   fragColor = vec4(mix(c.rgb, texture(_FarBlurTex, vUV).rgb, amount), c.a);
 }
 #pass
@@ -61,15 +64,6 @@ void main() {
 #pass
 #include fullscreen
 #fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() {
-  float amount = max(FarAmount(vUV), texture(_BandTex, vUV).a);
-  fragColor = vec4(texture(_MainTex, vUV).rgb, amount);
-}
-#pass
-#include fullscreen
-#fragment
 uniform vec4 _BlurOffsets;
 in vec2 vUV;
 out vec4 fragColor;
@@ -84,14 +78,4 @@ void main() {
     weight += 2.0 * w[i];
   }
   fragColor = sum / weight;
-}
-#pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
-void main() {
-  float spread = texture(_MainTex, vUV).a;
-  // Twice the blurred amount, so the spread reaches past the foreground's own outline.
-  fragColor = vec4(texture(_MainTex, vUV).rgb, clamp(spread * 2.0, 0.0, 1.0));
 }
