@@ -12,6 +12,11 @@ using namespace game::effects;
 
 namespace game {
 
+namespace {
+constexpr int kRoundsPass = 5;  // the shader's passes 5 to 8: one to four rounds of the blur
+constexpr int kMostRounds = 4;
+}  // namespace
+
 void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
   t.summary("Keeps a band of depth around one distance sharp and blurs what lies before and beyond it, as a camera lens focused there would.");
   t.field("downsampleFactor", &FocusBandEffect::downsampleFactor).doc("1..4: the blur works at this fraction of the size").range(1, 4);
@@ -56,24 +61,25 @@ void FocusBandEffect::OnRenderImage(RenderTexture* source, RenderTexture* destin
   RenderTexture* near = nearBlurEnabled ? Temp(lw, lh) : nullptr;
   m->SetVector("_BandParams", bandParams);
   SendDepthParams(*m);
+  // Rounds of the separable blur: a vertical and a horizontal pass each, which commute, so up
+  // to four rounds go as one vertical and one horizontal pass with the kernel of that many.
+  auto blur = [&](RenderTexture* image, RenderTexture* spare, int rounds, float width) {
+    for (int left = rounds; left > 0; left -= kMostRounds) {
+      const int pass = kRoundsPass + std::min(left, kMostRounds) - 1;
+      m->SetVector("_BlurOffsets", Vector4(0, width * oneOverBaseSize, 0, 0));
+      Graphics::Blit(image, spare, m, pass);
+      m->SetVector("_BlurOffsets", Vector4(width / aspect * oneOverBaseSize, 0, 0, 0));
+      Graphics::Blit(spare, image, m, pass);
+    }
+  };
   if (near) {
     Graphics::Blit(source, near, m, 0);
-    for (int i = 0; i < nearBlurPasses; ++i) {
-      m->SetVector("_BlurOffsets", Vector4(0, blurWidth * 0.75f * oneOverBaseSize, 0, 0));
-      Graphics::Blit(near, lowA, m, 3);
-      m->SetVector("_BlurOffsets", Vector4(blurWidth * 0.75f / aspect * oneOverBaseSize, 0, 0, 0));
-      Graphics::Blit(lowA, near, m, 3);
-    }
+    blur(near, lowA, nearBlurPasses, blurWidth * 0.75f);
   }
   m->SetTexture("_BandTex", near);
   m->SetFloat("_NearWeight", near ? 1.0f : 0.0f);
   Graphics::Blit(source, lowB);
-  for (int i = 0; i < farBlurPasses; ++i) {
-    m->SetVector("_BlurOffsets", Vector4(0, blurWidth * oneOverBaseSize, 0, 0));
-    Graphics::Blit(lowB, lowA, m, 5);
-    m->SetVector("_BlurOffsets", Vector4(blurWidth / aspect * oneOverBaseSize, 0, 0, 0));
-    Graphics::Blit(lowA, lowB, m, 5);
-  }
+  blur(lowB, lowA, farBlurPasses, blurWidth);
   m->SetTexture("_FarBlurTex", lowB);
   Graphics::Blit(source, destination, m, showBand ? 4 : 1);
   m->SetTexture("_FarBlurTex", static_cast<Texture*>(nullptr));
