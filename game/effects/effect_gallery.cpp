@@ -33,8 +33,8 @@ void EffectGallery::Describe(TypeInfo<EffectGallery>& t) {
   t.summary("Shows the image effects on its camera one at a time.");
   t.field("startIndex", &EffectGallery::startIndex).doc("the effect shown first, in component order");
   t.state("current", &EffectGallery::current).doc("shown effect; the count of effects means none");
-  t.state("shownName", &EffectGallery::shownName);
-  t.state("settingText", &EffectGallery::settingText);
+  t.state("shownName", &EffectGallery::shownName).doc("the shown effect's name on screen; \"No effect\" past the last");
+  t.state("settingText", &EffectGallery::settingText).doc("the shown effect's main setting and its value; empty when it has none");
 }
 ENGINE_REGISTER_TYPE(EffectGallery)
 

@@ -41,12 +41,13 @@ std::vector<SimpleFilterBase*> CameraFilters() {
 }  // namespace
 
 void LakeControls::Describe(TypeInfo<LakeControls>& t) {
-  t.field("waterModeKey", &LakeControls::waterModeKey).doc("m");
-  t.field("filterKey", &LakeControls::filterKey).doc("f");
+  t.summary("The lake scene's controls: a key or a button steps the water through its three modes, another the camera's simple filters one at a time; the buttons show both names.");
+  t.field("waterModeKey", &LakeControls::waterModeKey).doc("key that steps the water mode (M)");
+  t.field("filterKey", &LakeControls::filterKey).doc("key that steps the filter (F)");
   t.field("labelSize", &LakeControls::labelSize).doc("pixels of the caption line");
   t.state("filterIndex", &LakeControls::filterIndex).doc("the filter on now, -1 for none");
-  t.state("waterModeName", &LakeControls::waterModeName);
-  t.state("filterName", &LakeControls::filterName);
+  t.state("waterModeName", &LakeControls::waterModeName).doc("the water mode shown: refractive, reflective or simple");
+  t.state("filterName", &LakeControls::filterName).doc("the filter shown, by its name on screen; \"no filter\" for none");
 }
 ENGINE_REGISTER_TYPE(LakeControls)
 
