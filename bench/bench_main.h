@@ -4,12 +4,12 @@
 
 #include "game.h"
 
-#define TILTWAY_BENCHMARK_MAIN()                                    \
-  int main(int argc, char** argv) {                                 \
-    game::RegisterTypes();                                          \
-    benchmark::Initialize(&argc, argv);                             \
+#define TILTWAY_BENCHMARK_MAIN()                                      \
+  int main(int argc, char** argv) {                                   \
+    game::RegisterTypes();                                            \
+    benchmark::Initialize(&argc, argv);                               \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-    benchmark::RunSpecifiedBenchmarks();                            \
-    benchmark::Shutdown();                                          \
-    return 0;                                                       \
+    benchmark::RunSpecifiedBenchmarks();                              \
+    benchmark::Shutdown();                                            \
+    return 0;                                                         \
   }

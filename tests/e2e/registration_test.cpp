@@ -5,11 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/scene_reader.h"
 #include "engine/core/type_info.h"
@@ -22,13 +21,15 @@ namespace {
 std::set<std::string> TypesInTheSources() {
   std::set<std::string> names;
   const std::regex declared(R"(ENGINE_(?:STATIC_)?TYPE\((\w+))");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(TILTWAY_SOURCE_DIR "/game")) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(TILTWAY_SOURCE_DIR "/game")) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
     std::ifstream in(entry.path());
     for (std::string line; std::getline(in, line);) {
       std::smatch m;
-      if (line.find("#define") == std::string::npos && std::regex_search(line, m, declared)) names.insert(m[1]);
+      if (line.find("#define") == std::string::npos && std::regex_search(line, m, declared))
+        names.insert(m[1]);
     }
   }
   return names;
@@ -41,7 +42,8 @@ TEST(Registration, ProgramsLinkedFromPlainArchivesKnowEveryTypeKindAndReader) {
   // This test program, as linked.
   std::set<std::string> here;
   for (const engine::TypeDesc* t : engine::Types::All()) here.insert(t->name);
-  for (const std::string& name : expected) EXPECT_TRUE(here.count(name)) << name << " is not registered";
+  for (const std::string& name : expected)
+    EXPECT_TRUE(here.count(name)) << name << " is not registered";
   for (const char* kind : {"skin", "material", "shader", "rendertexture", "clip", "terrain"})
     EXPECT_TRUE(engine::Assets::HasKind(kind)) << kind;
   EXPECT_NE(engine::SceneReader::installed(), nullptr);
@@ -50,7 +52,8 @@ TEST(Registration, ProgramsLinkedFromPlainArchivesKnowEveryTypeKindAndReader) {
   const auto r = testing_support::RunProgram(TILTWAY_RUNNER, {"--list-types=json"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::set<std::string> listed;
-  for (const nlohmann::json& t : nlohmann::json::parse(r.out)) listed.insert(t.at("name").get<std::string>());
+  for (const nlohmann::json& t : nlohmann::json::parse(r.out))
+    listed.insert(t.at("name").get<std::string>());
   EXPECT_EQ(listed, expected);
 }
 
