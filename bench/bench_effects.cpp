@@ -1,9 +1,10 @@
 // The camera effects at 1024x768, offscreen. For each effect: the CPU time of one OnRenderImage
-// on the calling thread (pass setup, temporaries and the GL calls it makes; the software
-// rasteriser draws on threads of its own and is left out), the same number of plain blits
-// chained through two full-size targets timed the same way, and the overhead of the first over
-// the second (medians over the iterations); then the effects scene with that effect shown
-// against none, in one run.
+// until its picture is done, over every thread of the process (pass setup, temporaries, the GL
+// calls it makes, and the software rasteriser's own threads, where most of the cost is), the
+// same number of plain blits chained through two full-size targets timed the same way, the
+// overhead of the first over the second, and the effect's cost in plain blits of the full
+// picture (medians over the iterations); then the effects scene with that effect shown against
+// none, in one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/graphics.h"
@@ -43,10 +44,8 @@ constexpr int kW = 1024, kH = 768;
 
 // The effects scene, loaded once for every benchmark of this program.
 struct Stage {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<GuiModule> gui;
-  std::unique_ptr<RenderModule> renderer;
-  std::unique_ptr<Engine> eng;
+  App app;
+  Engine* eng = nullptr;
   game::EffectGallery* gallery = nullptr;
   std::vector<game::ScreenEffectBase*> effects;
   std::unique_ptr<RenderTexture> source, destination;
@@ -57,23 +56,13 @@ struct Stage {
     return s;
   }
   Stage() {
-    WindowConfig wc;
-    wc.width = kW;
-    wc.height = kH;
-    wc.offscreen = true;
-    std::string why;
-    window = Window::Open(wc, why);
-    if (!window || !GlDevice::Create()) return;
-    Screen::SetResolution(kW, kH);
-    Random::InitState(1);
+    AppConfig c = AppConfig::Offscreen(kW, kH);
+    c.seed = 1;
+    c.inputConfig = TILTWAY_SOURCE_DIR "/assets/input.json";
+    app.Boot(c);
+    if (app.OpenDisplay()) return;
     Log::SetEcho(false);
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
-    gui = std::make_unique<GuiModule>();
-    renderer = std::make_unique<RenderModule>();
-    eng = std::make_unique<Engine>();
-    eng->AddModule(renderer.get());
-    eng->AddModule(gui.get());
+    eng = &app.engine();
     eng->scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
     eng->LoadScene("effects");
     for (int i = 0; i < 3; ++i) eng->RunFrame(1.0f / 60.0f);
@@ -93,17 +82,13 @@ struct Stage {
   void Teardown() {
     source.reset();
     destination.reset();
-    eng.reset();
-    RenderTexture::DropPool();
-    Assets::Clear();
-    if (window) GlDevice::Destroy();
-    window.reset();
+    app.Shutdown();
   }
 };
 
-double ThreadCpuUs() {
+double ProcessCpuUs() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
 
@@ -117,15 +102,14 @@ void Settle() {
   }
 }
 
-// This thread's CPU time in f, with the GPU's queue drained before and after, untimed.
+// The process's CPU time in f until the GPU's queue has drained, which was drained before.
 template <class F>
 double CpuCall(F&& f) {
   Settle();
-  const double t0 = ThreadCpuUs();
+  const double t0 = ProcessCpuUs();
   f();
-  const double us = ThreadCpuUs() - t0;
   glFinish();
-  return us;
+  return ProcessCpuUs() - t0;
 }
 
 double Median(std::vector<double> v) {
@@ -162,20 +146,23 @@ void BM_EffectRenderImage(benchmark::State& state, int index) {
       Graphics::Blit(i % 2 ? s.destination.get() : s.source.get(), i % 2 ? s.source.get() : s.destination.get());
   };
   raw();  // the plain copy's first use builds its program: not part of any blit's cost
-  std::vector<double> effectUs, rawUs;
+  std::vector<double> effectUs, rawUs, oneUs;
   for (auto _ : state) {
     const double a = CpuCall([&] { e->OnRenderImage(s.source.get(), s.destination.get()); });
     const double b = CpuCall(raw);
+    const double c = CpuCall([&] { Graphics::Blit(s.source.get(), s.destination.get()); });
     effectUs.push_back(a);
     rawUs.push_back(b);
+    oneUs.push_back(c);
     state.SetIterationTime(a * 1e-6);
   }
   // Medians: on a shared machine a few iterations are held up by others' work.
-  const double effect = Median(effectUs), rawMedian = Median(rawUs);
+  const double effect = Median(effectUs), rawMedian = Median(rawUs), one = Median(oneUs);
   state.counters["blits"] = blits;
   state.counters["effect_cpu_us"] = effect;
   state.counters["raw_blits_cpu_us"] = rawMedian;
   state.counters["overhead_pct"] = (effect / rawMedian - 1) * 100;
+  state.counters["in_plain_blits"] = effect / one;
   state.SetLabel(e->type().name);
 }
 
@@ -213,7 +200,7 @@ int main(int argc, char** argv) {
   const int count = s.ready ? static_cast<int>(s.effects.size()) : 1;
   for (int i = 0; i < count; ++i) {
     benchmark::RegisterBenchmark(("BM_EffectRenderImage/" + std::to_string(i)).c_str(), BM_EffectRenderImage, i)
-        ->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+        ->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("BM_EffectsSceneOnOff/" + std::to_string(i)).c_str(), BM_EffectsSceneOnOff, i)
         ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
   }

@@ -118,7 +118,7 @@ BENCHMARK(BM_StepRestingBoxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // made and stepped once, then destroyed and stepped once.
 void BM_LoadUnloadBodies(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  double load = 0, unload = 0;
+  double made = 0, load = 0, unload = 0;
   for (auto _ : state) {
     engine::Engine eng;
     std::vector<engine::GameObject*> boxes;
@@ -129,20 +129,25 @@ void BM_LoadUnloadBodies(benchmark::State& state) {
       go->AddComponent<engine::Rigidbody>();
       boxes.push_back(go);
     }
+    auto made1 = std::chrono::steady_clock::now();
     World()->FixedStep();
     auto t1 = std::chrono::steady_clock::now();
     for (engine::GameObject* go : boxes) engine::Object::DestroyImmediate(go);
     World()->FixedStep();
     auto t2 = std::chrono::steady_clock::now();
+    made += std::chrono::duration<double>(made1 - t0).count();
     load += std::chrono::duration<double>(t1 - t0).count();
     unload += std::chrono::duration<double>(t2 - t1).count();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["load s"] = load / n;
   state.counters["unload s"] = unload / n;
-  std::printf("%d bodies: load and first step %.3f s, unload and a step %.3f s\n", count, load / n, unload / n);
+  state.counters["us per body"] = load / n / count * 1e6;
+  std::printf("%d bodies: load and first step %.3f s (%.2f us a body; made %.2f, first step %.2f), unload and a step %.3f s\n",
+              count, load / n, load / n / count * 1e6, made / n / count * 1e6, (load - made) / n / count * 1e6,
+              unload / n);
 }
-BENCHMARK(BM_LoadUnloadBodies)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUnloadBodies)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The step's cost per static collider when none of them moves: boxes laid out as level geometry,
 // with one body falling among them and one controller running, as in a game.

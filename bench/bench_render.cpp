@@ -23,7 +23,7 @@
 #include "engine/core/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "flow/main_menu.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/material.h"
@@ -37,22 +37,22 @@ namespace {
 
 using namespace engine;
 
-void BM_Submit2000Renderers(benchmark::State& state) {
-  WindowConfig wc;
-  wc.width = 320;
-  wc.height = 240;
-  wc.offscreen = true;
-  std::string why;
-  auto window = Window::Open(wc, why);
-  if (!window || !GlDevice::Create()) {
-    state.SkipWithError(("no GL context: " + why).c_str());
-    return;
+std::unique_ptr<App> OffscreenApp(benchmark::State& state, int width, int height) {
+  auto app = std::make_unique<App>();
+  app->Boot(AppConfig::Offscreen(width, height));
+  if (const auto fault = app->OpenDisplay()) {
+    state.SkipWithError(fault->message.c_str());
+    return nullptr;
   }
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
+  return app;
+}
+
+void BM_Submit2000Renderers(benchmark::State& state) {
+  auto app = OffscreenApp(state, 320, 240);
+  if (!app) return;
   {
-    RenderModule renderer;
-    Engine eng;
-    eng.AddModule(&renderer);
+    RenderModule& renderer = app->renderer();
+    Engine& eng = app->engine();
     GameObject* cam = GameObject::Create("Camera");
     cam->transform()->setPosition(Vector3(0, 0, -60));
     cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
@@ -85,8 +85,6 @@ void BM_Submit2000Renderers(benchmark::State& state) {
       state.SetLabel("cull, sort and GL calls");
     }
   }
-  Assets::Clear();
-  GlDevice::Destroy();
 }
 BENCHMARK(BM_Submit2000Renderers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -103,30 +101,18 @@ class HelperRender : public ScriptComponent {
 // CPU is the main thread's: the engine and the driver's front; the software rasteriser's own
 // threads are in Time.
 void BM_GameSceneWithNestedCamera(benchmark::State& state) {
-  WindowConfig wc;
-  wc.offscreen = true;
-  std::string why;
-  auto window = Window::Open(wc, why);
-  if (!window || !GlDevice::Create()) {
-    state.SkipWithError(("no GL context: " + why).c_str());
-    return;
-  }
+  auto app = OffscreenApp(state, 1024, 768);
+  if (!app) return;
   const std::filesystem::path prefs =
       std::filesystem::temp_directory_path() / ("tiltway-nested-" + std::to_string(::getpid()) + ".json");
   Prefs::Open(prefs.string());
   Random::InitState(1);
-  Screen::SetResolution(1024, 768);
-  Input::Reset();
   Log::SetEcho(false);
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
   game::MainMenu::selectedRunner = "sprinter";
   {
-    GuiModule gui;
-    RenderModule renderer;
-    Engine eng;
-    eng.AddModule(&renderer);
-    eng.AddModule(&gui);
+    RenderModule& renderer = app->renderer();
+    Engine& eng = app->engine();
     eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
     eng.LoadScene("game");
     for (int i = 0; i < 3; ++i) eng.RunFrame(1.0f / 60.0f);
@@ -169,10 +155,9 @@ void BM_GameSceneWithNestedCamera(benchmark::State& state) {
     state.counters["visible"] = renderer.stats().visible;
     state.SetLabel(state.range(0) ? "game scene + nested 512x512 helper camera" : "game scene");
   }
-  Assets::Clear();
+  app.reset();
   Prefs::Close();
   std::filesystem::remove(prefs);
-  GlDevice::Destroy();
 }
 BENCHMARK(BM_GameSceneWithNestedCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

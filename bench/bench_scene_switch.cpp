@@ -24,7 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
@@ -48,47 +48,30 @@ void AddAssets() {
 void BM_SceneSwitch(benchmark::State& state) {
   const std::string to = kScenes[state.range(0)], from = kScenes[1 - state.range(0)];
   const bool render = state.range(1) != 0, first = state.range(2) != 0;
-  std::unique_ptr<Window> window;
-  if (render) {
-    WindowConfig wc;
-    wc.offscreen = true;
-    std::string why;
-    window = Window::Open(wc, why);
-    if (!window || !GlDevice::Create()) {
-      state.SkipWithError(("no GL context: " + why).c_str());
-      return;
-    }
-  }
+  AppConfig c = AppConfig::Offscreen(1024, 768);
+  c.render = render;
+  c.audio = true;
+  c.seed = 1;
+  c.deviceGeneration = 10;
+  c.inputConfig = TILTWAY_SOURCE_DIR "/assets/input.json";
   const std::filesystem::path prefs =
       std::filesystem::temp_directory_path() / ("tiltway-switch-" + std::to_string(::getpid()) + ".json");
-  Prefs::Open(prefs.string());
-  Random::InitState(1);
-  Screen::SetResolution(1024, 768);
-  Device::setGeneration(10);
-  Input::Reset();
-  Log::SetEcho(false);  // the course logs where it places each obstacle
-  AddAssets();
-  game::MainMenu::selectedRunner = "sprinter";
   {
-    GuiModule gui;
-    RenderModule renderer;
-    AudioModule audio(true);
-    Engine eng;
-    eng.AddModule(&renderer);
-    eng.AddModule(&gui);
-    eng.AddModule(&audio);
+    App app;
+    app.Boot(c);
+    if (const auto fault = app.OpenDisplay()) {
+      state.SkipWithError(fault->message.c_str());
+      return;
+    }
+    Prefs::Open(prefs.string());
+    Log::SetEcho(false);  // the course logs where it places each obstacle
+    game::MainMenu::selectedRunner = "sprinter";
+    Engine& eng = app.engine();
     eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
-    double now = 0;
-    eng.onInputStep = [&] { Input::BeginFrame(now, 1.0f / 60.0f); };
+    eng.onInputStep = [&] { Input::BeginFrame(app.inputTime(), app.frameTime()); };
     auto frame = [&] {
-      eng.RunFrame(1.0f / 60.0f);
-      if (window) {
-        window->Present();
-        glFinish();
-      }
-      Log::TakeFrameLines();
-      FrameRecord::Clear();
-      now += 1.0 / 60.0;
+      app.Step();
+      if (app.drawing()) glFinish();
     };
     auto load = [&](const std::string& scene) {
       eng.RequestLoad(scene);
@@ -114,10 +97,8 @@ void BM_SceneSwitch(benchmark::State& state) {
     if (!times.empty()) state.counters["median_ms"] = times[times.size() / 2] * 1e3;
     state.SetLabel(from + " to " + to + (render ? ", offscreen" : ", headless") + (first ? ", assets made" : ""));
   }
-  Assets::Clear();
   Prefs::Close();
   std::filesystem::remove(prefs);
-  GlDevice::Destroy();
 }
 BENCHMARK(BM_SceneSwitch)
     ->ArgsProduct({{1, 0}, {0, 1}, {1, 0}})

@@ -20,7 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
@@ -36,58 +36,40 @@ using namespace engine;
 
 // One window and one running game scene for every benchmark of the run.
 struct Game {
-  std::unique_ptr<Window> window;
-  GuiModule gui;
-  RenderModule renderer;
-  AudioModule audio{true};
-  std::unique_ptr<Engine> eng;
-  double now = 0;
+  App app;
   bool ready = false;
 
   Game() {
-    WindowConfig wc;
-    wc.offscreen = !std::getenv("DISPLAY");
-    std::string why;
-    window = Window::Open(wc, why);
-    if (!window || !GlDevice::Create()) return;
+    AppConfig c;
+    c.headless = !std::getenv("DISPLAY");  // offscreen without a display, a window with one
+    c.samples = 0;
+    c.anisotropy = 1;
+    c.audioDevice = false;
+    c.frameTime = 1.0f / 60;
+    c.seed = 1;
+    c.deviceGeneration = 10;
+    c.assetFolders = {TILTWAY_SOURCE_DIR "/assets"};
+    c.inputConfig = TILTWAY_SOURCE_DIR "/assets/input.json";
     Prefs::Open((std::filesystem::temp_directory_path() / ("tiltway-tools-" + std::to_string(::getpid()) + ".json")).string());
-    Random::InitState(1);
-    Screen::SetResolution(1024, 768);
-    Device::setGeneration(10);
-    Input::Reset();
+    app.Boot(c);
+    if (app.OpenDisplay()) return;
     Log::SetEcho(false);
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    Input::LoadConfig(TILTWAY_SOURCE_DIR "/assets/input.json");
     game::MainMenu::selectedRunner = "sprinter";
-    eng = std::make_unique<Engine>();
-    eng->AddModule(&renderer);
-    eng->AddModule(&gui);
-    eng->AddModule(&audio);
-    eng->scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
-    eng->onInputStep = [this] {
+    Engine& eng = app.engine();
+    eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
+    eng.onInputStep = [this] {
       std::vector<InputEvent> events;
-      window->Poll(events);
+      app.window()->Poll(events);
       for (const InputEvent& e : events) Input::Queue(e);
-      Input::BeginFrame(now, 1.0f / 60.0f);
+      Input::BeginFrame(app.inputTime(), app.frameTime());
     };
-    eng->LoadScene("game");
+    eng.LoadScene("game");
     ready = true;
   }
-  ~Game() {
-    if (eng) eng.reset();
-    Assets::Clear();
-    GlDevice::Destroy();
-  }
   // One frame as the runner runs it in a window.
-  void Frame(DevTools* tools) {
-    window->PumpEvents();
-    eng->RunFrame(tools ? tools->BeforeFrame(1.0f / 60) : 1.0f / 60);
-    if (tools) tools->AfterFrame();
-    window->Present();
+  void Frame() {
+    app.Step();
     glFinish();
-    Log::TakeFrameLines();
-    FrameRecord::Clear();
-    now += 1.0 / 60.0;
   }
 };
 
@@ -103,20 +85,19 @@ void BM_GameFrame(benchmark::State& state) {
     state.SkipWithError("no GL context");
     return;
   }
-  std::unique_ptr<DevTools> tools;
   if (state.range(0) > 0) {
     DevToolsConfig c;
     c.inspector = c.stats = state.range(0) == 2;
-    tools = std::make_unique<DevTools>(*g.eng, g.window.get(), c);
-    g.window->eventFilter = [&tools](const engine::OverlayEvent& e) { return tools->TakeEvent(e); };
+    g.app.OpenTools(c, true);
   }
-  for (int i = 0; i < 10; ++i) g.Frame(tools.get());  // the overlay's first frames build its fonts
+  DevTools* tools = g.app.tools();
+  for (int i = 0; i < 10; ++i) g.Frame();  // the overlay's first frames build its fonts
   double overlay = 0;
   for (auto _ : state) {
-    g.Frame(tools.get());
+    g.Frame();
     if (tools) overlay += tools->overlayMs();
   }
-  g.window->eventFilter = nullptr;
+  g.app.CloseTools();
   state.counters["overlay_ms"] = overlay / static_cast<double>(state.iterations());
   state.SetLabel(state.range(0) == 0 ? "no tools" : state.range(0) == 1 ? "tools closed" : "overlay open");
 }

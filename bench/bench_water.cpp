@@ -28,7 +28,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/math/random.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/renderer.h"
@@ -210,37 +210,23 @@ BENCHMARK(BM_GrowAndCopy)
 // Args: reflections (0 off, 1 on), the village merged (0 no, 1 yes).
 void BM_LakeFrame(benchmark::State& state) {
   const bool reflections = state.range(0) != 0, merged = state.range(1) != 0;
-  WindowConfig wc;
-  wc.offscreen = true;
-  wc.width = 1024;
-  wc.height = 768;
-  std::string why;
-  auto window = Window::Open(wc, why);
-  if (!window || !GlDevice::Create()) {
-    state.SkipWithError(("no GL context: " + why).c_str());
+  AppConfig c = AppConfig::Offscreen(1024, 768);
+  c.seed = 1;
+  App app;
+  app.Boot(c);
+  if (const auto fault = app.OpenDisplay()) {
+    state.SkipWithError(fault->message.c_str());
     return;
   }
-  Random::InitState(1);
-  Screen::SetResolution(1024, 768);
-  Input::Reset();
   Log::SetEcho(false);
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
   {
-    GuiModule gui;
-    RenderModule renderer;
-    Engine eng;
-    eng.AddModule(&renderer);
-    eng.AddModule(&gui);
+    RenderModule& renderer = app.renderer();
+    Engine& eng = app.engine();
     eng.scenes().AddFolder(TILTWAY_SOURCE_DIR "/scenes");
-    double now = 0;
-    eng.onInputStep = [&] { Input::BeginFrame(now, 1.0f / 60.0f); };
+    eng.onInputStep = [&] { Input::BeginFrame(app.inputTime(), app.frameTime()); };
     auto frame = [&] {
-      eng.RunFrame(1.0f / 60.0f);
-      window->Present();
+      app.Step();
       glFinish();
-      Log::TakeFrameLines();
-      FrameRecord::Clear();
-      now += 1.0 / 60.0;
     };
     eng.LoadScene("lake");
     if (!merged)
@@ -262,8 +248,6 @@ void BM_LakeFrame(benchmark::State& state) {
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.SetLabel(std::string(reflections ? "reflections" : "no reflections") + (merged ? ", village merged" : ", village apart"));
   }
-  Assets::Clear();
-  GlDevice::Destroy();
 }
 BENCHMARK(BM_LakeFrame)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -86,6 +86,9 @@ IN
 # The animated figure of the animation scene, running.
 shot animation animation 330 < /dev/null
 
+# The showcase a second in, its camera part way round.
+shot showcase showcase 60 < /dev/null
+
 # The lake, its village mirrored in the water; and with the sepia filter, keyed on.
 shot lake lake 650 < /dev/null
 shot lake_sepia lake 1200 <<'IN'
@@ -116,7 +119,7 @@ for i in "${!effects[@]}"; do
 done
 
 mkdir -p "$out" "$out/effects"
-for name in splash menu shop run results sticks touch_walk animation playground lake lake_sepia; do
+for name in splash menu shop run results sticks touch_walk animation showcase playground lake lake_sepia; do
   mv "$work/$name/$name.png" "$out/$name.png"
   echo "$out/$name.png"
 done

@@ -8,27 +8,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include <SDL2/SDL.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/audio/audio_source.h"
-#include "engine/gui/gui_module.h"
-#include "engine/input/device.h"
-#include "engine/platform/frame_pacer.h"
+#include "engine/platform/app.h"
 #include "engine/platform/window.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/input_source.h"
 #include "engine/input/input_script.h"
-#include "engine/input/screen.h"
-#include "engine/math/random.h"
 #include "engine/io/assets.h"
 #include "engine/io/json_file.h"
 #include "engine/io/json_value.h"
@@ -55,8 +45,6 @@ int FailArguments(const std::string& error) {
 }
 
 namespace {
-
-std::string ScreenText(const Options& o) { return std::to_string(o.screenWidth) + "x" + std::to_string(o.screenHeight); }
 
 int Fail(int code, const std::string& message) {
   if (code == kExitBadArguments) return FailArguments(message);
@@ -193,100 +181,246 @@ int ListTypes(const std::string& form) {
   return std::fflush(stdout) == 0 ? kExitOk : Fail(kExitOutputFailed, std::string("--list-types: ") + std::strerror(errno));
 }
 
+namespace {
+
+// One run of the runner: the scripted and live input, the recording, the trace, the screenshots
+// and the autopilot, around the frames the app runs.
+class RunnerSession {
+ public:
+  RunnerSession(const Options& options, engine::App& app) : o_(options), app_(app), eng_(app.engine()), watchCheck_(options.watches) {}
+  ~RunnerSession() { eng_.onInputStep = nullptr; }
+
+  // Everything the run needs before its first frame; nonzero: the exit code it failed with.
+  int Open(const std::string& data) {
+    if (!eng_.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
+    for (const std::string& dir : o_.sceneDirs)
+      if (!eng_.scenes().AddFolder(dir)) return Fail(kExitBadArguments, "--scene-dir " + dir + ": cannot be read");
+    start_ = o_.scene.empty() ? game::literals::launchSceneName : o_.scene;
+    if (!eng_.scenes().Has(start_)) return Fail(kExitBadArguments, "--scene: no scene named '" + start_ + "'");
+    try {
+      engine::Assets::AddFolder(data + "/assets");
+      // A folder of one's own scenes is also a folder of their assets, searched before the shipped ones.
+      for (const std::string& dir : o_.sceneDirs) engine::Assets::AddFolder(dir);
+      if (std::filesystem::exists(data + "/assets/input.json")) engine::Input::LoadConfig(data + "/assets/input.json");
+      if (!o_.input.empty()) script_ = engine::InputScript::ReadFile(o_.input);
+    } catch (const std::exception& e) {
+      return Fail(kExitBadFile, e.what());
+    }
+    if (!o_.trace.empty() && !trace_.Open(o_.trace)) return TraceFailed();
+    if (!o_.record.empty()) {
+      record_.open(o_.record, std::ios::binary | std::ios::trunc);
+      if (!record_) return RecordFailed();
+    }
+    try {
+      engine::Prefs::Open(o_.prefs.empty() ? engine::Prefs::DefaultPath() : o_.prefs);
+    } catch (const engine::PrefsError& e) {
+      if (o_.prefs.empty()) return Fail(kExitBadFile, e.what());
+      return Fail(kExitBadArguments, std::string("--prefs: ") + e.what());
+    }
+    // A player's window keeps the game's diagnostics (where each obstacle went, ...) off stderr.
+    if (!o_.headless && !o_.verbose) engine::Log::SetEchoLevel(engine::LogLevel::Warning);
+    if (o_.autoplay) pilot_ = std::make_unique<game::Autopilot>(o_.seed);
+    eng_.onInputStep = [this] { InputStep(); };
+    return kExitOk;
+  }
+
+  int Run() {
+    engine::AppLoop loop;
+    loop.frames = o_.frames;
+    loop.beforeFrame = [this](int frame) { BeforeFrame(frame); };
+    loop.afterFrame = [this](int frame) { return AfterFrame(frame); };
+    loop.picture = [this](int) { TakeShots(); };
+    loop.shown = [this](int frame) {
+      if (trace_.isOpen()) watchCheck_.AfterFrame(eng_, frame);
+    };
+    loop.endFrame = [this](int frame, std::vector<std::string> log) { return EndFrame(frame, log); };
+    try {
+      eng_.LoadScene(start_);
+      if (const int code = app_.Run(loop)) return code;
+    } catch (const engine::SceneError& e) {
+      return Fail(kExitBadFile, e.what());
+    } catch (const engine::AssetError& e) {
+      return Fail(kExitBadFile, e.what());
+    }
+    return Close();
+  }
+
+ private:
+  int TraceFailed() { return Fail(kExitOutputFailed, "--trace " + o_.trace + ": cannot be written: " + std::strerror(errno)); }
+  int RecordFailed() { return Fail(kExitOutputFailed, "--record " + o_.record + ": cannot be written: " + std::strerror(errno)); }
+
+  void Record(engine::ScriptEvent e) {
+    if (e.kind == engine::ScriptEvent::Kind::Quit) quitRecorded_ = true;
+    record_ << engine::InputScript::Format(e) << '\n';
+  }
+
+  void InputStep() {
+    const int frame = app_.frame();
+    while (next_ < script_.size() && script_[next_].frame <= frame) {
+      const engine::ScriptEvent& e = script_[next_++];
+      switch (e.kind) {
+        case engine::ScriptEvent::Kind::Input: engine::Input::Queue(e.input); break;
+        case engine::ScriptEvent::Kind::Set: {
+          std::string why;
+          // A value that names nothing is a fault of the script, like a malformed line.
+          if (!engine::ValuePaths::Write(eng_, e.path, e.value, &why) && scriptFault_.empty())
+            scriptFault_ = e.where + ": set " + e.path + ": " + why;
+          break;
+        }
+        case engine::ScriptEvent::Kind::Quit: eng_.RequestQuit(); break;
+        case engine::ScriptEvent::Kind::FrameTime: break;  // taken before the frame starts
+      }
+      if (record_.is_open() && e.kind != engine::ScriptEvent::Kind::FrameTime) {
+        engine::ScriptEvent copy = e;
+        copy.frame = frame;
+        Record(copy);
+      }
+    }
+    // Live input: every source's events land in the recording like scripted ones.
+    liveEvents_.clear();
+    if (app_.window()) app_.window()->Poll(liveEvents_);
+    if (pilot_ && !pilot_->handedOver() && PersonTookOver(liveEvents_)) {
+      pilot_->HandOver();
+      std::printf("The autopilot hands the game over to you.\n");
+    }
+    // The attract mode plays on in the background: the focus is the player's business only.
+    if (pilot_ && !pilot_->handedOver())
+      std::erase_if(liveEvents_, [](const engine::InputEvent& e) { return e.kind == engine::InputEvent::Kind::Focus; });
+    if (pilot_) pilot_->Poll(liveEvents_);
+    for (const engine::InputEvent& in : liveEvents_) {
+      engine::Input::Queue(in);
+      if (record_.is_open()) {
+        engine::ScriptEvent e;
+        e.frame = frame;
+        e.input = in;
+        Record(e);
+      }
+    }
+    engine::Input::BeginFrame(app_.inputTime(), app_.frameTime());
+  }
+
+  void BeforeFrame(int frame) {
+    // A scripted frame time holds from its frame on, as a recording of a window gives it.
+    for (size_t k = next_; k < script_.size() && script_[k].frame <= frame; ++k)
+      if (script_[k].kind == engine::ScriptEvent::Kind::FrameTime) app_.setFrameTime(script_[k].dt);
+    if (record_.is_open() && app_.frameTime() != recordedDt_) {
+      engine::ScriptEvent d;
+      d.frame = frame;
+      d.kind = engine::ScriptEvent::Kind::FrameTime;
+      d.dt = app_.frameTime();
+      Record(d);
+      recordedDt_ = app_.frameTime();
+    }
+  }
+
+  int AfterFrame(int frame) {
+    if (!scriptFault_.empty()) return Fail(kExitBadFile, scriptFault_);
+    shots_.clear();
+    for (const Screenshot& shot : o_.screenshots)
+      if (shot.frame == frame) shots_.push_back(shot.file);
+    if (pilot_) {
+      pilot_->Observe(eng_);
+      for (const std::string& name : pilot_->TakeShots())
+        if (!o_.shotsDir.empty()) shots_.push_back(o_.shotsDir + "/" + name + ".png");
+      for (; reported_ < pilot_->reports().size(); ++reported_) {
+        const game::Autopilot::RunReport& r = pilot_->reports()[reported_];
+        std::printf("run %d: distance %d, score %d, coins %d%s\n", r.number, r.distance, r.score, r.coins,
+                    r.challenge ? " (the challenge, which earns no coins)" : "");
+        std::fflush(stdout);
+      }
+      if (o_.runs && pilot_->runsBackInMenu() >= *o_.runs) eng_.RequestQuit();
+    }
+    return kExitOk;
+  }
+
+  void TakeShots() {
+    engine::Window& window = *app_.window();
+    for (const std::string& file : shots_) {
+      std::string why;
+      if (!engine::Window::WritePng(file, window.width(), window.height(), window.ReadPixels(), &why)) {
+        std::fprintf(stderr, "runner: screenshot %s: cannot be written: %s\n", file.c_str(), why.c_str());
+        screenshotFailed_ = true;
+      }
+    }
+  }
+
+  int EndFrame(int frame, const std::vector<std::string>& log) {
+    engine::DevTools* tools = app_.tools();
+    if (trace_.isOpen())
+      trace_.Write(frame, eng_, o_.watches, log, o_.traceStats && tools ? &tools->stats().last() : nullptr);
+    // A full disk is found as soon as a buffer is written out, not left for the end.
+    if (trace_.isOpen() && trace_.failed()) return TraceFailed();
+    if (record_.is_open() && record_.fail()) return RecordFailed();
+    return kExitOk;
+  }
+
+  int Close() {
+    const int frames = app_.frame();
+    // The replay of a recording stops where this run stopped, however it stopped (--frames, a
+    // closed window, the autopilot's runs): a quit at a frame still runs that frame.
+    if (record_.is_open() && frames > 0 && !quitRecorded_) {
+      engine::ScriptEvent end;
+      end.frame = frames - 1;
+      end.kind = engine::ScriptEvent::Kind::Quit;
+      Record(end);
+    }
+    trace_.Flush();
+    if (trace_.isOpen() && trace_.failed()) return TraceFailed();
+    if (record_.is_open() && !record_.flush()) return RecordFailed();
+    if (pilot_) {
+      const int seconds = static_cast<int>(engine::Time::timeAsDouble());
+      const size_t runs = pilot_->reports().size();
+      std::printf("The autopilot played %zu run%s in %d min %d s of game time.\n", runs, runs == 1 ? "" : "s",
+                  seconds / 60, seconds % 60);
+    }
+    return screenshotFailed_ ? kExitOutputFailed : kExitOk;
+  }
+
+  const Options& o_;
+  engine::App& app_;
+  engine::Engine& eng_;
+  std::string start_;
+  std::vector<engine::ScriptEvent> script_;
+  size_t next_ = 0;
+  std::string scriptFault_;
+  TraceWriter trace_;
+  WatchCheck watchCheck_;
+  std::ofstream record_;
+  float recordedDt_ = 1.0f / 60.0f;
+  bool quitRecorded_ = false;
+  std::vector<engine::InputEvent> liveEvents_;
+  std::unique_ptr<game::Autopilot> pilot_;
+  size_t reported_ = 0;
+  std::vector<std::string> shots_;
+  bool screenshotFailed_ = false;
+};
+
+}  // namespace
+
 int RunApp(const Options& options) {
   const std::string data = DataDir();
+  engine::AppConfig config;
+  config.title = game::Title();
+  config.width = options.screenWidth;
+  config.height = options.screenHeight;
+  config.headless = options.headless;
   // Screenshots need pictures: headless they imply offscreen rendering.
-  const bool rendering =
-      !options.headless || options.render || !options.screenshots.empty() || !options.shotsDir.empty();
+  config.render = !options.headless || options.render || !options.screenshots.empty() || !options.shotsDir.empty();
+  config.samples = options.msaa;
+  config.anisotropy = options.anisotropy;
+  config.fps = options.fps;
+  config.frameTime = options.dt;
+  config.seed = options.seed;
+  config.deviceGeneration = options.deviceGeneration;
 
-  // Modules outlive the engine, which still calls them while it shuts the scene down.
-  engine::GuiModule gui;
-  engine::RenderModule renderer;
-  engine::AudioModule audio(options.headless);
-  engine::Engine eng;
-  eng.AddModule(&renderer);
-  eng.AddModule(&gui);
-  eng.AddModule(&audio);
-  if (!eng.scenes().AddFolder(data + "/scenes")) return Fail(kExitBadFile, data + "/scenes: cannot be read");
-  for (const std::string& dir : options.sceneDirs)
-    if (!eng.scenes().AddFolder(dir)) return Fail(kExitBadArguments, "--scene-dir " + dir + ": cannot be read");
-
-  const std::string start = options.scene.empty() ? game::literals::launchSceneName : options.scene;
-  if (!eng.scenes().Has(start)) return Fail(kExitBadArguments, "--scene: no scene named '" + start + "'");
-
-  std::vector<engine::ScriptEvent> script;
-  try {
-    engine::Assets::AddFolder(data + "/assets");
-    // A folder of one's own scenes is also a folder of their assets, searched before the shipped ones.
-    for (const std::string& dir : options.sceneDirs) engine::Assets::AddFolder(dir);
-    if (std::filesystem::exists(data + "/assets/input.json")) engine::Input::LoadConfig(data + "/assets/input.json");
-    if (!options.input.empty()) script = engine::InputScript::ReadFile(options.input);
-  } catch (const std::exception& e) {
-    return Fail(kExitBadFile, e.what());
-  }
-
-  TraceWriter trace;
-  if (!options.trace.empty() && !trace.Open(options.trace))
-    return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
-  std::ofstream record;
-  if (!options.record.empty()) {
-    record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
-  }
-
-  try {
-    engine::Prefs::Open(options.prefs.empty() ? engine::Prefs::DefaultPath() : options.prefs);
-  } catch (const engine::PrefsError& e) {
-    if (options.prefs.empty()) return Fail(kExitBadFile, e.what());
-    return Fail(kExitBadArguments, std::string("--prefs: ") + e.what());
-  }
-  engine::Random::InitState(options.seed);
-  engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
-  engine::Device::setGeneration(options.deviceGeneration);
-  engine::Input::Reset();
-
-  // A player's window keeps the game's diagnostics (where each obstacle went, …) off stderr.
-  if (!options.headless && !options.verbose) engine::Log::SetEchoLevel(engine::LogLevel::Warning);
-
-  std::unique_ptr<engine::Window> window;
-  if (rendering) {
-    // Colour and depth for each sample and for the resolved picture. Past an eighth of the
-    // machine's memory a run only swaps, or is killed, for a picture nobody can use.
-    const int samples = std::max(1, options.msaa.value_or(4));
-    const double bytes = 8.0 * options.screenWidth * options.screenHeight * (samples + 1);
-    const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    if (memory > 0 && bytes > memory / 8)
-      return FailArguments("--screen " + ScreenText(options) + ": its frame buffers (" + std::to_string(int(bytes / (1 << 20))) +
-                           " MiB with " + std::to_string(samples) + " sample(s) per pixel) exceed an eighth of this machine's memory");
-    engine::WindowConfig wc;
-    wc.title = game::Title();
-    wc.width = options.screenWidth;
-    wc.height = options.screenHeight;
-    wc.offscreen = options.headless;
-    wc.samples = options.msaa.value_or(4);
-    std::string why;
-    window = engine::Window::Open(wc, why);
-    if (!window) return Fail(kExitBadFile, "cannot render: " + why);
-    if (!engine::GlDevice::Create()) return Fail(kExitBadFile, "cannot render: OpenGL 3.3 is not available");
-    if (const int most = engine::GlDevice::current()->maxTargetSize();
-        options.screenWidth > most || options.screenHeight > most)
-      return FailArguments("--screen " + ScreenText(options) + ": this device draws at most " + std::to_string(most) + "x" +
-                           std::to_string(most));
-    // Mesa's software rasteriser takes several times the frame for anisotropic filtering, and
-    // about ten times for resolving a multisampled picture into a window (offscreen it does not);
-    // a GPU does both for next to nothing.
-    const bool software = engine::GlDevice::current()->software();
-    engine::GlDevice::maxAnisotropy = options.anisotropy.value_or(options.headless || software ? 1 : 8);
-    if (!options.headless && !options.msaa && software) window->SetSamples(0);
-  }
-  // GPU objects go before the context that holds them.
-  struct DeviceRelease {
-    ~DeviceRelease() { engine::GlDevice::Destroy(); }
-  } deviceRelease;
-  bool screenshotFailed = false;
+  engine::App app;
+  app.Boot(config);
+  RunnerSession session(options, app);
+  if (const int code = session.Open(data)) return code;
+  if (const auto fault = app.OpenDisplay())
+    return fault->badArgument ? FailArguments("--screen " + fault->message) : Fail(kExitBadFile, fault->message);
 
   // The authors' tools: always at hand in a window, headless only when asked for.
-  std::unique_ptr<engine::DevTools> tools;
   const bool toolsAsked = options.inspector || options.frameStats || options.debugDraw || options.traceStats || options.watchFiles;
   if (!options.headless || toolsAsked) {
     engine::DevToolsConfig tc;
@@ -296,172 +430,10 @@ int RunApp(const Options& options) {
     tc.debugDraw = options.debugDraw;
     tc.watchFiles = options.watchFiles;
     tc.sampleEveryFrame = options.traceStats;
-    // Headless, the overlay draws only when asked for (into the screenshots).
-    engine::Window* overlayWindow =
-        !options.headless || options.inspector || options.frameStats ? window.get() : nullptr;
-    tools = std::make_unique<engine::DevTools>(eng, overlayWindow, tc);
-    if (window) window->eventFilter = [&tools](const engine::OverlayEvent& e) { return tools && tools->TakeEvent(e); };
+    // Headless, the overlay draws only when asked for (into the screenshots), and the overlay is
+    // in the screenshots only when it was asked for on the command line.
+    app.overlayInPictures = options.inspector || options.frameStats;
+    app.OpenTools(tc, !options.headless || app.overlayInPictures);
   }
-  struct ToolsRelease {  // the tools leave the engine before it shuts the scene down
-    std::unique_ptr<engine::DevTools>& tools;
-    engine::Window* window;
-    ~ToolsRelease() {
-      if (window) window->eventFilter = nullptr;
-      tools.reset();
-    }
-  } toolsRelease{tools, window.get()};
-
-  float dt = options.dt.value_or(1.0f / 60.0f);
-  float recordedDt = 1.0f / 60.0f;
-  size_t next = 0;
-  int frame = 0;
-  std::unique_ptr<game::Autopilot> pilot;
-  if (options.autoplay) pilot = std::make_unique<game::Autopilot>(options.seed);
-  size_t reported = 0;
-  std::vector<engine::InputEvent> liveEvents;
-  // Headless frames run as fast as they can on the fixed frame time.
-  engine::FramePacer pacer(options.headless ? 0 : options.fps);
-  bool quitRecorded = false;
-  WatchCheck watchCheck(options.watches);
-  std::string scriptFault;
-  double now = 0;
-  uint64_t lastCounter = 0;
-
-  eng.onInputStep = [&] {
-    while (next < script.size() && script[next].frame <= frame) {
-      const engine::ScriptEvent& e = script[next++];
-      switch (e.kind) {
-        case engine::ScriptEvent::Kind::Input: engine::Input::Queue(e.input); break;
-        case engine::ScriptEvent::Kind::Set: {
-          std::string why;
-          // A value that names nothing is a fault of the script, like a malformed line.
-          if (!engine::ValuePaths::Write(eng, e.path, e.value, &why) && scriptFault.empty())
-            scriptFault = e.where + ": set " + e.path + ": " + why;
-          break;
-        }
-        case engine::ScriptEvent::Kind::Quit: eng.RequestQuit(); break;
-        case engine::ScriptEvent::Kind::FrameTime: break;  // taken before the frame starts
-      }
-      if (record.is_open() && e.kind != engine::ScriptEvent::Kind::FrameTime) {
-        engine::ScriptEvent copy = e;
-        copy.frame = frame;
-        record << engine::InputScript::Format(copy) << '\n';
-        if (e.kind == engine::ScriptEvent::Kind::Quit) quitRecorded = true;
-      }
-    }
-    // Live input: every source's events land in the recording like scripted ones.
-    liveEvents.clear();
-    if (window) window->Poll(liveEvents);
-    if (pilot && !pilot->handedOver() && PersonTookOver(liveEvents)) {
-      pilot->HandOver();
-      std::printf("The autopilot hands the game over to you.\n");
-    }
-    // The attract mode plays on in the background: the focus is the player's business only.
-    if (pilot && !pilot->handedOver())
-      std::erase_if(liveEvents, [](const engine::InputEvent& e) { return e.kind == engine::InputEvent::Kind::Focus; });
-    if (pilot) pilot->Poll(liveEvents);
-    for (const engine::InputEvent& in : liveEvents) {
-      engine::Input::Queue(in);
-      if (record.is_open()) {
-        engine::ScriptEvent e;
-        e.frame = frame;
-        e.input = in;
-        record << engine::InputScript::Format(e) << '\n';
-      }
-    }
-    engine::Input::BeginFrame(now, dt);
-  };
-
-  try {
-    eng.LoadScene(start);
-    while (!eng.quitRequested() && (!options.frames || frame < *options.frames)) {
-      // A scripted frame time holds from its frame on, as a recording of a window gives it.
-      for (size_t k = next; k < script.size() && script[k].frame <= frame; ++k)
-        if (script[k].kind == engine::ScriptEvent::Kind::FrameTime) dt = script[k].dt;
-      if (record.is_open() && dt != recordedDt) {
-        engine::ScriptEvent d;
-        d.frame = frame;
-        d.kind = engine::ScriptEvent::Kind::FrameTime;
-        d.dt = dt;
-        record << engine::InputScript::Format(d) << '\n';
-        recordedDt = dt;
-      }
-      if (window && !window->PumpEvents()) eng.RequestQuit();
-      eng.RunFrame(tools ? tools->BeforeFrame(dt) : dt);
-      if (!scriptFault.empty()) return Fail(kExitBadFile, scriptFault);
-      std::vector<std::string> shots;
-      for (const Screenshot& shot : options.screenshots)
-        if (shot.frame == frame) shots.push_back(shot.file);
-      if (pilot) {
-        pilot->Observe(eng);
-        for (const std::string& name : pilot->TakeShots())
-          if (!options.shotsDir.empty()) shots.push_back(options.shotsDir + "/" + name + ".png");
-        for (; reported < pilot->reports().size(); ++reported) {
-          const game::Autopilot::RunReport& r = pilot->reports()[reported];
-          std::printf("run %d: distance %d, score %d, coins %d%s\n", r.number, r.distance, r.score, r.coins,
-                      r.challenge ? " (the challenge, which earns no coins)" : "");
-          std::fflush(stdout);
-        }
-        if (options.runs && pilot->runsBackInMenu() >= *options.runs) eng.RequestQuit();
-      }
-      // The overlay is in the screenshots only when it was asked for on the command line.
-      const bool overlayInShots = options.inspector || options.frameStats;
-      if (tools && overlayInShots) tools->AfterFrame();
-      if (window) {
-        for (const std::string& file : shots) {
-          std::string why;
-          if (!engine::Window::WritePng(file, window->width(), window->height(), window->ReadPixels(), &why)) {
-            std::fprintf(stderr, "runner: screenshot %s: cannot be written: %s\n", file.c_str(), why.c_str());
-            screenshotFailed = true;
-          }
-        }
-        if (tools && !overlayInShots) tools->AfterFrame();
-        window->Present();
-        pacer.Wait();
-        if (!options.headless && !options.dt) {
-          // A window runs on measured time, capped so a stall does not become a leap.
-          uint64_t t = SDL_GetPerformanceCounter();
-          if (lastCounter) dt = std::min(1.0f / 3.0f, static_cast<float>(t - lastCounter) / SDL_GetPerformanceFrequency());
-          lastCounter = t;
-        }
-      }
-      if (trace.isOpen()) watchCheck.AfterFrame(eng, frame);
-      std::vector<std::string> log = engine::Log::TakeFrameLines();
-      if (tools && !window && !overlayInShots) tools->AfterFrame();
-      if (trace.isOpen())
-        trace.Write(frame, eng, options.watches, log, options.traceStats && tools ? &tools->stats().last() : nullptr);
-      // A full disk is found as soon as a buffer is written out, not left for the end.
-      if (trace.isOpen() && trace.failed())
-        return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
-      if (record.is_open() && record.fail())
-        return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
-      engine::FrameRecord::Clear();
-      now = engine::Time::timeAsDouble() + dt;
-      ++frame;
-    }
-  } catch (const engine::SceneError& e) {
-    return Fail(kExitBadFile, e.what());
-  } catch (const engine::AssetError& e) {
-    return Fail(kExitBadFile, e.what());
-  }
-  // The replay of a recording stops where this run stopped, however it stopped (--frames, a
-  // closed window, the autopilot's runs): a quit at a frame still runs that frame.
-  if (record.is_open() && frame > 0 && !quitRecorded) {
-    engine::ScriptEvent end;
-    end.frame = frame - 1;
-    end.kind = engine::ScriptEvent::Kind::Quit;
-    record << engine::InputScript::Format(end) << '\n';
-  }
-  trace.Flush();
-  if (trace.isOpen() && trace.failed())
-    return Fail(kExitOutputFailed, "--trace " + options.trace + ": cannot be written: " + std::strerror(errno));
-  if (record.is_open() && !record.flush())
-    return Fail(kExitOutputFailed, "--record " + options.record + ": cannot be written: " + std::strerror(errno));
-  if (pilot) {
-    const int seconds = static_cast<int>(engine::Time::timeAsDouble());
-    const size_t runs = pilot->reports().size();
-    std::printf("The autopilot played %zu run%s in %d min %d s of game time.\n", runs, runs == 1 ? "" : "s",
-                seconds / 60, seconds % 60);
-  }
-  return screenshotFailed ? kExitOutputFailed : kExitOk;
+  return session.Run();
 }

@@ -18,9 +18,9 @@ using namespace engine;
 
 void PositionLink::Describe(TypeInfo<PositionLink>& t) {
   t.summary("Keeps its object at the target's position, and facing its way when asked.");
-  t.field("target", &PositionLink::target);
+  t.field("target", &PositionLink::target).doc("the object followed");
   t.field("copyFacing", &PositionLink::copyFacing).doc("also copy the target's forward direction");
-  t.field("own", &PositionLink::own);
+  t.field("own", &PositionLink::own).doc("the transform that follows; none: this object's");
 }
 ENGINE_REGISTER_TYPE(PositionLink)
 
@@ -35,10 +35,10 @@ void PositionLink::LateUpdate() {
 
 void PlanarSmoothFollow::Describe(TypeInfo<PlanarSmoothFollow>& t) {
   t.summary("Eases its object's x and y toward the target's with a critically damped spring; z stays.");
-  t.field("target", &PlanarSmoothFollow::target);
+  t.field("target", &PlanarSmoothFollow::target).doc("the object followed across the ground");
   t.field("smoothTime", &PlanarSmoothFollow::smoothTime).doc("seconds");
-  t.field("own", &PlanarSmoothFollow::own);
-  t.state("followVelocity", &PlanarSmoothFollow::followVelocity);
+  t.field("own", &PlanarSmoothFollow::own).doc("the transform that follows; none: this object's");
+  t.state("followVelocity", &PlanarSmoothFollow::followVelocity).doc("the easing's speed across the ground, units per second");
 }
 ENGINE_REGISTER_TYPE(PlanarSmoothFollow)
 
@@ -58,13 +58,13 @@ void PlanarSmoothFollow::LateUpdate() {
 
 void RotationLimit::Describe(TypeInfo<RotationLimit>& t) {
   t.summary("Keeps the local rotation about one axis between two angles, relative to the angle at start");
-  t.field("axis", &RotationLimit::axis);
+  t.field("axis", &RotationLimit::axis).doc("0 x, 1 y, 2 z: the local axis it turns about");
   t.field("lowAngle", &RotationLimit::lowAngle).doc("degrees");
   t.field("highAngle", &RotationLimit::highAngle).doc("degrees");
-  t.field("own", &RotationLimit::own);
-  t.state("axisVector", &RotationLimit::axisVector);
-  t.state("lowRotation", &RotationLimit::lowRotation);
-  t.state("highRotation", &RotationLimit::highRotation);
+  t.field("own", &RotationLimit::own).doc("the transform held within the limits; none: this object's");
+  t.state("axisVector", &RotationLimit::axisVector).doc("the axis as a vector, worked out at start");
+  t.state("lowRotation", &RotationLimit::lowRotation).doc("the rotation at lowAngle, worked out at start");
+  t.state("highRotation", &RotationLimit::highRotation).doc("the rotation at highAngle, worked out at start");
   t.state("span", &RotationLimit::span).doc("degrees");
 }
 ENGINE_REGISTER_TYPE(RotationLimit)
@@ -108,9 +108,9 @@ void RotationLimit::LateUpdate() {
 void TiltRollBody::Describe(TypeInfo<TiltRollBody>& t) {
   t.summary("Pushes its rigid body by the device tilt and spins the object as if it rolled the way it moved.");
   t.field("forceScale", &TiltRollBody::forceScale).doc("force per unit of tilt per second");
-  t.field("tiltForce", &TiltRollBody::tiltForce);
-  t.field("rollCircumference", &TiltRollBody::rollCircumference);
-  t.field("prevPosition", &TiltRollBody::prevPosition);
+  t.field("tiltForce", &TiltRollBody::tiltForce).doc("the force applied this step");
+  t.field("rollCircumference", &TiltRollBody::rollCircumference).doc("of the ball, worked out at start");
+  t.field("prevPosition", &TiltRollBody::prevPosition).doc("where it was at the last step");
 }
 ENGINE_REGISTER_TYPE(TiltRollBody)
 
@@ -138,7 +138,7 @@ void TiltRollBody::LateUpdate() {
 // ---- ObliqueClipCamera ----
 
 void ObliqueClipCamera::Describe(TypeInfo<ObliqueClipCamera>& t) {
-  t.summary("Makes its camera's near plane the horizontal world plane through clipPlane's position, so the camera sees only what lies below it: a cut-away view.");  t.field("clipPlane", &ObliqueClipCamera::clipPlane); }
+  t.summary("Makes its camera's near plane the horizontal world plane through clipPlane's position, so the camera sees only what lies below it: a cut-away view.");  t.field("clipPlane", &ObliqueClipCamera::clipPlane).doc("an object whose position and up direction give the plane the camera clips at: nothing above it is drawn"); }
 ENGINE_REGISTER_TYPE(ObliqueClipCamera)
 
 void ObliqueClipCamera::LateUpdate() {

@@ -14,16 +14,16 @@ constexpr const char* kModeLabels[] = {"View: first person", "View: third person
 
 void ControlModeSwitch::Describe(TypeInfo<ControlModeSwitch>& t) {
   t.summary("The sticks scene's choice of controller.");
-  t.field("strafe", &ControlModeSwitch::strafe);
-  t.field("pivotRelative", &ControlModeSwitch::pivotRelative);
-  t.field("side", &ControlModeSwitch::side);
+  t.field("strafe", &ControlModeSwitch::strafe).doc("the first-person controller on the character");
+  t.field("pivotRelative", &ControlModeSwitch::pivotRelative).doc("the third-person controller on the character");
+  t.field("side", &ControlModeSwitch::side).doc("the side-view controller on the character");
   t.field("rigLink", &ControlModeSwitch::rigLink).doc("the camera rig following the character");
   t.field("viewCamera", &ControlModeSwitch::viewCamera).doc("under the look pivot");
   t.field("sideCamera", &ControlModeSwitch::sideCamera).doc("on for the side view only");
   t.field("thirdPersonOffset", &ControlModeSwitch::thirdPersonOffset).doc("camera under the pivot, units");
   t.field("thirdPersonPitch", &ControlModeSwitch::thirdPersonPitch).doc("degrees down");
-  t.field("switchKey", &ControlModeSwitch::switchKey);
-  t.state("mode", &ControlModeSwitch::mode);
+  t.field("switchKey", &ControlModeSwitch::switchKey).doc("key that goes to the next view (Tab)");
+  t.state("mode", &ControlModeSwitch::mode).doc("0 first person, 1 third person, 2 side view");
   t.method("Next", &ControlModeSwitch::Next);
 }
 ENGINE_REGISTER_TYPE(ControlModeSwitch)

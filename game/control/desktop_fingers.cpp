@@ -25,10 +25,10 @@ bool Held(int key) { return key != 0 && Input::GetKey(key); }
 
 void KeyboardStick::Describe(TypeInfo<KeyboardStick>& t) {
   t.summary("Holds a finger on the TouchJoystick of its object while direction keys are down, pushed to the edge of the stick's travel in their direction");
-  t.field("upKey", &KeyboardStick::upKey);
-  t.field("downKey", &KeyboardStick::downKey);
-  t.field("leftKey", &KeyboardStick::leftKey);
-  t.field("rightKey", &KeyboardStick::rightKey);
+  t.field("upKey", &KeyboardStick::upKey).doc("held: the finger is pushed up on the stick");
+  t.field("downKey", &KeyboardStick::downKey).doc("held: pushed down");
+  t.field("leftKey", &KeyboardStick::leftKey).doc("held: pushed left");
+  t.field("rightKey", &KeyboardStick::rightKey).doc("held: pushed right");
   t.field("tapKey", &KeyboardStick::tapKey).doc("a press gives quick holds; held with no direction, a resting hold");
   t.field("holdsPerPress", &KeyboardStick::holdsPerPress).doc("two make a press a double tap");
   t.field("finger", &KeyboardStick::finger).doc("finger id of the made touches");
@@ -72,10 +72,10 @@ void KeyboardStick::Update() {
 
 void KeyboardGestures::Describe(TypeInfo<KeyboardGestures>& t) {
   t.summary("Two fingers about the screen centre: the twist keys turn them, the pinch keys spread or close them, a step each frame while held.");
-  t.field("twistLeftKey", &KeyboardGestures::twistLeftKey);
-  t.field("twistRightKey", &KeyboardGestures::twistRightKey);
-  t.field("pinchInKey", &KeyboardGestures::pinchInKey);
-  t.field("pinchOutKey", &KeyboardGestures::pinchOutKey);
+  t.field("twistLeftKey", &KeyboardGestures::twistLeftKey).doc("held: two fingers turn left about the screen's centre");
+  t.field("twistRightKey", &KeyboardGestures::twistRightKey).doc("held: two fingers turn right");
+  t.field("pinchInKey", &KeyboardGestures::pinchInKey).doc("held: two fingers close (zoom out)");
+  t.field("pinchOutKey", &KeyboardGestures::pinchOutKey).doc("held: two fingers spread (zoom in)");
   t.field("degreesPerFrame", &KeyboardGestures::degreesPerFrame).doc("twist step");
   t.field("pixelsPerFrame", &KeyboardGestures::pixelsPerFrame).doc("pinch step, per finger");
   t.field("startSpread", &KeyboardGestures::startSpread).doc("pixels from the centre to each finger");

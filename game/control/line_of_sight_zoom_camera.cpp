@@ -16,10 +16,10 @@ void LineOfSightZoomCamera::Describe(TypeInfo<LineOfSightZoomCamera>& t) {
   t.field("zoomHigh", &LineOfSightZoomCamera::zoomHigh).doc("farthest forward");
   t.field("easeTime", &LineOfSightZoomCamera::easeTime).doc("seconds, smoothing of zoom changes");
   t.field("easeForward", &LineOfSightZoomCamera::easeForward).doc("smooth forward moves too");
-  t.state("rig", &LineOfSightZoomCamera::rig);
+  t.state("rig", &LineOfSightZoomCamera::rig).doc("the transform the zoom slides along its forward axis; none: this object's");
   t.state("restLocalPosition", &LineOfSightZoomCamera::restLocalPosition).doc("at zoom 0");
-  t.state("appliedZoom", &LineOfSightZoomCamera::appliedZoom);
-  t.state("goalZoom", &LineOfSightZoomCamera::goalZoom);
+  t.state("appliedZoom", &LineOfSightZoomCamera::appliedZoom).doc("the zoom in use now, after the sight line pulled it in");
+  t.state("goalZoom", &LineOfSightZoomCamera::goalZoom).doc("the zoom asked for");
   t.state("zoomSpeed", &LineOfSightZoomCamera::zoomSpeed).doc("smoothing velocity");
 }
 ENGINE_REGISTER_TYPE(LineOfSightZoomCamera)

@@ -64,7 +64,7 @@ void StrafeStickControl::Describe(TypeInfo<StrafeStickControl>& t) {
   t.field("turnRate", &StrafeStickControl::turnRate).doc("degrees per second per unit deflection: yaw, pitch");
   t.state("body", &StrafeStickControl::body).doc("the transform moved, taken from the object at start");
   t.state("mover", &StrafeStickControl::mover).doc("the character controller that moves it, taken at start");
-  t.state("leanVelocity", &StrafeStickControl::leanVelocity);
+  t.state("leanVelocity", &StrafeStickControl::leanVelocity).doc("the easing speed of the body's lean");
   t.state("airVelocity", &StrafeStickControl::airVelocity).doc("horizontal speed kept from the take-off, units per second");
   t.method("StopControl", &StrafeStickControl::StopControl);
 }
@@ -172,10 +172,10 @@ void SideStickControl::Describe(TypeInfo<SideStickControl>& t) {
   t.field("sideSpeed", &SideStickControl::sideSpeed).doc("units per second at full deflection");
   t.field("jumpImpulse", &SideStickControl::jumpImpulse).doc("units per second, upward");
   t.field("airControl", &SideStickControl::airControl).doc("factor on the x motion in the air");
-  t.state("body", &SideStickControl::body);
-  t.state("mover", &SideStickControl::mover);
-  t.state("airVelocity", &SideStickControl::airVelocity);
-  t.state("jumpArmed", &SideStickControl::jumpArmed);
+  t.state("body", &SideStickControl::body).doc("the character's model, turned to face its way");
+  t.state("mover", &SideStickControl::mover).doc("the CharacterController it moves");
+  t.state("airVelocity", &SideStickControl::airVelocity).doc("velocity kept through a jump, units per second");
+  t.state("jumpArmed", &SideStickControl::jumpArmed).doc("a jump waits for the character to land");
   t.method("StopControl", &SideStickControl::StopControl);
 }
 ENGINE_REGISTER_TYPE(SideStickControl)

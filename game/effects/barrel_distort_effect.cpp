@@ -11,7 +11,7 @@ void BarrelDistortEffect::Describe(TypeInfo<BarrelDistortEffect>& t) {
   t.summary("Bends the picture as a wide lens does, its rim drawn in toward the middle.");
   t.field("strengthX", &BarrelDistortEffect::strengthX).doc("bend across");
   t.field("strengthY", &BarrelDistortEffect::strengthY).doc("bend up and down");
-  t.field("distortShader", &BarrelDistortEffect::distortShader);
+  t.field("distortShader", &BarrelDistortEffect::distortShader).doc("shader of the distortion pass");
 }
 ENGINE_REGISTER_TYPE(BarrelDistortEffect)
 

@@ -13,30 +13,30 @@ namespace game {
 void BloomFlareEffect::Describe(TypeInfo<BloomFlareEffect>& t) {
   t.summary("A glow around the bright parts of the picture, with optional lens flares (mirrored ghosts, or anamorphic streaks).");
   t.field("blendPass", &BloomFlareEffect::blendPass).doc("pass of the final blend: 0 screen, 1 add");
-  t.field("hdrMode", &BloomFlareEffect::hdrMode);
+  t.field("hdrMode", &BloomFlareEffect::hdrMode).doc("0 follows the camera's hdr, 1 always half-float targets, 2 never");
   t.field("blurSpread", &BloomFlareEffect::blurSpread).doc("in steps of 1/512 of the picture");
   t.field("brightMaskValue", &BloomFlareEffect::brightMaskValue).doc("0..1: how much the picture's alpha weights the glow").range(0, 1);
-  t.field("bloomIntensity", &BloomFlareEffect::bloomIntensity);
+  t.field("bloomIntensity", &BloomFlareEffect::bloomIntensity).doc("strength of the glow");
   t.field("bloomThreshold", &BloomFlareEffect::bloomThreshold).doc("brightness above which parts glow");
   t.field("bloomBlurIterations", &BloomFlareEffect::bloomBlurIterations).doc("at least one blur runs");
-  t.field("lensFlares", &BloomFlareEffect::lensFlares);
-  t.field("flareBlurIterations", &BloomFlareEffect::flareBlurIterations);
-  t.field("flareMode", &BloomFlareEffect::flareMode);
+  t.field("lensFlares", &BloomFlareEffect::lensFlares).doc("also draw lens flares from the bright parts");
+  t.field("flareBlurIterations", &BloomFlareEffect::flareBlurIterations).doc("blur rounds of the flares");
+  t.field("flareMode", &BloomFlareEffect::flareMode).doc("0 mirrored ghosts, 1 anamorphic streaks, 2 both");
   t.field("stretchWidth", &BloomFlareEffect::stretchWidth).doc("length of the streaks");
-  t.field("flareIntensity", &BloomFlareEffect::flareIntensity);
-  t.field("flareThreshold", &BloomFlareEffect::flareThreshold);
-  t.field("flareColorA", &BloomFlareEffect::flareColorA);
-  t.field("flareColorB", &BloomFlareEffect::flareColorB);
-  t.field("flareColorC", &BloomFlareEffect::flareColorC);
-  t.field("flareColorD", &BloomFlareEffect::flareColorD);
+  t.field("flareIntensity", &BloomFlareEffect::flareIntensity).doc("strength of the flares");
+  t.field("flareThreshold", &BloomFlareEffect::flareThreshold).doc("brightness above which a part makes flares");
+  t.field("flareColorA", &BloomFlareEffect::flareColorA).doc("tint of the first ghost");
+  t.field("flareColorB", &BloomFlareEffect::flareColorB).doc("tint of the second ghost");
+  t.field("flareColorC", &BloomFlareEffect::flareColorC).doc("tint of the third ghost");
+  t.field("flareColorD", &BloomFlareEffect::flareColorD).doc("tint of the fourth ghost");
   t.field("flareMask", &BloomFlareEffect::flareMask).doc("none: a radial fade");
-  t.field("screenBlendShader", &BloomFlareEffect::screenBlendShader);
-  t.field("brightPassShader", &BloomFlareEffect::brightPassShader);
-  t.field("blurShader", &BloomFlareEffect::blurShader);
-  t.field("anamorphicFlareShader", &BloomFlareEffect::anamorphicFlareShader);
-  t.field("ghostFlareShader", &BloomFlareEffect::ghostFlareShader);
-  t.field("vignetteShader", &BloomFlareEffect::vignetteShader);
-  t.field("addShader", &BloomFlareEffect::addShader);
+  t.field("screenBlendShader", &BloomFlareEffect::screenBlendShader).doc("shader that screens the glow onto the picture");
+  t.field("brightPassShader", &BloomFlareEffect::brightPassShader).doc("shader that keeps the bright parts");
+  t.field("blurShader", &BloomFlareEffect::blurShader).doc("shader of the blur passes");
+  t.field("anamorphicFlareShader", &BloomFlareEffect::anamorphicFlareShader).doc("shader of the streaks");
+  t.field("ghostFlareShader", &BloomFlareEffect::ghostFlareShader).doc("shader of the ghosts");
+  t.field("vignetteShader", &BloomFlareEffect::vignetteShader).doc("shader that fades the flares toward the edges");
+  t.field("addShader", &BloomFlareEffect::addShader).doc("shader that adds the flares");
   t.state("usedHdr", &BloomFlareEffect::usedHdr).doc("the last frame worked in half-float targets");
 }
 ENGINE_REGISTER_TYPE(BloomFlareEffect)

@@ -12,9 +12,9 @@ void CreaseEffect::Describe(TypeInfo<CreaseEffect>& t) {
   t.field("intensity", &CreaseEffect::intensity).doc("darkening per unit of relative depth step");
   t.field("softness", &CreaseEffect::softness).doc("blur iterations of the surrounding depth");
   t.field("spread", &CreaseEffect::spread).doc("blur spread, in steps of 1/512 of the picture");
-  t.field("blurShader", &CreaseEffect::blurShader);
-  t.field("depthFetchShader", &CreaseEffect::depthFetchShader);
-  t.field("creaseApplyShader", &CreaseEffect::creaseApplyShader);
+  t.field("blurShader", &CreaseEffect::blurShader).doc("shader of the depth blur passes");
+  t.field("depthFetchShader", &CreaseEffect::depthFetchShader).doc("shader that reads the depth into colour");
+  t.field("creaseApplyShader", &CreaseEffect::creaseApplyShader).doc("shader that darkens the creases");
 }
 ENGINE_REGISTER_TYPE(CreaseEffect)
 

@@ -11,21 +11,21 @@ namespace game {
 
 void CurveColorEffect::Describe(TypeInfo<CurveColorEffect>& t) {
   t.summary("Remaps the picture's colours through curves per channel, optionally with a second set for far pixels blended in by depth, and optionally swaps one chosen colour.");
-  t.field("redChannel", &CurveColorEffect::redChannel);
-  t.field("greenChannel", &CurveColorEffect::greenChannel);
-  t.field("blueChannel", &CurveColorEffect::blueChannel);
+  t.field("redChannel", &CurveColorEffect::redChannel).doc("the curve of red: points [in, out, in-slope, out-slope], in and out 0 to 1");
+  t.field("greenChannel", &CurveColorEffect::greenChannel).doc("the curve of green, as redChannel");
+  t.field("blueChannel", &CurveColorEffect::blueChannel).doc("the curve of blue, as redChannel");
   t.field("zCurve", &CurveColorEffect::zCurve).doc("depth 0..1 to the share of the far curves").range(0, 1);
-  t.field("depthRedChannel", &CurveColorEffect::depthRedChannel);
-  t.field("depthGreenChannel", &CurveColorEffect::depthGreenChannel);
-  t.field("depthBlueChannel", &CurveColorEffect::depthBlueChannel);
-  t.field("useDepth", &CurveColorEffect::useDepth);
+  t.field("depthRedChannel", &CurveColorEffect::depthRedChannel).doc("with useDepth: red's curve far away");
+  t.field("depthGreenChannel", &CurveColorEffect::depthGreenChannel).doc("with useDepth: green's curve far away");
+  t.field("depthBlueChannel", &CurveColorEffect::depthBlueChannel).doc("with useDepth: blue's curve far away");
+  t.field("useDepth", &CurveColorEffect::useDepth).doc("blend toward the depth curves with distance");
   t.field("selective", &CurveColorEffect::selective).doc("also replace selectiveFrom by selectiveTo");
-  t.field("selectiveFrom", &CurveColorEffect::selectiveFrom);
-  t.field("selectiveTo", &CurveColorEffect::selectiveTo);
+  t.field("selectiveFrom", &CurveColorEffect::selectiveFrom).doc("a colour to replace");
+  t.field("selectiveTo", &CurveColorEffect::selectiveTo).doc("what it becomes");
   t.field("curveMode", &CurveColorEffect::curveMode).doc("1: the depth curves need the depth texture");
-  t.field("simpleShader", &CurveColorEffect::simpleShader);
-  t.field("depthShader", &CurveColorEffect::depthShader);
-  t.field("selectiveShader", &CurveColorEffect::selectiveShader);
+  t.field("simpleShader", &CurveColorEffect::simpleShader).doc("shader of the plain pass");
+  t.field("depthShader", &CurveColorEffect::depthShader).doc("shader of the pass with depth curves");
+  t.field("selectiveShader", &CurveColorEffect::selectiveShader).doc("shader of the colour replacement");
   t.state("updateTextures", &CurveColorEffect::updateTextures).doc("rebuild the lookup textures before the next frame");
 }
 ENGINE_REGISTER_TYPE(CurveColorEffect)

@@ -9,7 +9,7 @@ namespace game {
 
 void EdgeAntialiasEffect::Describe(TypeInfo<EdgeAntialiasEffect>& t) {
   t.summary("Smooths the stair-stepped edges of the picture, by one of seven methods with a shader each.");
-  t.field("mode", &EdgeAntialiasEffect::mode);
+  t.field("mode", &EdgeAntialiasEffect::mode).doc("0 luma, 1 tuned (with the thresholds), 2 soft, 3 along the edge normal, 4 sharp, 5 long edges, 6 two passes");
   t.field("edgeThresholdMin", &EdgeAntialiasEffect::edgeThresholdMin).doc("Tuned: contrast always left alone");
   t.field("edgeThreshold", &EdgeAntialiasEffect::edgeThreshold).doc("Tuned: contrast left alone, relative to the brightest neighbour");
   t.field("edgeSharpness", &EdgeAntialiasEffect::edgeSharpness).doc("Tuned: texels the blend reaches along an edge");
@@ -17,12 +17,12 @@ void EdgeAntialiasEffect::Describe(TypeInfo<EdgeAntialiasEffect>& t) {
   t.field("sharpSharpness", &EdgeAntialiasEffect::sharpSharpness).doc("Sharp: higher keeps edges crisper");
   t.field("mode4AltPass", &EdgeAntialiasEffect::mode4AltPass).doc("Sharp: the wider pass");
   t.field("mode6AltPass", &EdgeAntialiasEffect::mode6AltPass).doc("TwoPass: the wider second pass");
-  t.field("lumaShader", &EdgeAntialiasEffect::lumaShader);
-  t.field("tunedShader", &EdgeAntialiasEffect::tunedShader);
-  t.field("softShader", &EdgeAntialiasEffect::softShader);
-  t.field("normalShader", &EdgeAntialiasEffect::normalShader);
-  t.field("sharpShader", &EdgeAntialiasEffect::sharpShader);
-  t.field("longShader", &EdgeAntialiasEffect::longShader);
+  t.field("lumaShader", &EdgeAntialiasEffect::lumaShader).doc("shader of mode 0");
+  t.field("tunedShader", &EdgeAntialiasEffect::tunedShader).doc("shader of mode 1");
+  t.field("softShader", &EdgeAntialiasEffect::softShader).doc("shader of mode 2");
+  t.field("normalShader", &EdgeAntialiasEffect::normalShader).doc("shader of mode 3");
+  t.field("sharpShader", &EdgeAntialiasEffect::sharpShader).doc("shader of mode 4");
+  t.field("longShader", &EdgeAntialiasEffect::longShader).doc("shader of mode 5");
   t.field("twoPassShader", &EdgeAntialiasEffect::twoPassShader).doc("one per mode");
 }
 ENGINE_REGISTER_TYPE(EdgeAntialiasEffect)

@@ -33,8 +33,8 @@ void EffectGallery::Describe(TypeInfo<EffectGallery>& t) {
   t.summary("Shows the image effects on its camera one at a time.");
   t.field("startIndex", &EffectGallery::startIndex).doc("the effect shown first, in component order");
   t.state("current", &EffectGallery::current).doc("shown effect; the count of effects means none");
-  t.state("shownName", &EffectGallery::shownName);
-  t.state("settingText", &EffectGallery::settingText);
+  t.state("shownName", &EffectGallery::shownName).doc("the shown effect's name on screen; \"No effect\" past the last");
+  t.state("settingText", &EffectGallery::settingText).doc("the shown effect's main setting and its value; empty when it has none");
 }
 ENGINE_REGISTER_TYPE(EffectGallery)
 
@@ -54,6 +54,30 @@ std::function<void(float)> Setter(E* e, F E::*field) {
 template <class E, class F>
 std::function<float()> EnumGetter(E* e, F E::*field) {
   return [e, field] { return static_cast<float>(static_cast<int>(e->*field)); };
+}
+// What each effect is called on screen; an effect not listed shows its type's name.
+std::string_view ShownName(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"BloomFlareEffect", "Bloom and lens flares"},
+      {"ToneMapEffect", "Tone mapping"},
+      {"VignetteEffect", "Vignette"},
+      {"HeightFogEffect", "Height fog"},
+      {"GrainEffect", "Film grain"},
+      {"EdgeAntialiasEffect", "Edge smoothing"},
+      {"CurveColorEffect", "Colour curves"},
+      {"BarrelDistortEffect", "Barrel distortion"},
+      {"OverlayEffect", "Overlay"},
+      {"NormalEdgeEffect", "Outline"},
+      {"CreaseEffect", "Crease shading"},
+      {"LocalContrastEffect", "Local contrast"},
+      {"LightShaftEffect", "Light shafts"},
+      {"FocusBandEffect", "Focus band"},
+      {"LensDepthOfFieldEffect", "Depth of field with bokeh"},
+      {"ScatterDepthOfFieldEffect", "Depth of field, scattered"},
+  };
+  for (const auto& [from, to] : kNames)
+    if (from == type) return to;
+  return type;
 }
 }  // namespace
 
@@ -129,7 +153,7 @@ void EffectGallery::Caption() {
     return;
   }
   ScreenEffectBase* e = effects_[static_cast<size_t>(current)].get();
-  shownName = e ? e->type().name : "";
+  shownName = e ? std::string(ShownName(e->type().name)) : "";
   const MainSetting& s = settings_[static_cast<size_t>(current)];
   if (s.name.empty()) {
     settingText.clear();

@@ -22,8 +22,8 @@ void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
   t.field("focusDistance", &FocusBandEffect::focusDistance).doc("world units to the band's centre");
   t.field("bandSmoothness", &FocusBandEffect::bandSmoothness).doc("how quickly the blur sets in, relative to the distance");
   t.field("showBand", &FocusBandEffect::showBand).doc("show the blur amounts instead");
-  t.field("focusShader", &FocusBandEffect::focusShader);
-  t.state("bandParams", &FocusBandEffect::bandParams);
+  t.field("focusShader", &FocusBandEffect::focusShader).doc("shader of the blur and blend passes");
+  t.state("bandParams", &FocusBandEffect::bandParams).doc("the band sent to the shader: near end, focus, far end and smoothness, in depth from 0 to 1");
 }
 ENGINE_REGISTER_TYPE(FocusBandEffect)
 

@@ -15,9 +15,9 @@ void GrainEffect::Describe(TypeInfo<GrainEffect>& t) {
   t.field("grainParams", &GrainEffect::grainParams).doc("midtone response, shadow/highlight response, strength");
   t.field("channelTiling", &GrainEffect::channelTiling).doc("noise texels across one quad, per channel");
   t.field("channelWeights", &GrainEffect::channelWeights).doc("grain per channel");
-  t.field("noiseFilterMode", &GrainEffect::noiseFilterMode);
-  t.field("noiseTexture", &GrainEffect::noiseTexture);
-  t.field("grainShader", &GrainEffect::grainShader);
+  t.field("noiseFilterMode", &GrainEffect::noiseFilterMode).doc("sampling of the noise: 0 point, 1 bilinear, 2 trilinear");
+  t.field("noiseTexture", &GrainEffect::noiseTexture).doc("the grain pattern; `texture/NAME`");
+  t.field("grainShader", &GrainEffect::grainShader).doc("shader of the grain pass");
 }
 ENGINE_REGISTER_TYPE(GrainEffect)
 

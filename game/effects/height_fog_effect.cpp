@@ -18,12 +18,12 @@ void HeightFogEffect::Describe(TypeInfo<HeightFogEffect>& t) {
   t.field("fogDensity", &HeightFogEffect::fogDensity).doc("sent x 0.01, per world unit");
   t.field("heightFalloff", &HeightFogEffect::heightFalloff).doc("world units over which the fog thins upward by e");
   t.field("fogBaseHeight", &HeightFogEffect::fogBaseHeight).doc("world height below which the fog is thickest");
-  t.field("fogTint", &HeightFogEffect::fogTint);
-  t.field("fogShader", &HeightFogEffect::fogShader);
-  t.state("cameraNear", &HeightFogEffect::cameraNear);
-  t.state("cameraFar", &HeightFogEffect::cameraFar);
-  t.state("cameraFov", &HeightFogEffect::cameraFov);
-  t.state("cameraAspect", &HeightFogEffect::cameraAspect);
+  t.field("fogTint", &HeightFogEffect::fogTint).doc("colour of the fog");
+  t.field("fogShader", &HeightFogEffect::fogShader).doc("shader of the fog pass");
+  t.state("cameraNear", &HeightFogEffect::cameraNear).doc("the camera's near plane, read each frame");
+  t.state("cameraFar", &HeightFogEffect::cameraFar).doc("the camera's far plane, read each frame");
+  t.state("cameraFov", &HeightFogEffect::cameraFov).doc("the camera's field of view, read each frame");
+  t.state("cameraAspect", &HeightFogEffect::cameraAspect).doc("the camera's aspect, read each frame");
 }
 ENGINE_REGISTER_TYPE(HeightFogEffect)
 

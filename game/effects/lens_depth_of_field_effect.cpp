@@ -15,7 +15,7 @@ namespace game {
 
 void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
   t.summary("Depth of field as a lens gives it, blurring before and behind a focal distance at low resolution, with bright out-of-focus spots drawn as bokeh discs.");
-  t.field("quality", &LensDepthOfFieldEffect::quality);
+  t.field("quality", &LensDepthOfFieldEffect::quality).doc("0 blurs only what is behind the focus, 1 also what is before it");
   t.field("resolution", &LensDepthOfFieldEffect::resolution).doc("divider of the blur's size");
   t.field("simpleTweakMode", &LensDepthOfFieldEffect::simpleTweakMode).doc("one focal distance and smoothness, the fades from them");
   t.field("focalDistance", &LensDepthOfFieldEffect::focalDistance).doc("world units to the focus");
@@ -30,14 +30,14 @@ void LensDepthOfFieldEffect::Describe(TypeInfo<LensDepthOfFieldEffect>& t) {
   t.field("foregroundBlurExtrude", &LensDepthOfFieldEffect::foregroundBlurExtrude).doc("texels the foreground's blur spreads over what is behind");
   t.field("blurSampleCount", &LensDepthOfFieldEffect::blurSampleCount).doc("1: plain rounds; 2: each round twice as wide again");
   t.field("foregroundOverlap", &LensDepthOfFieldEffect::foregroundOverlap).doc("weight of the foreground's spread blur");
-  t.field("oneOverBaseSize", &LensDepthOfFieldEffect::oneOverBaseSize);
+  t.field("oneOverBaseSize", &LensDepthOfFieldEffect::oneOverBaseSize).doc("the step maxBlurSpread counts in, in parts of the picture");
   t.field("bokeh", &LensDepthOfFieldEffect::bokeh).doc("draw bright out-of-focus spots as discs");
   t.field("bokehScale", &LensDepthOfFieldEffect::bokehScale).doc("disc size");
-  t.field("bokehIntensity", &LensDepthOfFieldEffect::bokehIntensity);
+  t.field("bokehIntensity", &LensDepthOfFieldEffect::bokehIntensity).doc("brightness of the bokeh discs");
   t.field("bokehThresholdContrast", &LensDepthOfFieldEffect::bokehThresholdContrast).doc("how much brighter than its surroundings a spot must be");
-  t.field("bokehThresholdLuminance", &LensDepthOfFieldEffect::bokehThresholdLuminance);
+  t.field("bokehThresholdLuminance", &LensDepthOfFieldEffect::bokehThresholdLuminance).doc("how bright a spot must be to make a disc");
   t.field("bokehDownsample", &LensDepthOfFieldEffect::bokehDownsample).doc("one sprite per this many low-resolution pixels");
-  t.field("dofShader", &LensDepthOfFieldEffect::dofShader);
+  t.field("dofShader", &LensDepthOfFieldEffect::dofShader).doc("shader of the blur passes");
   t.field("bokehShader", &LensDepthOfFieldEffect::bokehShader).doc("optional");
   t.state("bokehSupport", &LensDepthOfFieldEffect::bokehSupport).doc("the bokeh shader runs here");
   t.state("spritesDrawn", &LensDepthOfFieldEffect::spritesDrawn).doc("sprites of the last bokeh pass");

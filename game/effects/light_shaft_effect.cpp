@@ -13,17 +13,17 @@ namespace game {
 void LightShaftEffect::Describe(TypeInfo<LightShaftEffect>& t) {
   t.summary("Shafts of light radiating from the sun through gaps in what stands before the sky, by radial blurs of the bright sky around the sun.");
   t.field("resolution", &LightShaftEffect::resolution).doc("divider of the shafts' target: 1 halves, 2 full, others quarter");
-  t.field("blendMode", &LightShaftEffect::blendMode);
+  t.field("blendMode", &LightShaftEffect::blendMode).doc("how the shafts go onto the picture: 0 screen, 1 add");
   t.field("sunTransform", &LightShaftEffect::sunTransform).doc("none: the middle of the view");
   t.field("radialIterations", &LightShaftEffect::radialIterations).doc("1..4 rounds of two radial blurs").range(1, 4);
-  t.field("sunColor", &LightShaftEffect::sunColor);
+  t.field("sunColor", &LightShaftEffect::sunColor).doc("colour of the shafts");
   t.field("shaftBlurRadius", &LightShaftEffect::shaftBlurRadius).doc("length of the shafts");
-  t.field("shaftIntensity", &LightShaftEffect::shaftIntensity);
+  t.field("shaftIntensity", &LightShaftEffect::shaftIntensity).doc("brightness of the shafts");
   t.field("skyAlpha", &LightShaftEffect::skyAlpha).doc("how much of the sky picture shines (sent as 1 - it)");
   t.field("maxRadius", &LightShaftEffect::maxRadius).doc("reach of the sun's glow, in view widths");
   t.field("useDepth", &LightShaftEffect::useDepth).doc("find the sky by depth; off: by a skybox picture");
-  t.field("sunShaftsShader", &LightShaftEffect::sunShaftsShader);
-  t.field("simpleClearShader", &LightShaftEffect::simpleClearShader);
+  t.field("sunShaftsShader", &LightShaftEffect::sunShaftsShader).doc("shader of the shaft passes");
+  t.field("simpleClearShader", &LightShaftEffect::simpleClearShader).doc("shader that clears the helper targets");
   t.state("sunInFront", &LightShaftEffect::sunInFront).doc("the last frame's sun was in front of the camera");
 }
 ENGINE_REGISTER_TYPE(LightShaftEffect)

@@ -12,8 +12,8 @@ void LocalContrastEffect::Describe(TypeInfo<LocalContrastEffect>& t) {
   t.field("intensity", &LocalContrastEffect::intensity).doc("how far pixels are pushed from their surroundings");
   t.field("threshold", &LocalContrastEffect::threshold).doc("differences below this (0..1) are left alone").range(0, 1);
   t.field("blurSpread", &LocalContrastEffect::blurSpread).doc("size of the surroundings, in quarter-size texels");
-  t.field("blurShader", &LocalContrastEffect::blurShader);
-  t.field("compositeShader", &LocalContrastEffect::compositeShader);
+  t.field("blurShader", &LocalContrastEffect::blurShader).doc("shader of the blur passes");
+  t.field("compositeShader", &LocalContrastEffect::compositeShader).doc("shader that sharpens against the blur");
 }
 ENGINE_REGISTER_TYPE(LocalContrastEffect)
 

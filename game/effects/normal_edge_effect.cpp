@@ -8,12 +8,12 @@ namespace game {
 
 void NormalEdgeEffect::Describe(TypeInfo<NormalEdgeEffect>& t) {
   t.summary("Draws outlines where depth or surface slope jumps, optionally over a plain background instead of the picture.");
-  t.field("mode", &NormalEdgeEffect::mode);
+  t.field("mode", &NormalEdgeEffect::mode).doc("0 Roberts cross, 1 Sobel: how edges are found from depth and normals");
   t.field("sensitivityX", &NormalEdgeEffect::sensitivityX).doc("to depth jumps");
   t.field("sensitivityY", &NormalEdgeEffect::sensitivityY).doc("to bends of the surface");
   t.field("edgeOnlyAmount", &NormalEdgeEffect::edgeOnlyAmount).doc("1: outlines over backgroundColor only");
-  t.field("backgroundColor", &NormalEdgeEffect::backgroundColor);
-  t.field("edgeShader", &NormalEdgeEffect::edgeShader);
+  t.field("backgroundColor", &NormalEdgeEffect::backgroundColor).doc("what edgeOnlyAmount fades the picture to");
+  t.field("edgeShader", &NormalEdgeEffect::edgeShader).doc("shader of the edge pass");
 }
 ENGINE_REGISTER_TYPE(NormalEdgeEffect)
 

@@ -12,7 +12,7 @@ void OverlayEffect::Describe(TypeInfo<OverlayEffect>& t) {
   t.field("blendPass", &OverlayEffect::blendPass).doc("pass: 0 overlay, 1 multiply, 2 screen, 3 add, 4 alpha");
   t.field("intensity", &OverlayEffect::intensity).doc("0 leaves the picture as it is");
   t.field("overlayTexture", &OverlayEffect::overlayTexture).doc("the texture laid over");
-  t.field("overlayShader", &OverlayEffect::overlayShader);
+  t.field("overlayShader", &OverlayEffect::overlayShader).doc("shader of the blend pass");
 }
 ENGINE_REGISTER_TYPE(OverlayEffect)
 

@@ -24,7 +24,7 @@ void ScatterDepthOfFieldEffect::Describe(TypeInfo<ScatterDepthOfFieldEffect>& t)
   t.field("nearBlur", &ScatterDepthOfFieldEffect::nearBlur).doc("blur the foreground separately");
   t.field("nearOverlap", &ScatterDepthOfFieldEffect::nearOverlap).doc("spread of the foreground blur");
   t.field("showFocus", &ScatterDepthOfFieldEffect::showFocus).doc("show the blur amount instead");
-  t.field("dofShader", &ScatterDepthOfFieldEffect::dofShader);
+  t.field("dofShader", &ScatterDepthOfFieldEffect::dofShader).doc("shader of the blur and scatter passes");
   t.state("focalPoint01", &ScatterDepthOfFieldEffect::focalPoint01).doc("focus depth as a fraction of the far plane");
   t.state("finalPass", &ScatterDepthOfFieldEffect::finalPass).doc("the pass of the last frame's final blend");
 }

@@ -14,6 +14,10 @@ namespace game {
 
 ENGINE_REGISTER_TYPE(ScreenEffectHelpers)
 
+void ScreenEffectHelpers::Describe(TypeInfo<ScreenEffectHelpers>& t) {
+  t.summary("Drawing helpers for the image effects' code; put on a camera it passes the picture through unchanged and says it is not meant to be used so.");
+}
+
 void ScreenEffectHelpers::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   Log::Info(effect_literals::helperMisuseMessage);
   Graphics::Blit(source, destination);

@@ -14,6 +14,7 @@ namespace game {
 class ScreenEffectHelpers : public engine::ScriptComponent {
   ENGINE_TYPE(ScreenEffectHelpers, engine::ScriptComponent)
  public:
+  static void Describe(engine::TypeInfo<ScreenEffectHelpers>& t);
   void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
   // A plane facing the camera at `distance`, filling its view, drawn with the camera's projection.

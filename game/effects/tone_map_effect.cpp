@@ -16,14 +16,14 @@ namespace game {
 
 void ToneMapEffect::Describe(TypeInfo<ToneMapEffect>& t) {
   t.summary("Brings an HDR picture into the displayable range, by one of seven mappings");
-  t.field("mapping", &ToneMapEffect::mapping);
+  t.field("mapping", &ToneMapEffect::mapping).doc("0 photographic, 1 responseCurve, 2 exponential, 3 contrast, 4 filmic, 5 adaptive, 6 adaptive with a white point");
   t.field("luminanceSize", &ToneMapEffect::luminanceSize).doc("side of the square the luminance is measured in (adaptive; at least 2)");
   t.field("exposure", &ToneMapEffect::exposure).doc("at least 0.001");
   t.field("keyValue", &ToneMapEffect::keyValue).doc("middle grey of the adaptive mappings, at least 0.001");
   t.field("whiteLevel", &ToneMapEffect::whiteLevel).doc("luminance that maps to white (adaptive with white point)");
   t.field("adaptRate", &ToneMapEffect::adaptRate).doc("per second, at least 0.001");
   t.field("responseCurve", &ToneMapEffect::responseCurve).doc("mapping 1; empty: made from (0, 0) to (2, 1)");
-  t.field("toneMapShader", &ToneMapEffect::toneMapShader);
+  t.field("toneMapShader", &ToneMapEffect::toneMapShader).doc("shader of the mapping passes");
   t.state("chainLength", &ToneMapEffect::chainLength).doc("luminance targets used by the last adaptive frame");
 }
 ENGINE_REGISTER_TYPE(ToneMapEffect)

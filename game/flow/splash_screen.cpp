@@ -23,14 +23,14 @@ bool Refused(int generation) { return generation == 8 || generation == 9; }
 
 void SplashScreen::Describe(TypeInfo<SplashScreen>& t) {
   t.summary("The launch scene's component.");
-  t.field("splashImage", &SplashScreen::splashImage).doc("Scene references.");
-  t.field("firstSplash", &SplashScreen::firstSplash);
-  t.field("secondSplash", &SplashScreen::secondSplash);
-  t.field("standardSkin", &SplashScreen::standardSkin);
-  t.field("largeSkin", &SplashScreen::largeSkin);
-  t.state("fadingIn", &SplashScreen::fadingIn);
-  t.state("fadingOut", &SplashScreen::fadingOut);
-  t.state("splashDone", &SplashScreen::splashDone);
+  t.field("splashImage", &SplashScreen::splashImage).doc("the screen image the cards are shown in");
+  t.field("firstSplash", &SplashScreen::firstSplash).doc("the studio card");
+  t.field("secondSplash", &SplashScreen::secondSplash).doc("the title card");
+  t.field("standardSkin", &SplashScreen::standardSkin).doc("the skin of the standard interface");
+  t.field("largeSkin", &SplashScreen::largeSkin).doc("the skin of the large interface (scale 3)");
+  t.state("fadingIn", &SplashScreen::fadingIn).doc("a card is fading in");
+  t.state("fadingOut", &SplashScreen::fadingOut).doc("a card is fading out");
+  t.state("splashDone", &SplashScreen::splashDone).doc("both cards have been shown");
   t.state("uiScale", &SplashScreen::uiScale).doc("a private copy of the menu's rule: 1 on generation 10, else 3");
   t.method("HoldSplash", &SplashScreen::HoldSplash);
 }

@@ -13,6 +13,7 @@ namespace game {
 using namespace engine;
 
 void ChildMeshCombiner::Describe(TypeInfo<ChildMeshCombiner>& t) {
+  t.summary("Merges, once at start, the visible meshes of this object and everything below it into one mesh per material, so a group of static objects costs one draw call per material.");
   t.field("generateTriangleStrips", &ChildMeshCombiner::generateTriangleStrips).doc("one stitched strip per material instead of a list");
 }
 ENGINE_REGISTER_TYPE(ChildMeshCombiner)

@@ -13,7 +13,7 @@ void ActivationTrigger::Describe(TypeInfo<ActivationTrigger>& t) {
   t.summary("A trigger volume that, after a number of entries, acts on a target object: sends it a message, replaces it, activates, enables, animates or deactivates it.");
   t.field("target", &ActivationTrigger::target).doc("object or behaviour acted on; none: this object");
   t.field("source", &ActivationTrigger::source).doc("what Replace puts in the target's place");
-  t.field("action", &ActivationTrigger::action);
+  t.field("action", &ActivationTrigger::action).doc("0 sends the target a message (Broadcast), 1 puts source in its place (Replace), 2 activates it, 3 enables it, 4 plays its animation, 5 deactivates it");
   t.field("remaining", &ActivationTrigger::remaining).doc("entries left before it acts");
   t.field("repeat", &ActivationTrigger::repeat).doc("act on every entry once remaining has run out");
 }

@@ -105,7 +105,7 @@ void LookAtCamera::LateUpdate() {
 
 void MouseLookRotator::Describe(TypeInfo<MouseLookRotator>& t) {
   t.summary("Turns its object by the mouse, yaw without limit and pitch between two limits.");
-  t.field("axes", &MouseLookRotator::axes).doc("---- settings ----");
+  t.field("axes", &MouseLookRotator::axes).doc("0 yaw and pitch, 1 yaw only, 2 pitch only");
   t.field("yawSensitivity", &MouseLookRotator::yawSensitivity).doc("degrees per unit of mouse X");
   t.field("pitchSensitivity", &MouseLookRotator::pitchSensitivity).doc("degrees per unit of mouse Y");
   t.field("minPitch", &MouseLookRotator::minPitch).doc("degrees");

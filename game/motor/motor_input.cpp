@@ -12,7 +12,7 @@ using namespace engine;
 
 void FirstPersonMotorInput::Describe(TypeInfo<FirstPersonMotorInput>& t) {
   t.summary("Drives the CapsuleMotor on its object from the movement axes and the jump button, read in the character's own frame (forward and strafe).");
-  t.state("motor", &FirstPersonMotorInput::motor).doc("---- state ----");
+  t.state("motor", &FirstPersonMotorInput::motor).doc("the CapsuleMotor on the object, found at start");
 }
 ENGINE_REGISTER_TYPE(FirstPersonMotorInput)
 
@@ -43,7 +43,7 @@ void CameraRelativeMotorInput::Describe(TypeInfo<CameraRelativeMotorInput>& t) {
   t.summary("Drives the CapsuleMotor on its object from the movement axes read relative to the main camera's view, laid onto the character's up plane, and turns the character toward its motion.");
   t.field("turnToMotion", &CameraRelativeMotorInput::turnToMotion).doc("turn the character toward the move direction");
   t.field("maxTurnSpeed", &CameraRelativeMotorInput::maxTurnSpeed).doc("speed of that turn (degrees/s)");
-  t.state("motor", &CameraRelativeMotorInput::motor).doc("---- state ----");
+  t.state("motor", &CameraRelativeMotorInput::motor).doc("the CapsuleMotor on the object, found at start");
 }
 ENGINE_REGISTER_TYPE(CameraRelativeMotorInput)
 

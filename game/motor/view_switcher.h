@@ -2,6 +2,7 @@
 // ViewSwitcher: a button cycles through views. Each view is a camera and the behaviours that
 // steer while it is shown; the others are switched off, so only the chosen character listens to
 // the input and only its camera is the main one.
+#include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -20,9 +21,11 @@ class ViewSwitcher : public engine::ScriptComponent {
   std::vector<engine::Ref<engine::Behaviour>> controls;   // behaviours that belong to a view (one may be listed for several)
   std::vector<int> controlViews;                          // the view of each control (index into cameras)
   int startView = 0;
+  std::vector<std::string> names;  // what each view is called on screen; none: its camera's object name
 
   // ---- state ----
   int current = 0;
+  std::string viewName;  // of the view shown
 
   void Start() override;
   void Update() override;

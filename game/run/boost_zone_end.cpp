@@ -11,8 +11,8 @@ using namespace engine;
 
 void BoostZoneEnd::Describe(TypeInfo<BoostZoneEnd>& t) {
   t.summary("The trigger that ends a boost section");
-  t.field("boostPiece", &BoostZoneEnd::boostPiece);
-  t.global("boostEnding", &BoostZoneEnd::boostEnding);
+  t.field("boostPiece", &BoostZoneEnd::boostPiece).doc("the boost stretch this trigger ends");
+  t.global("boostEnding", &BoostZoneEnd::boostEnding).doc("a boost is winding down");
 }
 ENGINE_REGISTER_TYPE(BoostZoneEnd)
 

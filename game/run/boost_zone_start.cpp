@@ -19,7 +19,7 @@ namespace lit = game::literals;
 
 void BoostZoneStart::Describe(TypeInfo<BoostZoneStart>& t) {
   t.summary("A trigger on the course that may start a boost section.");
-  t.field("boostPiece", &BoostZoneStart::boostPiece);
+  t.field("boostPiece", &BoostZoneStart::boostPiece).doc("the boost stretch this trigger starts");
   t.state("boostState", &BoostZoneStart::boostState).doc("0 ready, 1 rising, 2 finished");
   t.global("boostActive", &BoostZoneStart::boostActive).doc("Shared run state: a boost section is running.");
 }

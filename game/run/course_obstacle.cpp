@@ -38,16 +38,16 @@ MeshRenderer& BodyMesh(const Component* c) {
 
 void CourseObstacle::Describe(TypeInfo<CourseObstacle>& t) {
   t.summary("An obstacle on a course segment.");
-  t.field("hurtSound", &CourseObstacle::hurtSound);
-  t.field("smashSound", &CourseObstacle::smashSound);
-  t.state("placedX", &CourseObstacle::placedX);
+  t.field("hurtSound", &CourseObstacle::hurtSound).doc("played when the runner runs into it");
+  t.field("smashSound", &CourseObstacle::smashSound).doc("played when a blast or a thrown crate breaks it");
+  t.state("placedX", &CourseObstacle::placedX).doc("its place across the course, chosen at each placement");
   t.state("slideDirection", &CourseObstacle::slideDirection).doc("1 toward minX, 2 toward the right edge");
-  t.state("baseY", &CourseObstacle::baseY);
-  t.state("isHit", &CourseObstacle::isHit);
-  t.state("baseZ", &CourseObstacle::baseZ);
-  t.field("minX", &CourseObstacle::minX);
+  t.state("baseY", &CourseObstacle::baseY).doc("its height when placed");
+  t.state("isHit", &CourseObstacle::isHit).doc("it has been run into or smashed since it was placed");
+  t.state("baseZ", &CourseObstacle::baseZ).doc("its place along the course when placed");
+  t.field("minX", &CourseObstacle::minX).doc("the course's left edge for sliding obstacles");
   t.global("obstaclesSliding", &CourseObstacle::obstaclesSliding).doc("Shared run state.");
-  t.global("replaceObstaclesRequested", &CourseObstacle::replaceObstaclesRequested);
+  t.global("replaceObstaclesRequested", &CourseObstacle::replaceObstaclesRequested).doc("every obstacle is placed anew at its next chance");
   t.method("Replace", &CourseObstacle::Replace);
   t.method("Place", &CourseObstacle::Place);
 }

@@ -19,8 +19,8 @@ namespace lit = game::literals;
 
 void MultiplierPickup::Describe(TypeInfo<MultiplierPickup>& t) {
   t.summary("A trigger on a course segment that raises the score multiplier each time the runner passes through it.");
-  t.field("pickupSound", &MultiplierPickup::pickupSound);
-  t.state("pickupX", &MultiplierPickup::pickupX);
+  t.field("pickupSound", &MultiplierPickup::pickupSound).doc("played when the runner takes it");
+  t.state("pickupX", &MultiplierPickup::pickupX).doc("its lane across the course, chosen at each placement");
   t.global("replacePickupsRequested", &MultiplierPickup::replacePickupsRequested).doc("Nothing raises it in this game; pickups keep the places the scene gives them.");
   t.method("Replace", &MultiplierPickup::Replace);
 }

@@ -12,7 +12,7 @@ namespace lit = game::literals;
 
 void SegmentRecycler::Describe(TypeInfo<SegmentRecycler>& t) {
   t.summary("The trigger at the start of a course segment.");
-  t.field("otherSegment", &SegmentRecycler::otherSegment);
+  t.field("otherSegment", &SegmentRecycler::otherSegment).doc("the segment moved ahead of this one when the runner enters");
   t.global("currentSegmentName", &SegmentRecycler::currentSegmentName).doc("the segment whose trigger was entered last");
   t.global("recycledSegmentName", &SegmentRecycler::recycledSegmentName).doc("the segment moved ahead last");
 }

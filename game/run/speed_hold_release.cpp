@@ -7,7 +7,9 @@ namespace game {
 
 using namespace engine;
 
-void SpeedHoldRelease::Describe(TypeInfo<SpeedHoldRelease>&) {}
+void SpeedHoldRelease::Describe(TypeInfo<SpeedHoldRelease>& t) {
+  t.summary("The trigger at the end of a boost stretch that gives the runner its normal speed back.");
+}
 ENGINE_REGISTER_TYPE(SpeedHoldRelease)
 
 void SpeedHoldRelease::OnTriggerEnter(Collider* other) {

@@ -9,8 +9,8 @@ using namespace engine;
 
 void SwipeNudge::Describe(TypeInfo<SwipeNudge>& t) {
   t.summary("Moves its object 25 to the right when touch 0 swipes to the right.");
-  t.state("touchStart", &SwipeNudge::touchStart);
-  t.state("touchEnd", &SwipeNudge::touchEnd);
+  t.state("touchStart", &SwipeNudge::touchStart).doc("where the swipe began, pixels");
+  t.state("touchEnd", &SwipeNudge::touchEnd).doc("where it ended, pixels");
 }
 ENGINE_REGISTER_TYPE(SwipeNudge)
 

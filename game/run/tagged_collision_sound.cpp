@@ -12,7 +12,7 @@ using namespace engine;
 
 void TaggedCollisionSound::Describe(TypeInfo<TaggedCollisionSound>& t) {
   t.summary("Plays a clip whenever its object collides with an object of one tag.");
-  t.field("impactClip", &TaggedCollisionSound::impactClip);
+  t.field("impactClip", &TaggedCollisionSound::impactClip).doc("played when something with the tag hits it; `sound/NAME`");
 }
 ENGINE_REGISTER_TYPE(TaggedCollisionSound)
 

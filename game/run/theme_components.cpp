@@ -30,7 +30,9 @@ int Column(const std::string& theme) {
 }
 }  // namespace
 
-void ThemeSkyColour::Describe(TypeInfo<ThemeSkyColour>&) {}
+void ThemeSkyColour::Describe(TypeInfo<ThemeSkyColour>& t) {
+  t.summary("Gives the camera on its object the current theme's background colour, and follows the theme when the menu changes it.");
+}
 ENGINE_REGISTER_TYPE(ThemeSkyColour)
 
 Color32 ThemeSkyColour::ColourOf(const std::string& theme) {
@@ -52,10 +54,10 @@ void ThemeSkyColour::Apply() {
 
 void ThemeMaterial::Describe(TypeInfo<ThemeMaterial>& t) {
   t.summary("Gives the renderer on its object the current theme's material.");
-  t.field("tier1Material", &ThemeMaterial::tier1Material);
-  t.field("defaultThemeMaterial", &ThemeMaterial::defaultThemeMaterial);
-  t.field("tier2Material", &ThemeMaterial::tier2Material);
-  t.field("tier3Material", &ThemeMaterial::tier3Material);
+  t.field("tier1Material", &ThemeMaterial::tier1Material).doc("in the Dusk theme");
+  t.field("defaultThemeMaterial", &ThemeMaterial::defaultThemeMaterial).doc("in the Day theme");
+  t.field("tier2Material", &ThemeMaterial::tier2Material).doc("in the Glacier theme");
+  t.field("tier3Material", &ThemeMaterial::tier3Material).doc("in the Neon theme");
 }
 ENGINE_REGISTER_TYPE(ThemeMaterial)
 
@@ -81,10 +83,10 @@ void ThemeMaterial::Apply() {
 
 void ThemeMusic::Describe(TypeInfo<ThemeMusic>& t) {
   t.summary("Plays the current theme's clip on the audio source of its object.");
-  t.field("tier1Clip", &ThemeMusic::tier1Clip);
-  t.field("defaultThemeClip", &ThemeMusic::defaultThemeClip);
-  t.field("tier2Clip", &ThemeMusic::tier2Clip);
-  t.field("tier3Clip", &ThemeMusic::tier3Clip);
+  t.field("tier1Clip", &ThemeMusic::tier1Clip).doc("played in the Dusk theme");
+  t.field("defaultThemeClip", &ThemeMusic::defaultThemeClip).doc("played in the Day theme");
+  t.field("tier2Clip", &ThemeMusic::tier2Clip).doc("played in the Glacier theme");
+  t.field("tier3Clip", &ThemeMusic::tier3Clip).doc("played in the Neon theme");
 }
 ENGINE_REGISTER_TYPE(ThemeMusic)
 
@@ -112,7 +114,7 @@ void ThemeMusic::Apply() {
 }
 
 void ThemeTerrain::Describe(TypeInfo<ThemeTerrain>& t) {
-  t.summary("One terrain per theme; only the current theme's stays switched on.");  t.field("themeId", &ThemeTerrain::themeId); }
+  t.summary("One terrain per theme; only the current theme's stays switched on.");  t.field("themeId", &ThemeTerrain::themeId).doc("the theme whose hills this terrain is: themeDay, themeDusk, themeNight or themeNeon"); }
 ENGINE_REGISTER_TYPE(ThemeTerrain)
 
 void ThemeTerrain::Start() { Apply(); }

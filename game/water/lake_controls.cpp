@@ -22,6 +22,18 @@ const char* ModeName(WaterRenderMode m) {
   return "";
 }
 
+// What each filter is called on screen; a filter not listed shows its type's name.
+std::string_view FilterName(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"RampFilter", "Colour ramp"}, {"SquaredThresholdFilter", "Outline"}, {"RampGreyFilter", "Grey ramp"},
+      {"PlainFilter", "Sepia"},      {"SwirlFilter", "Swirl"},              {"VortexFilter", "Vortex"},
+      {"MotionTrailFilter", "Motion trail"},
+  };
+  for (const auto& [from, to] : kNames)
+    if (from == type) return to;
+  return type;
+}
+
 std::vector<SimpleFilterBase*> CameraFilters() {
   Camera* cam = Camera::main();
   return cam ? cam->gameObject()->GetComponents<SimpleFilterBase>() : std::vector<SimpleFilterBase*>{};
@@ -29,12 +41,13 @@ std::vector<SimpleFilterBase*> CameraFilters() {
 }  // namespace
 
 void LakeControls::Describe(TypeInfo<LakeControls>& t) {
-  t.field("waterModeKey", &LakeControls::waterModeKey).doc("m");
-  t.field("filterKey", &LakeControls::filterKey).doc("f");
+  t.summary("The lake scene's controls: a key or a button steps the water through its three modes, another the camera's simple filters one at a time; the buttons show both names.");
+  t.field("waterModeKey", &LakeControls::waterModeKey).doc("key that steps the water mode (M)");
+  t.field("filterKey", &LakeControls::filterKey).doc("key that steps the filter (F)");
   t.field("labelSize", &LakeControls::labelSize).doc("pixels of the caption line");
   t.state("filterIndex", &LakeControls::filterIndex).doc("the filter on now, -1 for none");
-  t.state("waterModeName", &LakeControls::waterModeName);
-  t.state("filterName", &LakeControls::filterName);
+  t.state("waterModeName", &LakeControls::waterModeName).doc("the water mode shown: refractive, reflective or simple");
+  t.state("filterName", &LakeControls::filterName).doc("the filter shown, by its name on screen; \"no filter\" for none");
 }
 ENGINE_REGISTER_TYPE(LakeControls)
 
@@ -72,7 +85,7 @@ void LakeControls::Refresh() {
   const std::vector<ReflectiveWater*> waters = Object::FindObjectsOfType<ReflectiveWater>();
   waterModeName = waters.empty() ? "" : ModeName(std::min(waters.front()->waterMode, waters.front()->hardwareMode));
   const std::vector<SimpleFilterBase*> filters = CameraFilters();
-  filterName = filterIndex >= 0 && filterIndex < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(filterIndex)]->type().name
+  filterName = filterIndex >= 0 && filterIndex < static_cast<int>(filters.size()) ? std::string(FilterName(filters[static_cast<size_t>(filterIndex)]->type().name))
                                                                                    : "no filter";
 }
 

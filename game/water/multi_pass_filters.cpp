@@ -34,7 +34,7 @@ void BoxBlurFilter::Describe(TypeInfo<BoxBlurFilter>& t) {
   t.summary("Softens the picture by a few widening four-tap passes at a quarter of its size.");
   t.field("iterations", &BoxBlurFilter::iterations).doc("passes after the downsample");
   t.field("blurSpread", &BoxBlurFilter::blurSpread).doc("texels added to the taps' distance per pass");
-  t.field("blurShader", &BoxBlurFilter::blurShader);
+  t.field("blurShader", &BoxBlurFilter::blurShader).doc("shader of the blur passes");
 }
 ENGINE_REGISTER_TYPE(BoxBlurFilter)
 
@@ -80,9 +80,9 @@ void GlowFilter::Describe(TypeInfo<GlowFilter>& t) {
   t.field("blurIterations", &GlowFilter::blurIterations).doc("0 to 30");
   t.field("blurSpread", &GlowFilter::blurSpread).doc("texels, 0.5 to 1");
   t.field("glowTint", &GlowFilter::glowTint).doc("alpha: how much of the whole picture glows");
-  t.field("compositeShader", &GlowFilter::compositeShader);
-  t.field("blurShader", &GlowFilter::blurShader);
-  t.field("downsampleShader", &GlowFilter::downsampleShader);
+  t.field("compositeShader", &GlowFilter::compositeShader).doc("shader that adds the glow to the picture");
+  t.field("blurShader", &GlowFilter::blurShader).doc("shader of the blur passes");
+  t.field("downsampleShader", &GlowFilter::downsampleShader).doc("shader that shrinks the picture first");
 }
 ENGINE_REGISTER_TYPE(GlowFilter)
 
@@ -140,11 +140,11 @@ void AutoContrastFilter::Describe(TypeInfo<AutoContrastFilter>& t) {
   t.field("adaptationSpeed", &AutoContrastFilter::adaptationSpeed).doc("share of the way per thirtieth of a second");
   t.field("limitMinimum", &AutoContrastFilter::limitMinimum).doc("the adapted brightness never goes below this");
   t.field("limitMaximum", &AutoContrastFilter::limitMaximum).doc("nor above this");
-  t.field("luminanceShader", &AutoContrastFilter::luminanceShader);
-  t.field("reduceShader", &AutoContrastFilter::reduceShader);
-  t.field("adaptShader", &AutoContrastFilter::adaptShader);
-  t.field("applyShader", &AutoContrastFilter::applyShader);
-  t.state("currentTarget", &AutoContrastFilter::currentTarget);
+  t.field("luminanceShader", &AutoContrastFilter::luminanceShader).doc("shader that measures each pixel's brightness");
+  t.field("reduceShader", &AutoContrastFilter::reduceShader).doc("shader that halves the brightness picture down to one pixel");
+  t.field("adaptShader", &AutoContrastFilter::adaptShader).doc("shader that eases the measured brightness over time");
+  t.field("applyShader", &AutoContrastFilter::applyShader).doc("shader that scales the picture's contrast by it");
+  t.state("currentTarget", &AutoContrastFilter::currentTarget).doc("which of the two kept brightness targets holds the latest");
   t.state("lastReductions", &AutoContrastFilter::lastReductions).doc("halvings the last picture needed to reach one pixel");
 }
 ENGINE_REGISTER_TYPE(AutoContrastFilter)
@@ -228,14 +228,14 @@ void FilmGrainFilter::Describe(TypeInfo<FilmGrainFilter>& t) {
   t.field("grainIntensityMin", &FilmGrainFilter::grainIntensityMin).doc("0 to 5");
   t.field("grainIntensityMax", &FilmGrainFilter::grainIntensityMax).doc("0 to 5");
   t.field("grainSize", &FilmGrainFilter::grainSize).doc("screen pixels per grain texel");
-  t.field("scratchIntensityMin", &FilmGrainFilter::scratchIntensityMin);
-  t.field("scratchIntensityMax", &FilmGrainFilter::scratchIntensityMax);
+  t.field("scratchIntensityMin", &FilmGrainFilter::scratchIntensityMin).doc("faintest scratches");
+  t.field("scratchIntensityMax", &FilmGrainFilter::scratchIntensityMax).doc("strongest scratches");
   t.field("scratchFps", &FilmGrainFilter::scratchFps).doc("scratch jumps per second, 1 to 30");
-  t.field("scratchJitter", &FilmGrainFilter::scratchJitter);
-  t.field("grainTexture", &FilmGrainFilter::grainTexture);
-  t.field("scratchTexture", &FilmGrainFilter::scratchTexture);
-  t.field("rgbShader", &FilmGrainFilter::rgbShader);
-  t.field("yuvShader", &FilmGrainFilter::yuvShader);
+  t.field("scratchJitter", &FilmGrainFilter::scratchJitter).doc("how far the scratches jump each frame, in parts of the picture");
+  t.field("grainTexture", &FilmGrainFilter::grainTexture).doc("the grain pattern");
+  t.field("scratchTexture", &FilmGrainFilter::scratchTexture).doc("the scratch pattern");
+  t.field("rgbShader", &FilmGrainFilter::rgbShader).doc("shader of the grain in colour");
+  t.field("yuvShader", &FilmGrainFilter::yuvShader).doc("shader of the grain in brightness only");
 }
 ENGINE_REGISTER_TYPE(FilmGrainFilter)
 
@@ -294,15 +294,15 @@ void FilmGrainFilter::OnRenderImage(RenderTexture* source, RenderTexture* destin
 void AmbientOcclusionFilter::Describe(TypeInfo<AmbientOcclusionFilter>& t) {
   t.summary("Darkens creases and corners from the camera's depth.");
   t.field("radius", &AmbientOcclusionFilter::radius).doc("world units searched, 0.05 to 1");
-  t.field("sampleCount", &AmbientOcclusionFilter::sampleCount);
+  t.field("sampleCount", &AmbientOcclusionFilter::sampleCount).doc("0 low, 1 medium, 2 high: samples per pixel");
   t.field("occlusionIntensity", &AmbientOcclusionFilter::occlusionIntensity).doc("0.5 to 4");
   t.field("blurPasses", &AmbientOcclusionFilter::blurPasses).doc("0 to 4");
   t.field("downsampling", &AmbientOcclusionFilter::downsampling).doc("1 to 6");
   t.field("occlusionAttenuation", &AmbientOcclusionFilter::occlusionAttenuation).doc("0.2 to 2");
   t.field("minZ", &AmbientOcclusionFilter::minZ).doc("depth differences below this occlude nothing");
-  t.field("randomTexture", &AmbientOcclusionFilter::randomTexture);
-  t.field("shader", &AmbientOcclusionFilter::shader);
-  t.state("supported", &AmbientOcclusionFilter::supported);
+  t.field("randomTexture", &AmbientOcclusionFilter::randomTexture).doc("noise that turns the samples per pixel");
+  t.field("shader", &AmbientOcclusionFilter::shader).doc("the occlusion shader, with its blur and composite passes");
+  t.state("supported", &AmbientOcclusionFilter::supported).doc("the device can run the filter; off, the filter turns itself off");
 }
 ENGINE_REGISTER_TYPE(AmbientOcclusionFilter)
 

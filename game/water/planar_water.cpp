@@ -59,9 +59,9 @@ void PlanarReflector::Describe(TypeInfo<PlanarReflector>& t) {
   t.field("reflectionProperty", &PlanarReflector::reflectionProperty).doc("the material texture that receives the reflection");
   t.field("reflectionMask", &PlanarReflector::reflectionMask).doc("layers seen in the reflection (the water layer never is)");
   t.field("reflectSkybox", &PlanarReflector::reflectSkybox).doc("clear the reflection to the sky instead of clearColor");
-  t.field("clearColor", &PlanarReflector::clearColor);
+  t.field("clearColor", &PlanarReflector::clearColor).doc("what the reflection clears to unless reflectSkybox");
   t.field("clipPlaneOffset", &PlanarReflector::clipPlaneOffset).doc("world units above the surface where the reflection clips");
-  t.state("reflectionCamera", &PlanarReflector::reflectionCamera);
+  t.state("reflectionCamera", &PlanarReflector::reflectionCamera).doc("the helper camera, made at start");
   t.global("reflectionRenders", &PlanarReflector::reflectionRenders).doc("since start, for tests and counters");
 }
 ENGINE_REGISTER_TYPE(PlanarReflector)
@@ -179,8 +179,8 @@ void PlanarReflector::RenderReflection(Camera& cam, Camera* refl) {
 
 void WaterTileRenderer::Describe(TypeInfo<WaterTileRenderer>& t) {
   t.summary("Water made of cooperating parts on a water object and its tiles.");
-  t.field("reflector", &WaterTileRenderer::reflector);
-  t.field("surface", &WaterTileRenderer::surface);
+  t.field("reflector", &WaterTileRenderer::reflector).doc("the PlanarReflector that draws this tile's reflection");
+  t.field("surface", &WaterTileRenderer::surface).doc("the water surface whose material the tile uses");
 }
 ENGINE_REGISTER_TYPE(WaterTileRenderer)
 
@@ -199,8 +199,8 @@ void WaterTileRenderer::OnWillRenderObject() {
 
 void WaterLightDirection::Describe(TypeInfo<WaterLightDirection>& t) {
   t.summary("Water made of cooperating parts on a water object and its tiles.");
-  t.field("lightSource", &WaterLightDirection::lightSource);
-  t.field("surface", &WaterLightDirection::surface);
+  t.field("lightSource", &WaterLightDirection::lightSource).doc("the light whose direction the water's material gets");
+  t.field("surface", &WaterLightDirection::surface).doc("the water surface; none: the one on this object");
 }
 ENGINE_REGISTER_TYPE(WaterLightDirection)
 
@@ -216,7 +216,9 @@ void WaterLightDirection::Update() {
 
 // ---- DisplacementToggle ----
 
-void DisplacementToggle::Describe(TypeInfo<DisplacementToggle>& t) { t.field("surface", &DisplacementToggle::surface).doc("looked up on first use"); }
+void DisplacementToggle::Describe(TypeInfo<DisplacementToggle>& t) {
+  t.summary("While enabled, switches its water surface's material to the variant whose vertices move with the waves.");
+  t.field("surface", &DisplacementToggle::surface).doc("looked up on first use"); }
 ENGINE_REGISTER_TYPE(DisplacementToggle)
 
 WaterSurface* DisplacementToggle::Surface() {
@@ -234,7 +236,9 @@ void DisplacementToggle::OnDisable() {
   Shader::DisableKeyword(literals::displacementOnKeyword);
 }
 
-void WaveDisplacementToggle::Describe(TypeInfo<WaveDisplacementToggle>&) {}
+void WaveDisplacementToggle::Describe(TypeInfo<WaveDisplacementToggle>& t) {
+  t.summary("The same switch as DisplacementToggle, for a water tile that also moves its mesh's vertices.");
+}
 ENGINE_REGISTER_TYPE(WaveDisplacementToggle)
 
 // ---- MeshVertexCache ----

@@ -20,7 +20,9 @@ namespace game {
 
 using namespace engine;
 
-void SimpleWaterAnimator::Describe(TypeInfo<SimpleWaterAnimator>&) {}
+void SimpleWaterAnimator::Describe(TypeInfo<SimpleWaterAnimator>& t) {
+  t.summary("Scrolls the two wave layers of its object's water material by the material's wave speed.");
+}
 ENGINE_REGISTER_TYPE(SimpleWaterAnimator)
 
 void SimpleWaterAnimator::Update() {
@@ -47,8 +49,8 @@ void ReflectiveWater::Describe(TypeInfo<ReflectiveWater>& t) {
   t.field("reflectLayers", &ReflectiveWater::reflectLayers).doc("layer mask of the reflection (the water layer never shows)");
   t.field("refractLayers", &ReflectiveWater::refractLayers).doc("layer mask of the refraction (the water layer never shows)");
   t.state("hardwareMode", &ReflectiveWater::hardwareMode).doc("the best the material and device allow");
-  t.state("reflectionTextureSize", &ReflectiveWater::reflectionTextureSize);
-  t.state("refractionTextureSize", &ReflectiveWater::refractionTextureSize);
+  t.state("reflectionTextureSize", &ReflectiveWater::reflectionTextureSize).doc("pixels across the reflection target made");
+  t.state("refractionTextureSize", &ReflectiveWater::refractionTextureSize).doc("pixels across the refraction target made");
   t.global("renderingWater", &ReflectiveWater::renderingWater).doc("Set while a surface is being prepared, so the helpers' own renders draw water without preparing it again.");
   t.global("helperRenders", &ReflectiveWater::helperRenders).doc("Helper renders made since start, for tests and the frame counter of the lake scene.");
 }

@@ -15,7 +15,9 @@ using namespace engine;
 
 // ---- SimpleFilterBase ----
 
-void SimpleFilterBase::Describe(TypeInfo<SimpleFilterBase>& t) { t.field("shader", &SimpleFilterBase::shader).doc("set in the scene"); }
+void SimpleFilterBase::Describe(TypeInfo<SimpleFilterBase>& t) {
+  t.summary("The base of the small camera filters: each draws the camera's picture through one material made from its shader, and turns itself off where the device cannot run it.");
+  t.field("shader", &SimpleFilterBase::shader).doc("the filter's shader; `shader/filters/NAME`"); }
 ENGINE_REGISTER_TYPE(SimpleFilterBase)
 
 void SimpleFilterBase::Start() {
@@ -58,7 +60,7 @@ void SquaredThresholdFilter::OnRenderImage(RenderTexture* source, RenderTexture*
 
 void RampGreyFilter::Describe(TypeInfo<RampGreyFilter>& t) {
   t.summary("Greys the picture, then colours the grey through a ramp texture, shifted by the offset.");
-  t.field("rampTexture", &RampGreyFilter::rampTexture);
+  t.field("rampTexture", &RampGreyFilter::rampTexture).doc("the colours the grey steps map to, left to right");
   t.field("rampOffset", &RampGreyFilter::rampOffset).doc("added to the grey before the ramp, -1 to 1");
 }
 ENGINE_REGISTER_TYPE(RampGreyFilter)
@@ -70,7 +72,9 @@ void RampGreyFilter::OnRenderImage(RenderTexture* source, RenderTexture* destina
   Graphics::Blit(source, destination, material());
 }
 
-void PlainFilter::Describe(TypeInfo<PlainFilter>&) {}
+void PlainFilter::Describe(TypeInfo<PlainFilter>& t) {
+  t.summary("A camera filter that draws the picture through its shader with nothing to set (the shipped one tones it sepia).");
+}
 ENGINE_REGISTER_TYPE(PlainFilter)
 
 void PlainFilter::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
@@ -92,9 +96,10 @@ void SwirlFilter::OnRenderImage(RenderTexture* source, RenderTexture* destinatio
 }
 
 void VortexFilter::Describe(TypeInfo<VortexFilter>& t) {
-  t.field("radius", &VortexFilter::radius);
-  t.field("angle", &VortexFilter::angle);
-  t.field("center", &VortexFilter::center);
+  t.summary("A camera filter that twists the picture about a point, most at the middle and not at all beyond its radius.");
+  t.field("radius", &VortexFilter::radius).doc("of the twisted region, in parts of the picture's width and height");
+  t.field("angle", &VortexFilter::angle).doc("degrees of twist at the centre");
+  t.field("center", &VortexFilter::center).doc("in the picture, 0 to 1 across and up");
 }
 ENGINE_REGISTER_TYPE(VortexFilter)
 

@@ -99,22 +99,22 @@ class ModelFileTest : public AssetFolder {
 };
 
 // Every model the game ships, read from its source and from the model file the build made of
-// it, at the scale the manifest may give.
+// it, at the scale the manifest may give. A build without assimp reads the model file either
+// way, the first through the lookup from the source.
 TEST_F(ModelFileTest, EveryShippedModelReadsTheSameFromItsModelFile) {
-  if (!Model::ReadsSources()) GTEST_SKIP() << "this build reads no model sources";
   int models = 0;
   for (const auto& entry : fs::recursive_directory_iterator(TILTWAY_SOURCE_DIR "/assets")) {
     const std::string ext = entry.path().extension().string();
-    if (ext != ".glb" && ext != ".gltf" && ext != ".obj" && ext != ".fbx" && ext != ".dae")
-      continue;
+    if (ext != ".glb" && ext != ".gltf" && ext != ".obj" && ext != ".fbx" && ext != ".dae") continue;
     const std::string source = entry.path().string();
     SCOPED_TRACE(source);
     ++models;
     ASSERT_TRUE(fs::is_regular_file(Model::ConvertedPath(source))) << Model::ConvertedPath(source);
     for (float scale : {1.0f, 0.37f}) {
-      auto fromSource = Model::Read(source, scale);
+      auto read = Model::Read(source, scale);
       auto fromFile = Model::ReadConverted(source, scale);
-      ExpectSameModel(*fromSource, *fromFile);
+      ASSERT_GT(fromFile->vertexCount(), 0);
+      ExpectSameModel(*read, *fromFile);
     }
   }
   EXPECT_GT(models, 0) << "no model found under assets/";

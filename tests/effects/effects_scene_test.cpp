@@ -40,12 +40,12 @@ TEST(EffectsScene, KeysAndTheButtonStepThroughTheEffectsAndTheArrowsTuneTheShown
   for (std::string line; std::getline(in, line);) f.push_back(json::parse(line));
   std::filesystem::remove_all(dir);
   ASSERT_EQ(f.size(), 60u);
-  EXPECT_EQ(f[2]["values"][name], "BloomFlareEffect");
-  EXPECT_EQ(f[12]["values"][name], "VignetteEffect");
+  EXPECT_EQ(f[2]["values"][name], "Bloom and lens flares");
+  EXPECT_EQ(f[12]["values"][name], "Vignette");
   EXPECT_DOUBLE_EQ(f[12]["values"][vignette].get<double>(), 0.8);
   EXPECT_DOUBLE_EQ(f[17]["values"][vignette].get<double>(), 0.925);
   EXPECT_EQ(f[17]["values"]["Main Camera:EffectGallery.settingText"], "intensity 0.93");
-  EXPECT_EQ(f[22]["values"][name], "HeightFogEffect");  // the button
+  EXPECT_EQ(f[22]["values"][name], "Height fog");  // the button
   EXPECT_EQ(f[58]["values"][name], "No effect");        // past the last one
   // The caption counts the effects, and past the last one it says so without a count.
   auto labels = [&](size_t frame) {
@@ -54,7 +54,7 @@ TEST(EffectsScene, KeysAndTheButtonStepThroughTheEffectsAndTheArrowsTuneTheShown
       if (c["kind"] == "Label") out.push_back(c["text"]);
     return out;
   };
-  EXPECT_EQ(labels(2).front(), "1/16  BloomFlareEffect");
+  EXPECT_EQ(labels(2).front(), "1/16  Bloom and lens flares");
   EXPECT_EQ(labels(58).front(), "No effect");
   // Every effect that was shown could run: none turned itself off.
   for (const json& frame : f)

@@ -355,11 +355,11 @@ TEST_F(CombinedDrawTest, AVillageOfSmallMeshesDrawsWithOneCallPerMaterialAndLook
   auto* combiner = grid->AddComponent<ChildMeshCombiner>();
   combiner->setEnabled(false);
   const auto before = Frame();
-  EXPECT_EQ(renderer_.stats().drawCalls, 100);
+  EXPECT_EQ(renderer().stats().drawCalls, 100);
   combiner->setEnabled(true);
   Frame();
   const auto after = Frame();
-  EXPECT_EQ(renderer_.stats().drawCalls, 2);
+  EXPECT_EQ(renderer().stats().drawCalls, 2);
   EXPECT_TRUE(testing_render::Near(At(after, 20, 32), Color32(255, 0, 0)));
   EXPECT_TRUE(testing_render::Near(At(after, 44, 32), Color32(0, 0, 255)));
   int differ = 0;
@@ -377,7 +377,7 @@ TEST_F(CombinedDrawTest, AMergeOfMoreThan65535VerticesDrawsEveryPiece) {
   const auto px = Frame();
   const Mesh* mesh = grid->GetComponent<MeshFilter>()->mesh.get();
   ASSERT_GT(mesh->vertexCount(), 65535);
-  EXPECT_EQ(renderer_.stats().drawCalls, 1);
+  EXPECT_EQ(renderer().stats().drawCalls, 1);
   // The whole square is green, top row included, and nothing lands outside it.
   for (int y : {14, 32, 48}) EXPECT_TRUE(testing_render::Near(At(px, 32, y), Color32(0, 255, 0))) << y;
   EXPECT_TRUE(testing_render::Near(At(px, 44, 48), Color32(0, 255, 0)));

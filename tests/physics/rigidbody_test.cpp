@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
+#include "engine/physics/bullet_bridge.h"
 #include "engine/physics/spring_joint.h"
 #include "physics/physics_scene.h"
 
@@ -159,6 +160,26 @@ TEST(RigidbodyTest, SwitchedOffObjectsLeaveAndComeBack) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vector3::down(), &hit));
   EXPECT_EQ(hit.rigidbody, rb);
+}
+
+// A box given its body just after its collider is filed in the broadphase once, in its body; a
+// static box waits to be filed only until the world is next asked about.
+TEST(RigidbodyTest, EachBoxIsFiledInTheBroadphaseOnce) {
+  engine::Engine eng;
+  auto* ground = Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 5, 3}, Vector3::down(), &hit)) << "a query right after it was made sees it";
+  EXPECT_EQ(hit.collider, ground->GetComponent<engine::BoxCollider>());
+  const btDbvtBroadphase& broadphase = engine::PhysicsWorld::Find()->impl().broadphase;
+  const int filed = broadphase.m_gid;  // one more for every proxy ever made
+  std::vector<Rigidbody*> crates;
+  for (int i = 0; i < 5; ++i) crates.push_back(Box("Crate", {i * 2.0f, 2, 0}, {1, 1, 1})->AddComponent<Rigidbody>());
+  auto* post = Box("Post", {0, 1, 6}, {0.3f, 2, 0.3f});
+  RunSteps(eng, 60);
+  EXPECT_EQ(broadphase.m_gid - filed, 6) << "five crates and a post";
+  for (Rigidbody* rb : crates) EXPECT_NEAR(rb->transform()->position().y, 0.5f, 0.05f) << "they land on the ground";
+  ASSERT_TRUE(Physics::Raycast({0, 5, 6}, Vector3::down(), &hit));
+  EXPECT_EQ(hit.collider, post->GetComponent<engine::BoxCollider>());
 }
 
 // A large level: enough tiles that the broadphase is rebuilt as it grows, most of them removed

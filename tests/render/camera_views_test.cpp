@@ -118,7 +118,7 @@ TEST_F(ViewsTest, HelperCamerasRenderFromOnWillRenderObjectTwoDeepWithoutDisturb
   EXPECT_EQ(inner->currentBefore, h1);
   EXPECT_EQ(inner->currentAfter, h1);
   EXPECT_EQ(Camera::current(), nullptr);  // between frames
-  EXPECT_EQ(renderer_.viewDepth(), 0);
+  EXPECT_EQ(renderer().viewDepth(), 0);
 }
 
 // A helper that keeps a depth texture binds it for every material while it draws; the main
@@ -163,7 +163,7 @@ TEST_F(ViewsTest, AHelperThatSeesItsOwnRendererStopsAtTheDepthLimit) {
   EXPECT_EQ(Log::errorCount(), errors + 1);  // said once
   Frame();
   EXPECT_EQ(Log::errorCount(), errors + 1);
-  EXPECT_EQ(renderer_.viewDepth(), 0);
+  EXPECT_EQ(renderer().viewDepth(), 0);
 }
 
 TEST_F(ViewsTest, ARendererDestroyedFromOnWillRenderObjectIsNotDrawn) {

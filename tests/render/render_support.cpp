@@ -3,52 +3,11 @@
 #include <cstdlib>
 
 #include "engine/core/transform.h"
-#include "engine/input/screen.h"
 #include "engine/render/camera.h"
-#include "engine/render/gl_device.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/render_texture.h"
 #include "engine/io/assets.h"
-#include "support/needs.h"
 
 namespace engine::testing_render {
-
-void GlTest::SetUpTestSuite() {
-  WindowConfig c;
-  c.width = c.height = kSize;
-  c.offscreen = true;
-  std::string why;
-  window_ = Window::Open(c, why);
-  ready_ = window_ && GlDevice::Create();
-  if (!ready_) std::fprintf(stderr, "no GL context: %s\n", why.c_str());
-}
-
-void GlTest::TearDownTestSuite() {
-  // The shaders, holding GL programs of this context, went with each test's engine.
-  GlDevice::Destroy();
-  window_.reset();
-}
-
-void GlTest::SetUp() {
-  if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
-  NewEngine();
-}
-
-void GlTest::NewEngine() {
-  eng_.reset();  // the modules leave the old engine before they join the new one
-  eng_ = std::make_unique<Engine>();
-  // Each engine has its own screen and asset folders.
-  Screen::SetResolution(kSize, kSize);
-  Assets::Clear();
-  Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-  eng_->AddModule(&renderer_);
-  eng_->AddModule(&gui_);
-}
-
-void GlTest::TearDown() {
-  eng_.reset();
-  RenderTexture::DropPool();
-}
 
 std::vector<Color32> GlTest::Frame() {
   eng_->RunFrame(1.0f / 60.0f);

@@ -1,26 +1,19 @@
 #pragma once
-// An offscreen GL context shared by the render tests; a test skips when none can be made.
+// The render tests' fixture: the offscreen one at 64x64, with helpers to draw and read a frame.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/engine.h"
-#include "engine/gui/gui_module.h"
 #include "engine/math/color32.h"
-#include "engine/platform/window.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "support/offscreen_test.h"
 
 namespace engine::testing_render {
 
-class GlTest : public testing::Test {
+class GlTest : public testing_support::OffscreenTest<64, 64> {
  protected:
   static constexpr int kSize = 64;
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  void SetUp() override;
-  void TearDown() override;
 
   // Draws every camera, screen image and GUI control of a frame and reads the screen back.
   std::vector<Color32> Frame();
@@ -28,14 +21,6 @@ class GlTest : public testing::Test {
     return px[static_cast<size_t>(y * kSize + x)];
   }
   GameObject* AddCamera(const Vector3& position, const Color& background);
-  // A fresh engine in place of the test's, with the screen, assets and modules as at the start.
-  void NewEngine();
-
-  static inline std::unique_ptr<Window> window_;
-  static inline bool ready_ = false;
-  GuiModule gui_;
-  RenderModule renderer_;
-  std::unique_ptr<Engine> eng_;
 };
 
 // A material of a shipped shader with its _Color; an object drawing a mesh with it.

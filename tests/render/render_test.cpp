@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <epoxy/gl.h>
+
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/transform.h"
@@ -16,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen_image.h"
+#include "engine/render/terrain.h"
 #include "engine/render/texture2d.h"
 #include "engine/io/assets.h"
 #include "render/render_support.h"
@@ -116,8 +119,8 @@ TEST_F(RenderTest, OpaqueDrawsAreGroupedByMaterial) {
   std::shared_ptr<Material> mats[2] = {MakeMaterial("unlit_color", Color::red()), MakeMaterial("lit", Color::blue())};
   for (int i = 0; i < 20; ++i) AddMesh(mesh, mats[i % 2], Vector3((i % 5) - 2.0f, (i / 5) - 2.0f, 0));
   Frame();
-  EXPECT_EQ(renderer_.stats().visible, 20);
-  EXPECT_EQ(renderer_.stats().materialChanges, 2);
+  EXPECT_EQ(renderer().stats().visible, 20);
+  EXPECT_EQ(renderer().stats().materialChanges, 2);
 }
 
 TEST_F(RenderTest, AMaterialWithoutATextureDoesNotInheritTheLastOne) {
@@ -399,6 +402,41 @@ TEST_F(RenderTest, AFilteredTextureDrawnSmallReadsItsSmallestLevel) {
   EXPECT_TRUE(Near(At(Frame(), 32, 32), Color32(255, 0, 0)));
   img->pixelInset = Rect(0, 0, 1, 1);
   EXPECT_TRUE(Near(At(Frame(), 32, 32), Color32(0, 0, 255)));
+}
+
+TEST_F(RenderTest, OpaqueDrawsGoNearToFarWithTerrainsLast) {
+  // Looking down through a narrow lens: a near box fills the view, a large box lies beyond it and
+  // a terrain (the camera inside its bounds) under both. Their materials are made farthest
+  // first, so grouping by material alone would shade all three at every pixel.
+  GameObject* camera = AddCamera({200, 100, 1000}, Color::black());
+  camera->transform()->setEulerAngles(Vector3(90, 0, 0));
+  camera->GetComponent<Camera>()->fieldOfView = 10;
+  camera->GetComponent<Camera>()->farClipPlane = 500;
+  auto ground = MakeMaterial("unlit_color", Color::green());
+  auto far = MakeMaterial("unlit_color", Color::blue());
+  auto near = MakeMaterial("unlit_color", Color::red());
+  // Fragments that pass the depth test over one frame.
+  auto shaded = [&] {
+    unsigned query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    Frame();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &query);
+    return samples;
+  };
+  AddMesh(CreateCubeMesh(Vector3::one() * 2), near, {200, 90, 1000});
+  const GLuint once = shaded();
+  ASSERT_GT(once, 0u);
+
+  Terrain* terrain = GameObject::Create("Hills")->AddComponent<Terrain>();
+  terrain->material = ground;
+  AddMesh(CreateCubeMesh(Vector3::one() * 30), far, {200, 50, 1000});
+  const std::vector<Color32> px = Frame();
+  EXPECT_TRUE(Near(At(px, 32, 32), Color32(255, 0, 0)));
+  EXPECT_LE(shaded(), once + once / 50);
 }
 
 }  // namespace

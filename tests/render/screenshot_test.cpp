@@ -168,7 +168,7 @@ TEST(Showcase, RunsHeadlessAndItsButtonClicksWithATouch) {
   std::vector<std::string> kinds;
   for (const auto& g : frames[0]["gui"]) kinds.push_back(g["kind"]);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 3);
-  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Box"), 2);
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Box"), 3);  // the two skins' panels and the legend
   std::filesystem::remove_all(dir);
 }
 

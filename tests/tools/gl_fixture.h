@@ -1,52 +1,28 @@
 #pragma once
-// An offscreen GL context for the tool tests, with the renderer and the debug draw module on an
-// engine of its own; a test skips when no context can be made.
+// The tool tests' fixture: the offscreen one at 96x96, with the debug draw module on each engine.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
-#include "engine/gui/gui_module.h"
-#include "engine/input/screen.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/renderer.h"
-#include "engine/io/assets.h"
 #include "engine/core/debug.h"
+#include "engine/io/assets.h"
 #include "engine/tools/debug_draw.h"
-#include "support/needs.h"
+#include "support/offscreen_test.h"
 
 namespace engine::testing_tools {
 
-class ToolsGlTest : public testing::Test {
+class ToolsGlTest : public testing_support::OffscreenTest<96, 96> {
  protected:
   static constexpr int kSize = 96;
-  static void SetUpTestSuite() {
-    WindowConfig c;
-    c.width = c.height = kSize;
-    c.offscreen = true;
-    std::string why;
-    window_ = Window::Open(c, why);
-    ready_ = window_ && GlDevice::Create();
-  }
-  static void TearDownTestSuite() {
-    GlDevice::Destroy();  // the shaders went with each test's engine
-    window_.reset();
-  }
   void SetUp() override {
-    if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
-    eng_ = std::make_unique<Engine>();  // first: the screen and the assets are the engine's
-    Screen::SetResolution(kSize, kSize);
-    Assets::Clear();
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    eng_->AddModule(&renderer_);
-    eng_->AddModule(&debugDraw_);
-    eng_->AddModule(&gui_);
+    OffscreenTest::SetUp();
+    if (eng_) eng_->AddModule(&debugDraw_);
   }
   void TearDown() override {
-    eng_.reset();
+    OffscreenTest::TearDown();
     Debug::SetEnabled(false);
   }
   // A camera at `position` looking along +z over a black background.
@@ -81,12 +57,7 @@ class ToolsGlTest : public testing::Test {
     return n;
   }
 
-  static inline std::unique_ptr<Window> window_;
-  static inline bool ready_ = false;
-  RenderModule renderer_;
-  DebugDrawModule debugDraw_;
-  GuiModule gui_;
-  std::unique_ptr<Engine> eng_;
+  DebugDrawModule debugDraw_;  // outlives each engine of the test
 };
 
 }  // namespace engine::testing_tools

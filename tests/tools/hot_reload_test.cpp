@@ -7,7 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/script_component.h"
 #include "engine/core/type_info.h"
+#include "engine/render/gl_device.h"
 #include "engine/render/shader.h"
+#include "engine/scene/model.h"
 #include "engine/core/scene_catalog.h"
 #include "engine/tools/hot_reload.h"
 #include "assets/gltf_writer.h"
@@ -157,6 +159,7 @@ void LoadPropScene(Engine& eng, TempDir& dir) {
 // A model whose file is swapped for a broken one and then a good one, through the real model
 // reader: the refused edit must not stop the next good one from being taken.
 TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
+  if (!Model::ReadsSources()) GTEST_SKIP() << "a build without assimp reads no model source written here";
   Engine eng;  // the assets are an engine's
   TempDir dir;
   dir.Write("prop.gltf", testing_assets::MarkerGltf());
@@ -184,6 +187,7 @@ TEST(HotReload, AManifestEditAfterARefusedOneIsStillTaken) {
 // A file a recipe names is watched like the manifest: saving it over remakes its asset and the
 // scene shows the new one; a file no asset was made from yet is left for its first use.
 TEST(HotReload, ASavedFileThatARecipeNamesIsReadAgain) {
+  if (!Model::ReadsSources()) GTEST_SKIP() << "a build without assimp reads no model source written here";
   Engine eng;
   TempDir dir;
   dir.Write("prop.glb", testing_assets::Glb(testing_assets::MarkerGltf(/*binary=*/true), testing_assets::MarkerBuffer()));

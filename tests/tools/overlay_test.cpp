@@ -7,55 +7,25 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/gui/gui_module.h"
 #include "engine/input/input_event.h"
-#include "engine/input/screen.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
-#include "engine/render/gl_device.h"
-#include "engine/render/renderer.h"
-#include "engine/io/assets.h"
 #include "engine/core/debug.h"
 #include "engine/tools/dev_tools.h"
-#include "support/needs.h"
+#include "support/offscreen_test.h"
 
 namespace engine::testing_tools {
 namespace {
 
-class OverlayTest : public testing::Test {
+class OverlayTest : public testing_support::OffscreenTest<640, 480> {
  protected:
-  static constexpr int kWidth = 640, kHeight = 480;
-  static void SetUpTestSuite() {
-    WindowConfig c;
-    c.width = kWidth;
-    c.height = kHeight;
-    c.offscreen = true;
-    std::string why;
-    window_ = Window::Open(c, why);
-    ready_ = window_ && GlDevice::Create();
-  }
-  static void TearDownTestSuite() {
-    GlDevice::Destroy();  // the shaders went with each test's engine
-    window_.reset();
-  }
   void SetUp() override {
-    if (!ready_) TILTWAY_SKIP_OR_FAIL_IN_CI("no OpenGL 3.3 context can be made here");
-    eng_ = std::make_unique<Engine>();  // first: the screen and the assets are the engine's
-    Screen::SetResolution(kWidth, kHeight);
-    Assets::Clear();
-    Assets::AddFolder(TILTWAY_SOURCE_DIR "/assets");
-    eng_->AddModule(&renderer_);
-    eng_->AddModule(&gui_);
+    OffscreenTest::SetUp();
+    if (!eng_) return;
     GameObject::Create("Camera")->AddComponent<Camera>();
     DevToolsConfig config;
     config.inspector = true;
-    tools_ = std::make_unique<DevTools>(*eng_, window_.get(), config);
-    window_->eventFilter = [this](const OverlayEvent& e) { return tools_->TakeEvent(e); };
-  }
-  void TearDown() override {
-    window_->eventFilter = nullptr;
-    tools_.reset();
-    eng_.reset();
+    app_->OpenTools(config, true);
+    tools_ = app_->tools();
   }
   // One frame as the runner runs it; returns the input events the game received.
   std::vector<InputEvent> Frame() {
@@ -104,12 +74,7 @@ class OverlayTest : public testing::Test {
     return n;
   }
 
-  static inline std::unique_ptr<Window> window_;
-  static inline bool ready_ = false;
-  RenderModule renderer_;
-  GuiModule gui_;
-  std::unique_ptr<Engine> eng_;
-  std::unique_ptr<DevTools> tools_;
+  DevTools* tools_ = nullptr;  // the app's, gone with each test's engine
 };
 
 TEST_F(OverlayTest, AClickOnTheOverlayDoesNotReachTheGame) {

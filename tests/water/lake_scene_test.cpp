@@ -41,7 +41,7 @@ TEST(LakeScene, KeysStepTheWaterModesAndTheFilters) {
   EXPECT_EQ(value(1, "waterModeName"), "refractive");
   EXPECT_EQ(value(1, "filterName"), "no filter");
   EXPECT_EQ(value(4, "waterModeName"), "reflective");
-  EXPECT_EQ(value(6, "filterName"), "RampFilter");
+  EXPECT_EQ(value(6, "filterName"), "Colour ramp");
   EXPECT_EQ(value(9, "waterModeName"), "simple");
   EXPECT_TRUE(std::filesystem::exists(shot));
   std::filesystem::remove_all(dir);

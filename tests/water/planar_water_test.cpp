@@ -62,7 +62,7 @@ TEST_F(PlanarTest, TenTilesSeenByOneCameraCostOneReflectionAFrame) {
   Frame();
   const int before = PlanarReflector::reflectionRenders;
   Frame();
-  EXPECT_GE(renderer_.stats().visible, 10);
+  EXPECT_GE(renderer().stats().visible, 10);
   EXPECT_EQ(PlanarReflector::reflectionRenders - before, 1);
   Frame();
   EXPECT_EQ(PlanarReflector::reflectionRenders - before, 2);

@@ -41,10 +41,10 @@ class QuietSoundLibrary {
 
 void AudioSource::Describe(TypeInfo<AudioSource>& t) {
   t.summary("Plays clips from a game object on the global mixer.");
-  t.field("clip", &AudioSource::clip)
-      .field("playOnAwake", &AudioSource::playOnAwake)
-      .property("volume", &AudioSource::volume, &AudioSource::setVolume)
-      .property("loop", &AudioSource::loop, &AudioSource::setLoop);
+  t.field("clip", &AudioSource::clip).doc("the sound it plays; `sound/NAME`")
+      .field("playOnAwake", &AudioSource::playOnAwake).doc("start playing the clip when the object starts")
+      .property("volume", &AudioSource::volume, &AudioSource::setVolume).doc("0 silent to 1 full")
+      .property("loop", &AudioSource::loop, &AudioSource::setLoop).doc("start the clip again when it ends");
 }
 
 AudioSource::~AudioSource() {

@@ -55,4 +55,8 @@ void Behaviour::setEnabled(bool on) {
 
 ENGINE_REGISTER_TYPE(Behaviour)
 
+void Behaviour::Describe(TypeInfo<Behaviour>& t) {
+  t.summary("A component that can be switched off: \"enabled\": false in a scene (or a scripted set) leaves it in place doing nothing until it is enabled.");
+}
+
 }  // namespace engine

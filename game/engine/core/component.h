@@ -66,6 +66,7 @@ class Component : public Object {
 class Behaviour : public Component {
   ENGINE_TYPE(Behaviour, Component)
  public:
+  static void Describe(TypeInfo<Behaviour>& t);
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
 

@@ -7,6 +7,10 @@ namespace engine {
 
 ENGINE_REGISTER_TYPE(ScriptComponent)
 
+void ScriptComponent::Describe(TypeInfo<ScriptComponent>& t) {
+  t.summary("A behaviour that takes part in the frame (Update, LateUpdate, FixedUpdate, OnGui, trigger and collision messages, coroutines); every scripted component is made from it.");
+}
+
 void ScriptComponent::OnComponentAwake() { Engine::Guard(this, "Awake", [this] { Awake(); }); }
 void ScriptComponent::OnComponentEnable() { Engine::Guard(this, "OnEnable", [this] { OnEnable(); }); }
 void ScriptComponent::OnComponentDisable() { Engine::Guard(this, "OnDisable", [this] { OnDisable(); }); }

@@ -19,6 +19,7 @@ class RenderTexture;
 class ScriptComponent : public Behaviour {
   ENGINE_TYPE(ScriptComponent, Behaviour)
  public:
+  static void Describe(TypeInfo<ScriptComponent>& t);
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}

@@ -9,11 +9,11 @@ namespace engine {
 
 void Transform::Describe(TypeInfo<Transform>& t) {
   t.summary("Position, rotation and scale of a game object, in a parent-child hierarchy.");
-  t.property("position", &Transform::position, &Transform::setPosition);
-  t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
-  t.property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles);
-  t.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles);
-  t.property("localScale", &Transform::localScale, &Transform::setLocalScale);
+  t.property("position", &Transform::position, &Transform::setPosition).doc("in the world, units");
+  t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition).doc("in its parent's space");
+  t.property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles).doc("rotation in the world as x, y, z degrees");
+  t.property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles).doc("rotation in its parent's space, degrees");
+  t.property("localScale", &Transform::localScale, &Transform::setLocalScale).doc("size along its own axes, 1 as made");
 }
 ENGINE_REGISTER_TYPE(Transform)
 

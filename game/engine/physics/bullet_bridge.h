@@ -52,6 +52,7 @@ struct ColliderState {
   PhysicsWorld* world = nullptr;
   int slot = -1;           // place in the world's list of colliders
   int freshSlot = -1;      // place in its list of colliders added since the last step
+  int waitSlot = -1;       // place in the list of fixed colliders not yet in the broadphase
   uint64_t arrival = 0;    // when it joined: the world's lists keep this order
   Transform* parent = nullptr;     // the transform's parent when placed: a new one may mean a new body
   std::unique_ptr<btCollisionShape> shape;
@@ -179,9 +180,14 @@ struct PhysicsWorld::Impl {
   void Unplace(Collider* c);
   void RebindAround(Rigidbody* rb);
   // Static geometry and static triggers live in the broadphase alone, outside Bullet's list of
-  // objects, so the step's walks over that list do not visit them.
+  // objects, so the step's walks over that list do not visit them. They wait to be filed there
+  // until the world is next used (a query, a step, another object filed): a collider whose
+  // Rigidbody comes just after it (a box made, then given its body) is filed once, in its body,
+  // instead of being filed as static and taken out again.
   void AddFixed(btCollisionObject* obj, int group);
-  void RemoveFixed(btCollisionObject* obj);
+  void RemoveFixed(Collider* c);
+  void FileWaiting();
+  detail::Roster<Collider> waiting;
   void WakeBodiesIn(const btVector3& mn, const btVector3& mx);
   // The broadphase trees grow one leaf at a time, and leaves added in a regular order (a scene's
   // geometry, row by row) make them deep and every insert and step slow. Each tree is rebuilt

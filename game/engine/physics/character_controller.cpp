@@ -18,11 +18,11 @@ using namespace detail;
 
 void CharacterController::Describe(TypeInfo<CharacterController>& t) {
   t.summary("An upright capsule moved only by Move, sliding along what it meets, climbing steps up to stepOffset and slopes up to slopeLimit.");
-  t.field("center", &CharacterController::center);
-  t.field("height", &CharacterController::height);
-  t.field("radius", &CharacterController::radius);
+  t.field("center", &CharacterController::center).doc("offset of the capsule's middle from the object's origin");
+  t.field("height", &CharacterController::height).doc("of the capsule, end to end, world units");
+  t.field("radius", &CharacterController::radius).doc("of the capsule, world units");
   t.field("slopeLimit", &CharacterController::slopeLimit).doc("degrees");
-  t.field("stepOffset", &CharacterController::stepOffset);
+  t.field("stepOffset", &CharacterController::stepOffset).doc("highest step it climbs without jumping, world units");
   t.field("skinWidth", &CharacterController::skinWidth).doc("a quarter of it (at most 0.02) is kept clear of every surface");
   t.field("minMoveDistance", &CharacterController::minMoveDistance).doc("shorter moves are skipped; 0 so no per-frame move is lost");
 }

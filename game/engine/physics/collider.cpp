@@ -7,7 +7,7 @@ namespace engine {
 
 void Collider::Describe(TypeInfo<Collider>& t) {
   t.summary("A shape an object takes part in physics with.");
-  t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger);
+  t.property("isTrigger", &Collider::isTrigger, &Collider::setIsTrigger).doc("sends trigger messages and lets bodies pass instead of stopping them");
 }
 ENGINE_REGISTER_TYPE(Collider)
 

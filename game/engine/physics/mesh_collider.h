@@ -10,6 +10,7 @@ namespace engine {
 class MeshCollider : public Collider {
   ENGINE_TYPE(MeshCollider, Collider)
  public:
+  static void Describe(TypeInfo<MeshCollider>& t);
   // Three indices per triangle into `vertices` (object space).
   void SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
   const std::vector<Vector3>& vertices() const { return vertices_; }

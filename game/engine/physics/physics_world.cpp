@@ -71,6 +71,7 @@ bool Fixed(int group) { return group == kStatic || group == kTrigger; }
 
 int& SlotOf(Collider* c) { return c->state()->slot; }
 int& FreshSlotOf(Collider* c) { return c->state()->freshSlot; }
+int& WaitSlotOf(Collider* c) { return c->state()->waitSlot; }
 int& SlotOf(Rigidbody* rb) { return rb->state()->slot; }
 
 // Manifold points closer than this count as touching for OnCollisionEnter.
@@ -148,7 +149,7 @@ PhysicsWorld::Impl::~Impl() {
     if (rb && rb->state_->inWorld) world.removeRigidBody(rb->state_->body.get());
   for (Collider* c : colliders.items()) {
     if (!c || !c->state_->object) continue;
-    if (Fixed(c->state_->group)) RemoveFixed(c->state_->object.get());
+    if (Fixed(c->state_->group)) RemoveFixed(c);
     else world.removeCollisionObject(c->state_->object.get());
   }
 }
@@ -198,7 +199,22 @@ void PhysicsWorld::Impl::KeepBalanced() {
   }
 }
 
-void PhysicsWorld::Impl::RemoveFixed(btCollisionObject* obj) {
+void PhysicsWorld::Impl::FileWaiting() {
+  if (waiting.size() == 0) return;
+  for (Collider* c : waiting.items()) {
+    if (!c) continue;
+    c->state_->waitSlot = -1;
+    AddFixed(c->state_->object.get(), c->state_->group);
+  }
+  waiting.Clear();
+}
+
+void PhysicsWorld::Impl::RemoveFixed(Collider* c) {
+  if (c->state_->waitSlot >= 0) {
+    waiting.Remove(c, WaitSlotOf);
+    return;
+  }
+  btCollisionObject* obj = c->state_->object.get();
   if (btBroadphaseProxy* p = obj->getBroadphaseHandle()) {
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(p, &dispatcher);
     broadphase.destroyProxy(p, &dispatcher);
@@ -280,18 +296,22 @@ void PhysicsWorld::Impl::Place(Collider* c) {
   // Static pieces sleep, so resting bodies cost nothing; moving ones never do.
   obj->forceActivationState(fixed ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   obj->setWorldTransform(ShapePose(c));
-  if (fixed) AddFixed(obj.get(), group);
-  else world.addCollisionObject(obj.get(), group, MaskOf(group));
-  if (!fixed) KeepBalanced();
+  if (!fixed) {
+    // Filed in the order they came, as if each had gone in at once.
+    FileWaiting();
+    world.addCollisionObject(obj.get(), group, MaskOf(group));
+    KeepBalanced();
+  }
   st.group = group;
   st.object = std::move(obj);
+  if (fixed) waiting.Add(c, WaitSlotOf);
   if (c->isTrigger()) ++triggerCount;
 }
 
 void PhysicsWorld::Impl::Unplace(Collider* c) {
   ColliderState& st = *c->state_;
   if (st.object) {
-    if (Fixed(st.group)) RemoveFixed(st.object.get());
+    if (Fixed(st.group)) RemoveFixed(c);
     else world.removeCollisionObject(st.object.get());
     st.object.reset();
     if (st.group & kAnyTrigger) --triggerCount;
@@ -479,6 +499,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody* rb) {
   body->updateInertiaTensor();
   body->setInterpolationWorldTransform(body->getWorldTransform());
   int group = kinematic ? kKinematic : kDynamic;
+  FileWaiting();
   world.addRigidBody(body, group, MaskOf(group));
   KeepBalanced();
   st.inWorld = true;
@@ -533,6 +554,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider* c, bool checkShape) {
     btTransform pose = ShapePose(c);
     if (SameTransform(pose, st.object->getWorldTransform())) return;
     st.object->setWorldTransform(pose);
+    if (st.waitSlot >= 0) return;  // filed where it is now
     world.updateSingleAabb(st.object.get());
     if (st.group == kStatic) {
       // Moved static geometry: bodies resting on it must notice.
@@ -584,6 +606,7 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
   }
   for (Rigidbody* rb : bs)
     if (rb && rb->state_->partsDirty) RebuildParts(rb);
+  FileWaiting();  // after the walk, which may have made their shapes again
   for (Transform* t : moved) t->hasChanged = false;
   moved.clear();
   for (Rigidbody* rb : bs)
@@ -594,7 +617,10 @@ void PhysicsWorld::Impl::SyncAll(bool checkShapes) {
 
 void PhysicsWorld::Impl::Sync() {
   // Queries come often and mostly between changes: skip the walk when nothing moved.
-  if (syncedChanges == Transform::changeCount() && !structureChanged) return;
+  if (syncedChanges == Transform::changeCount() && !structureChanged) {
+    FileWaiting();
+    return;
+  }
   const std::vector<Collider*>& fs = fresh.items();
   for (size_t i = 0; i < fs.size(); ++i)
     if (fs[i]) SyncCollider(fs[i], true);

@@ -6,15 +6,15 @@ namespace engine {
 
 void Rigidbody::Describe(TypeInfo<Rigidbody>& t) {
   t.summary("Puts an object (and the colliders below it) under the physics step.");
-  t.field("mass", &Rigidbody::mass);
-  t.field("drag", &Rigidbody::drag);
-  t.field("angularDrag", &Rigidbody::angularDrag);
-  t.field("useGravity", &Rigidbody::useGravity);
-  t.field("freezeRotation", &Rigidbody::freezeRotation);
+  t.field("mass", &Rigidbody::mass).doc("kilograms");
+  t.field("drag", &Rigidbody::drag).doc("slowing of its motion, per second");
+  t.field("angularDrag", &Rigidbody::angularDrag).doc("slowing of its turning, per second");
+  t.field("useGravity", &Rigidbody::useGravity).doc("falls under the world's gravity");
+  t.field("freezeRotation", &Rigidbody::freezeRotation).doc("keeps its rotation: forces move it without turning it");
   t.field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass).doc("balance at the middle of the solid colliders, weighted by their size; otherwise at centerOfMass");
-  t.field("centerOfMass", &Rigidbody::centerOfMass);
-  t.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic);
-  t.property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity);
+  t.field("centerOfMass", &Rigidbody::centerOfMass).doc("local point it turns about; unset, the middle of its colliders");
+  t.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic).doc("moved by its transform, not by forces; pushes other bodies");
+  t.property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity).doc("world units per second");
   t.property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::setAngularVelocity).doc("radians per second");
 }
 ENGINE_REGISTER_TYPE(Rigidbody)

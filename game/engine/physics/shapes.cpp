@@ -37,8 +37,9 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(detail::ColliderState&
 detail::ShapeKey BoxCollider::shapeKey() const { return {{size.x, size.y, size.z, center.x, center.y, center.z}}; }
 
 void SphereCollider::Describe(TypeInfo<SphereCollider>& t) {
-  t.field("center", &SphereCollider::center);
-  t.field("radius", &SphereCollider::radius);
+  t.summary("A sphere-shaped collider.");
+  t.field("center", &SphereCollider::center).doc("offset of the sphere's middle from the object's origin, local units");
+  t.field("radius", &SphereCollider::radius).doc("local units, scaled by the object's largest scale");
 }
 ENGINE_REGISTER_TYPE(SphereCollider)
 
@@ -48,8 +49,9 @@ std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(detail::ColliderSta
 detail::ShapeKey SphereCollider::shapeKey() const { return {{radius, center.x, center.y, center.z}}; }
 
 void CapsuleCollider::Describe(TypeInfo<CapsuleCollider>& t) {
-  t.field("center", &CapsuleCollider::center);
-  t.field("radius", &CapsuleCollider::radius);
+  t.summary("A capsule-shaped collider: a cylinder with half-sphere ends along one axis of its object.");
+  t.field("center", &CapsuleCollider::center).doc("offset of the capsule's middle from the object's origin, local units");
+  t.field("radius", &CapsuleCollider::radius).doc("of the cylinder and its caps, local units");
   t.field("height", &CapsuleCollider::height).doc("end to end, caps included");
   t.field("direction", &CapsuleCollider::direction).doc("the long axis: 0 x, 1 y, 2 z");
 }
@@ -79,6 +81,10 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> trian
   ++version_;
 }
 ENGINE_REGISTER_TYPE(MeshCollider)
+
+void MeshCollider::Describe(TypeInfo<MeshCollider>& t) {
+  t.summary("Static triangle geometry for level pieces, given from code (SetMesh); on a Rigidbody it still collides, but only as a hollow surface.");
+}
 
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(detail::ColliderState& st, const Vector3& scale) const {
   st.meshVertices.clear();
@@ -120,6 +126,10 @@ void TerrainCollider::SetHeights(int resolutionX, int resolutionZ, std::vector<f
   ++version_;
 }
 ENGINE_REGISTER_TYPE(TerrainCollider)
+
+void TerrainCollider::Describe(TypeInfo<TerrainCollider>& t) {
+  t.summary("A height field whose corner is the object's position; a Terrain on the same object gives it its heights and size.");
+}
 
 // Bullet centres a height field on its box: the shape sits at the middle of the terrain.
 Vector3 TerrainCollider::shapeCenter() const {

@@ -12,10 +12,10 @@ void SpringJoint::Describe(TypeInfo<SpringJoint>& t) {
   t.field("connectedBody", &SpringJoint::connectedBody).doc("Held to this body, or (when null) to the world point connectedAnchor.");
   t.field("anchor", &SpringJoint::anchor).doc("in this object's local frame");
   t.field("connectedAnchor", &SpringJoint::connectedAnchor).doc("in the connected body's frame, or world");
-  t.field("spring", &SpringJoint::spring);
-  t.field("damper", &SpringJoint::damper);
-  t.field("minDistance", &SpringJoint::minDistance);
-  t.field("maxDistance", &SpringJoint::maxDistance);
+  t.field("spring", &SpringJoint::spring).doc("pull per unit of stretch");
+  t.field("damper", &SpringJoint::damper).doc("how quickly the spring's swinging dies down");
+  t.field("minDistance", &SpringJoint::minDistance).doc("no pull while the bodies are closer than this, world units");
+  t.field("maxDistance", &SpringJoint::maxDistance).doc("no pull until they are farther apart than this, world units");
 }
 ENGINE_REGISTER_TYPE(SpringJoint)
 

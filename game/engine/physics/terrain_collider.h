@@ -10,6 +10,7 @@ namespace engine {
 class TerrainCollider : public Collider {
   ENGINE_TYPE(TerrainCollider, Collider)
  public:
+  static void Describe(TypeInfo<TerrainCollider>& t);
   void SetHeights(int resolutionX, int resolutionZ, std::vector<float> heights, Vector3 size);
   int resolutionX() const { return resolutionX_; }
   int resolutionZ() const { return resolutionZ_; }

@@ -55,20 +55,20 @@ Camera::~Camera() {
 void Camera::Describe(TypeInfo<Camera>& t) {
   t.summary("Draws the scene it sees.");
   t.field("fieldOfView", &Camera::fieldOfView).doc("vertical, degrees")
-      .field("nearClipPlane", &Camera::nearClipPlane)
-      .field("farClipPlane", &Camera::farClipPlane)
-      .field("orthographic", &Camera::orthographic)
+      .field("nearClipPlane", &Camera::nearClipPlane).doc("nearest distance drawn, world units")
+      .field("farClipPlane", &Camera::farClipPlane).doc("farthest distance drawn, world units")
+      .field("orthographic", &Camera::orthographic).doc("parallel projection (orthographicSize) instead of perspective (fieldOfView)")
       .field("orthographicSize", &Camera::orthographicSize).doc("half the height seen")
-      .field("clearFlags", &Camera::clearFlags)
-      .field("backgroundColor", &Camera::backgroundColor)
+      .field("clearFlags", &Camera::clearFlags).doc("what the camera clears first: 1 the sky (a Skybox on the camera, else RenderSettings' gradient), 2 backgroundColor, 3 depth only (draws over the cameras before it), 4 nothing")
+      .field("backgroundColor", &Camera::backgroundColor).doc("what clearFlags 2 clears to")
       .field("cullingMask", &Camera::cullingMask).doc("bit per layer")
       .field("depth", &Camera::depth).doc("lower draws first")
       .field("rect", &Camera::rect).doc("normalised viewport")
-      .field("depthTextureMode", &Camera::depthTextureMode)
+      .field("depthTextureMode", &Camera::depthTextureMode).doc("1 keeps the scene's depth for materials and effects as _CameraDepthTexture; 0 none")
       .field("hdr", &Camera::hdr).doc("draws into half-float textures for its image effects, where supported")
-      .field("renderingPath", &Camera::renderingPath)
-      .field("targetTexture", &Camera::targetTexture)
-      .property("aspect", &Camera::aspect, &Camera::setAspect, &Camera::aspectIsSet);
+      .field("renderingPath", &Camera::renderingPath).doc("kept for scenes that set it: -1, 0, 1 or 2 all draw the same forward way")
+      .field("targetTexture", &Camera::targetTexture).doc("draw into this render texture (`rendertexture/NAME`) instead of the screen")
+      .property("aspect", &Camera::aspect, &Camera::setAspect, &Camera::aspectIsSet).doc("width over height; unset, it follows the target's size");
 }
 
 void Camera::OnComponentEnable() { views().cameras.push_back(this); }
@@ -187,7 +187,11 @@ void Camera::Render() {
   if (RenderModule* r = RenderModule::current()) r->RenderCamera(*this);
 }
 
-void Light::Describe(TypeInfo<Light>& t) { t.field("color", &Light::color).field("intensity", &Light::intensity); }
+void Light::Describe(TypeInfo<Light>& t) {
+  t.summary("The directional light of the scene: it shines along its object's forward direction; the first enabled one lights everything.");
+  t.field("color", &Light::color).doc("of the light, multiplied by intensity");
+  t.field("intensity", &Light::intensity).doc("brightness, 0 for none; above 1 brightens");
+}
 void Light::OnComponentEnable() { lights().push_back(this); }
 void Light::OnComponentDisable() { std::erase(lights(), this); }
 Light* Light::main() {
@@ -196,10 +200,10 @@ Light* Light::main() {
 }
 
 void RenderSettings::Describe(TypeInfo<RenderSettings>& t) {
-  t.global("ambientLight", &RenderSettings::ambientLight)
-      .global("skyTop", &RenderSettings::skyTop)
-      .global("skyHorizon", &RenderSettings::skyHorizon)
-      .global("skyBottom", &RenderSettings::skyBottom);
+  t.global("ambientLight", &RenderSettings::ambientLight).doc("light every lit surface gets besides the sun")
+      .global("skyTop", &RenderSettings::skyTop).doc("colour of the sky straight up")
+      .global("skyHorizon", &RenderSettings::skyHorizon).doc("colour of the sky at the horizon")
+      .global("skyBottom", &RenderSettings::skyBottom).doc("colour of the sky straight down");
 }
 
 }  // namespace engine

@@ -10,12 +10,13 @@ ENGINE_REGISTER_TYPE(MeshRenderer)
 
 void MeshFilter::Describe(TypeInfo<MeshFilter>& t) {
   t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
-  t.field("mesh", &MeshFilter::mesh);
+  t.field("mesh", &MeshFilter::mesh).doc("the shape the MeshRenderer draws; `mesh/NAME` from a recipe or a model file");
 }
 void MeshRenderer::Describe(TypeInfo<MeshRenderer>& t) {
   t.summary("MeshFilter holds the mesh of an object; MeshRenderer draws it with one material per sub-mesh.");
   t.field("materials", static_cast<std::vector<std::shared_ptr<Material>> MeshRenderer::*>(
-                           &MeshRenderer::sharedMaterials_));
+                           &MeshRenderer::sharedMaterials_))
+      .doc("one per sub-mesh of the MeshFilter's mesh, in order; `material/NAME`");
 }
 
 Bounds MeshRenderer::bounds() {

@@ -420,6 +420,47 @@ void RenderModule::PrepareCamera(Camera& cam) { SetUpView(ViewAt(depth_), cam); 
 void RenderModule::Collect(Camera& cam) { Cull(ViewAt(depth_), cam); }
 
 namespace {
+struct Sphere {
+  Vector3 centre;
+  float radius;
+};
+
+// A mesh's bounds drawn with `model`, as a sphere round the box.
+Sphere WorldSphere(const Matrix4x4& model, const Bounds& b) {
+  const float scale = std::max({Vector3(model.e[0], model.e[1], model.e[2]).magnitude(),
+                                Vector3(model.e[4], model.e[5], model.e[6]).magnitude(),
+                                Vector3(model.e[8], model.e[9], model.e[10]).magnitude()});
+  return {model.MultiplyPoint3x4(b.center), b.extents.magnitude() * scale};
+}
+
+// Opaque draws go near to far, so the depth test turns away the pixels of what lies behind before
+// they are shaded: a software rasteriser pays for every shaded pixel, and a backdrop drawn first
+// is shaded under everything that later covers it. Runs of one material and mesh stay together
+// (they draw as one instanced call, and state changes stay few): sorted by state first, each run
+// takes the distance of its nearest member, then runs go by queue, terrains after the rest of
+// their queue, and near to far.
+}  // namespace
+
+void RenderModule::OrderOpaque(std::vector<DrawItem>& items) {
+  using Item = DrawItem;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  for (size_t i = 0; i < items.size();) {
+    size_t end = i + 1;
+    float nearest = items[i].distance;
+    while (end < items.size() && items[end].material == items[i].material && items[end].mesh == items[i].mesh &&
+           items[end].submesh == items[i].submesh)
+      nearest = std::min(nearest, items[end++].distance);
+    for (; i < end; ++i) items[i].distance = nearest;
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    const uint64_t qa = a.key >> 52, qb = b.key >> 52;
+    if (qa != qb) return qa < qb;
+    if (a.backdrop != b.backdrop) return b.backdrop;
+    return a.distance < b.distance;
+  });
+}
+
+namespace {
 uint64_t OpaqueKey(const Material* m, const GpuMesh* g) {
   return (static_cast<uint64_t>(m->renderQueue()) << 52) | (static_cast<uint64_t>(m->shader()->shaderId() & 0xFFF) << 40) |
          (static_cast<uint64_t>(m->GetInstanceID() & 0xFFFFF) << 20) | static_cast<uint64_t>(g->instance & 0xFFFFF);
@@ -440,14 +481,7 @@ void RenderModule::Cull(View& v, Camera& cam) {
     const auto& scripts = r->Scripts();
     MeshFilter* f = r->filter_;
     if (!f || !f->mesh || r->sharedMaterials().empty()) continue;
-    const Mesh* mesh = f->mesh.get();
-    const Matrix4x4& model = go->transform()->localToWorldMatrix();
-    const Bounds& b = mesh->bounds();
-    Vector3 c = model.MultiplyPoint3x4(b.center);
-    float scale = std::max({Vector3(model.e[0], model.e[1], model.e[2]).magnitude(),
-                            Vector3(model.e[4], model.e[5], model.e[6]).magnitude(),
-                            Vector3(model.e[8], model.e[9], model.e[10]).magnitude()});
-    float radius = b.extents.magnitude() * scale;
+    const auto [c, radius] = WorldSphere(go->transform()->localToWorldMatrix(), f->mesh->bounds());
     bool outside = false;
     for (const Plane& p : planes)
       if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -radius) {
@@ -496,7 +530,8 @@ void RenderModule::Cull(View& v, Camera& cam) {
     GpuMesh* g = d ? d->MeshOf(mesh) : nullptr;
     if (!g) continue;
     const Matrix4x4& model = r->transform()->localToWorldMatrix();
-    const Vector3 c = model.MultiplyPoint3x4(mesh->bounds().center);
+    const auto [c, radius] = WorldSphere(model, mesh->bounds());
+    const float nearSide = std::max(0.0f, (c - eye).magnitude() - radius);
     const int subs = std::max(1, mesh->subMeshCount());
     for (int sub = 0; sub < subs; ++sub) {
       const auto& materials = r->sharedMaterials();
@@ -512,6 +547,7 @@ void RenderModule::Cull(View& v, Camera& cam) {
         v.transparent.push_back(item);
       } else {
         item.key = OpaqueKey(m, g);
+        item.distance = nearSide;
         v.opaque.push_back(item);
       }
     }
@@ -524,11 +560,13 @@ void RenderModule::Cull(View& v, Camera& cam) {
     if (!t->mesh() || !m || !m->shader()) continue;
     GpuMesh* g = d ? d->MeshOf(t->mesh().get()) : nullptr;
     if (!g) continue;
-    DrawItem item{OpaqueKey(m, g), 0, &go->transform()->localToWorldMatrix(), g, 0, m};
+    const Matrix4x4& model = go->transform()->localToWorldMatrix();
+    const auto [c, radius] = WorldSphere(model, t->mesh()->bounds());
+    DrawItem item{OpaqueKey(m, g), std::max(0.0f, (c - eye).magnitude() - radius), &model, g, 0, m, true};
     v.opaque.push_back(item);
     ++stats_.visible;
   }
-  std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  OrderOpaque(v.opaque);
   std::sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.distance > b.distance;
   });
@@ -686,6 +724,9 @@ GuiCanvas::Picture RenderModule::MakePicture(int width, int height, std::vector<
   t->SetPixels32(std::move(pixels));
   if (sharp) t->filterMode = FilterMode::Point;
   t->wrapMode = TextureWrapMode::Clamp;
+  // The GUI draws its pictures at their size or stretched, never shrunk much: mip levels would
+  // only cost the level choice at every pixel of every panel.
+  t->mipmaps = false;
   t->Apply();
   const void* handle = static_cast<const Texture*>(t.get());
   return Picture{std::move(t), handle};

@@ -70,11 +70,12 @@ class RenderModule : public EngineModule, public GuiCanvas {
  private:
   struct DrawItem {
     uint64_t key;
-    float distance;
+    float distance;  // transparent: squared, to the centre; opaque: to the near side of the bounding sphere
     const Matrix4x4* model;
     GpuMesh* mesh;
     int submesh;
     Material* material;
+    bool backdrop = false;  // a terrain: drawn after the other opaque geometry of its queue
   };
   // One camera render; kept in a pool by depth so nested renders reuse their lists.
   struct View {
@@ -95,6 +96,7 @@ class RenderModule : public EngineModule, public GuiCanvas {
   void PopView();
   void SetUpView(View& v, Camera& cam);
   void Cull(View& v, Camera& cam);
+  static void OrderOpaque(std::vector<DrawItem>& items);
   void DrawScene(View& v, Camera& cam);
   void DrawItems(View& v, std::vector<DrawItem>& items);
   void DrawSky(Camera& cam);

@@ -20,15 +20,15 @@ ENGINE_REGISTER_TYPE(Terrain)
 
 void Terrain::Describe(TypeInfo<Terrain>& t) {
   t.summary("A drawn height field of hills around a flat valley, made from a seed.");
-  t.field("size", &Terrain::size);
+  t.field("size", &Terrain::size).doc("width (x), height of the tallest hill (y) and length (z), world units");
   t.field("resolutionX", &Terrain::resolutionX).doc("samples across");
   t.field("resolutionZ", &Terrain::resolutionZ).doc("samples along");
-  t.field("seed", &Terrain::seed);
+  t.field("seed", &Terrain::seed).doc("of the hills' noise; the same seed gives the same hills");
   t.field("valleyCenter", &Terrain::valleyCenter).doc("local x of the valley's middle");
   t.field("valleyHalfWidth", &Terrain::valleyHalfWidth).doc("flat floor each side of the middle");
   t.field("slopeWidth", &Terrain::slopeWidth).doc("from the floor to the full hill height");
   t.field("hillScale", &Terrain::hillScale).doc("size of the hills' bumps");
-  t.field("material", &Terrain::material);
+  t.field("material", &Terrain::material).doc("what it is drawn with; `material/NAME`");
 }
 
 namespace {

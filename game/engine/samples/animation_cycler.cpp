@@ -13,6 +13,8 @@ void AnimationCycler::Describe(TypeInfo<AnimationCycler>& t) {
       .field("fadeLength", &AnimationCycler::fadeLength).doc("seconds of each cross-fade")
       .field("current", &AnimationCycler::current).doc("index into sequence of the clip shown")
       .field("changeAt", &AnimationCycler::changeAt).doc("game time of the next change");
+  t.summary("Cross-fades the object's Animation through a list of clips, holding each for its time, round and round.");
+  t.state("clip", &AnimationCycler::clip).doc("name of the clip shown");
 }
 
 void AnimationCycler::Update() {
@@ -20,8 +22,8 @@ void AnimationCycler::Update() {
   auto* animation = GetComponent<Animation>();
   if (!animation) return;
   current = (current + 1) % static_cast<int>(sequence.size());
-  const std::string& name = sequence[static_cast<size_t>(current)];
-  animation->CrossFade(name, fadeLength);
+  clip = sequence[static_cast<size_t>(current)];
+  animation->CrossFade(clip, fadeLength);
   float hold =
       seconds.empty() ? 2.0f : seconds[std::min(static_cast<size_t>(current), seconds.size() - 1)];
   changeAt = Time::time() + hold;

@@ -18,6 +18,7 @@ class AnimationCycler : public ScriptComponent {
   float fadeLength = 0.3f;                       // seconds of each cross-fade
 
   int current = -1;    // index into sequence of the clip shown
+  std::string clip;    // name of the clip shown
   float changeAt = 0;  // game time of the next change
 
   void Update() override;

@@ -17,11 +17,12 @@ ENGINE_REGISTER_TYPE(Turntable)
 ENGINE_REGISTER_TYPE(ShowcasePanel)
 
 void TurntableCamera::Describe(TypeInfo<TurntableCamera>& t) {
-  t.field("center", &TurntableCamera::center)
-      .field("radius", &TurntableCamera::radius)
-      .field("height", &TurntableCamera::height)
-      .field("degreesPerSecond", &TurntableCamera::degreesPerSecond)
-      .field("startAngle", &TurntableCamera::startAngle);
+  t.summary("Circles its camera about a point at a fixed distance and height, looking at the point; a rate of 0 holds it still at the start angle.");
+  t.field("center", &TurntableCamera::center).doc("the point circled and looked at, world units")
+      .field("radius", &TurntableCamera::radius).doc("distance from the point across the ground, world units")
+      .field("height", &TurntableCamera::height).doc("above the point, world units")
+      .field("degreesPerSecond", &TurntableCamera::degreesPerSecond).doc("speed round the circle; 0 holds the camera still")
+      .field("startAngle", &TurntableCamera::startAngle).doc("degrees round the circle at time 0: 0 is on the point's -z side, 90 on its +x side");
 }
 
 void TurntableCamera::LateUpdate() {
@@ -30,14 +31,17 @@ void TurntableCamera::LateUpdate() {
   transform()->LookAt(center);
 }
 
-void Turntable::Describe(TypeInfo<Turntable>& t) { t.field("degreesPerSecond", &Turntable::degreesPerSecond); }
+void Turntable::Describe(TypeInfo<Turntable>& t) {
+  t.summary("Turns its object steadily about its own axes.");
+  t.field("degreesPerSecond", &Turntable::degreesPerSecond).doc("turn per second about x, y and z"); }
 void Turntable::Update() { transform()->Rotate(degreesPerSecond * Time::deltaTime()); }
 
 void ShowcasePanel::Describe(TypeInfo<ShowcasePanel>& t) {
+  t.summary("The showcase scene's GUI: both skins' buttons, a label tinted by GUI.color, and buttons that leave for the game and its menu.");
   t.field("goScene", &ShowcasePanel::goScene).doc("the scene \"Go\" loads: the game itself")
       .field("menuScene", &ShowcasePanel::menuScene).doc("the scene \"Menu\" loads")
-      .field("presses", &ShowcasePanel::presses)
-      .field("heldFrames", &ShowcasePanel::heldFrames)
+      .field("presses", &ShowcasePanel::presses).doc("clicks of \"Press me\" so far")
+      .field("heldFrames", &ShowcasePanel::heldFrames).doc("frames \"Hold me\" has been held down")
       .field("click", &ShowcasePanel::click).doc("played by the object's AudioSource on a press");
 }
 
