@@ -94,10 +94,18 @@ class PageRegime {
   bool fresh_;
 };
 
-// Args: pieces; the source: 0 a cube of 24 vertices, 1 a plane of 100,489 vertices; pages:
-// 0 reused, 1 fresh.
-std::vector<MeshCombineInstance> Pieces(int count, bool big) {
-  auto mesh = big ? CreatePlaneMesh(Vector2(10, 10), 316) : CreateCubeMesh(Vector3::one());
+// Args: pieces; the source: 0 a cube of 24 vertices, 1 a plane of 100,489 vertices, 2 a hundred
+// cubes merged into one mesh of 2,400 vertices (ten of them are the bytes of 1,000 cubes, in ten
+// pieces: what a merge costs per piece, apart from what it costs per vertex); pages: 0 reused,
+// 1 fresh.
+std::vector<MeshCombineInstance> Pieces(int count, int kind);
+std::shared_ptr<engine::Mesh> SourceMesh(int kind) {
+  if (kind == 1) return CreatePlaneMesh(Vector2(10, 10), 316);
+  if (kind == 2) return game::MeshCombiner::Combine(Pieces(100, 0), false);
+  return CreateCubeMesh(Vector3::one());
+}
+std::vector<MeshCombineInstance> Pieces(int count, int kind) {
+  auto mesh = SourceMesh(kind);
   std::vector<MeshCombineInstance> pieces;
   for (int i = 0; i < count; ++i)
     pieces.push_back({mesh, 0, Matrix4x4::TRS(Vector3(static_cast<float>(i % 10), 0, static_cast<float>(i / 10)),
@@ -106,7 +114,7 @@ std::vector<MeshCombineInstance> Pieces(int count, bool big) {
 }
 
 void BM_Combine(benchmark::State& state) {
-  const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto pieces = Pieces(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const PageRegime pages(state.range(2) != 0);
   const size_t bytes = BytesOf(*pieces[0].mesh) * pieces.size();
   for (auto _ : state) {
@@ -122,6 +130,7 @@ void BM_Combine(benchmark::State& state) {
 #define COMBINE_CASES                                                                    \
   ArgNames({"pieces", "big", "fresh"})                                                   \
       ->Args({1000, 0, 0})                                                               \
+      ->Args({10, 2, 0})                                                                 \
       ->Args({4, 1, 0})                                                                  \
       ->Args({1000, 0, 1})                                                               \
       ->Args({4, 1, 1})                                                                  \
@@ -132,7 +141,7 @@ BENCHMARK(BM_Combine)->COMBINE_CASES;
 // for all pieces, each piece's stream appended with memcpy, all freed together at the end of the
 // iteration, so both meet the allocator and fresh pages alike.
 void BM_PlainCopy(benchmark::State& state) {
-  const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto pieces = Pieces(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const auto streams = StreamsOf(*pieces[0].mesh);
   const PageRegime pages(state.range(2) != 0);
   for (auto _ : state) {
@@ -157,7 +166,7 @@ BENCHMARK(BM_PlainCopy)->COMBINE_CASES;
 // each piece's range inserted, which constructs element by element. Reused pages, as in the
 // first two cases above.
 void BM_GrowAndCopy(benchmark::State& state) {
-  const auto pieces = Pieces(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const auto pieces = Pieces(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const bool inserted = state.range(2) != 0;
   const Mesh& m = *pieces[0].mesh;
   const std::vector<int>& indices = m.GetIndices(0);

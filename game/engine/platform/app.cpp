@@ -122,7 +122,7 @@ std::optional<AppFault> App::OpenDisplay() {
   // about ten times for resolving a multisampled picture into a window (offscreen it does not);
   // a GPU does both for next to nothing.
   const bool software = GlDevice::current()->software();
-  GlDevice::maxAnisotropy = config_.anisotropy.value_or(config_.headless || software ? 1 : 8);
+  GlDevice::current()->maxAnisotropy = config_.anisotropy.value_or(config_.headless || software ? 1 : 8);
   if (!config_.headless && !config_.samples && software) window_->SetSamples(0);
   return std::nullopt;
 }

@@ -29,7 +29,10 @@ int GlProgram::SamplerUnit(std::string_view name) const {
 }
 
 GlProgram::~GlProgram() {
-  if (id && GlDevice::current() && generation == GlDevice::generation()) glDeleteProgram(id);
+  GlDevice* d = GlDevice::current();
+  if (!id || !d || generation != GlDevice::generation()) return;
+  d->Disown(this);
+  glDeleteProgram(id);
 }
 
 bool GlDevice::Create() {
@@ -93,12 +96,53 @@ void GlDevice::Destroy() {
   current_.reset();
 }
 
+template <class Copy>
+Copy* GlDevice::Find(Slots<Copy>& s, const GpuId& id) const {
+  if (id.device != static_cast<uint64_t>(generation_) || id.slot >= s.slots.size()) return nullptr;
+  auto& slot = s.slots[id.slot];
+  return slot.held && slot.use == id.use ? &slot.copy : nullptr;
+}
+
+template <class Copy>
+Copy& GlDevice::Take(Slots<Copy>& s, GpuId& id) {
+  if (s.free.empty()) {
+    s.free.push_back(static_cast<uint32_t>(s.slots.size()));
+    s.slots.emplace_back();
+  }
+  id.slot = s.free.back();
+  s.free.pop_back();
+  auto& slot = s.slots[id.slot];
+  slot.held = true;
+  slot.copy = Copy{};
+  id.device = static_cast<uint64_t>(generation_);
+  id.use = slot.use;
+  ++s.live;
+  return slot.copy;
+}
+
+template <class Copy>
+void GlDevice::Free(Slots<Copy>& s, GpuId& id) {
+  auto& slot = s.slots[id.slot];
+  slot.held = false;
+  ++slot.use;  // the id that named it names nothing now
+  s.free.push_back(id.slot);
+  --s.live;
+  id = GpuId{};
+}
+
 GlDevice::~GlDevice() {
-  for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
-  for (auto& [m, g] : meshes_) {
-    glDeleteVertexArrays(1, &g.vao);
-    glDeleteBuffers(1, &g.vbo);
-    glDeleteBuffers(1, &g.ibo);
+  for (GlProgram* p : programs_) {
+    glDeleteProgram(p->id);
+    p->generation = -1;  // of no device: neither used nor deleted again
+  }
+  for (RenderTexture* t : targets_) t->FreeGpu();
+  for (auto& slot : textures_.slots)
+    if (slot.held) glDeleteTextures(1, &slot.copy.id);
+  for (auto& slot : meshes_.slots) {
+    if (!slot.held) continue;
+    glDeleteVertexArrays(1, &slot.copy.vao);
+    glDeleteBuffers(1, &slot.copy.vbo);
+    glDeleteBuffers(1, &slot.copy.ibo);
   }
   glDeleteTextures(1, &white_);
   glDeleteVertexArrays(1, &quadVao_);
@@ -288,10 +332,10 @@ unsigned GlDevice::TextureOf(const Texture* t) {
   }
   auto* t2 = dynamic_cast<const Texture2D*>(t);
   if (!t2) return white_;
-  GpuTexture& g = textures_[t];
-  if (g.id && g.instance == t->GetInstanceID() && g.version == t2->version() + 1) return g.id;
+  GpuTexture* held = Find(textures_, t2->gpuId());
+  if (held && held->version == t2->version() + 1) return held->id;
+  GpuTexture& g = held ? *held : Take(textures_, t2->gpuId());
   if (!g.id) glGenTextures(1, &g.id);
-  g.instance = t->GetInstanceID();
   g.version = t2->version() + 1;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, g.id);
@@ -326,11 +370,11 @@ unsigned GlDevice::TextureOf(const Texture* t) {
   return g.id;
 }
 
-void GlDevice::Forget(const Texture* t) {
-  auto it = textures_.find(t);
-  if (it == textures_.end()) return;
-  glDeleteTextures(1, &it->second.id);
-  textures_.erase(it);
+void GlDevice::Forget(const Texture2D* t) {
+  GpuTexture* g = Find(textures_, t->gpuId());
+  if (!g) return;
+  glDeleteTextures(1, &g->id);
+  Free(textures_, t->gpuId());
 }
 
 namespace {
@@ -353,8 +397,9 @@ void Upload(GLenum target, size_t bytes, Fill fill) {
 
 GpuMesh* GlDevice::MeshOf(const Mesh* m) {
   if (!m || m->vertices.empty()) return nullptr;
-  GpuMesh& g = meshes_[m];
-  if (g.vao && g.instance == m->GetInstanceID() && g.version == m->version() + 1) return &g;
+  GpuMesh* held = Find(meshes_, m->gpuId());
+  if (held && held->version == m->version() + 1) return held;
+  GpuMesh& g = held ? *held : Take(meshes_, m->gpuId());
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -421,13 +466,13 @@ GpuMesh* GlDevice::MeshOf(const Mesh* m) {
 }
 
 void GlDevice::Forget(const Mesh* m) {
-  auto it = meshes_.find(m);
-  if (it == meshes_.end()) return;
-  if (boundVao_ == it->second.vao) boundVao_ = 0;
-  glDeleteVertexArrays(1, &it->second.vao);
-  glDeleteBuffers(1, &it->second.vbo);
-  glDeleteBuffers(1, &it->second.ibo);
-  meshes_.erase(it);
+  GpuMesh* g = Find(meshes_, m->gpuId());
+  if (!g) return;
+  if (boundVao_ == g->vao) boundVao_ = 0;
+  glDeleteVertexArrays(1, &g->vao);
+  glDeleteBuffers(1, &g->vbo);
+  glDeleteBuffers(1, &g->ibo);
+  Free(meshes_, m->gpuId());
 }
 
 void GlDevice::Draw(const GpuMesh& m, int submesh) {

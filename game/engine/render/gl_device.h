@@ -2,6 +2,7 @@
 // The GL side of rendering: one context, its state kept in a cache so a draw changes only what
 // differs, and the GPU copies of textures and meshes, uploaded again when their version moves.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,11 +11,13 @@
 
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/render/gpu_id.h"
 #include "engine/render/shader.h"
 
 namespace engine {
 
 class Texture;
+class Texture2D;
 class Mesh;
 class RenderTexture;
 enum class RenderTextureFormat;
@@ -49,8 +52,8 @@ enum VertexSlot { kSlotPosition = 0, kSlotNormal, kSlotTangent, kSlotUV, kSlotUV
 
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ibo = 0;
-  uint32_t version = 0;
-  int instance = 0;
+  uint32_t version = 0;  // the mesh's version + 1 when it was uploaded
+  int instance = 0;      // the mesh's instance id, which orders draws of one material
   struct Range {
     bool strip;
     int first, count;
@@ -68,7 +71,7 @@ class GlDevice {
   // Counts contexts, so GPU objects made for an older one are known to be gone.
   static int generation() { return generation_; }
   // The most anisotropic filtering any texture gets (1: none), whatever its own level asks.
-  static inline int maxAnisotropy = 1;
+  int maxAnisotropy = 1;
 
   // The context is drawn by the CPU (Mesa's llvmpipe, softpipe or swrast).
   bool software() const;
@@ -115,10 +118,16 @@ class GlDevice {
   static constexpr size_t kImmediateFloats = 11;
   void DrawImmediateTwoUV(const std::vector<float>& vertices);
   // Frees the GPU copy of a texture or mesh that is going away.
-  void Forget(const Texture* t);
+  void Forget(const Texture2D* t);
   void Forget(const Mesh* m);
-  size_t gpuTextureCount() const { return textures_.size(); }
-  size_t gpuMeshCount() const { return meshes_.size(); }
+  // Programs and render targets made on this device, freed with it if they are still there: an
+  // engine whose assets outlive the device leaves nothing behind in the context.
+  void Adopt(GlProgram* p) { programs_.push_back(p); }
+  void Adopt(RenderTexture* t) { targets_.push_back(t); }
+  void Disown(const GlProgram* p) { std::erase(programs_, p); }
+  void Disown(const RenderTexture* t) { std::erase(targets_, t); }
+  size_t gpuTextureCount() const { return textures_.live; }
+  size_t gpuMeshCount() const { return meshes_.live; }
 
   // Whether this context can draw into a render texture of a format (probed once).
   bool Supports(RenderTextureFormat format);
@@ -137,11 +146,32 @@ class GlDevice {
 
   struct GpuTexture {
     unsigned id = 0;
-    uint32_t version = 0;
-    int instance = 0;
+    uint32_t version = 0;  // the texture's version + 1 when it was uploaded
   };
-  std::unordered_map<const Texture*, GpuTexture> textures_;
-  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  // GPU copies by GpuId slot; a deque, so a copy handed out stays where it is as others are added.
+  template <class Copy>
+  struct Slots {
+    struct Slot {
+      Copy copy;
+      uint32_t use = 0;
+      bool held = false;
+    };
+    std::deque<Slot> slots;
+    std::vector<uint32_t> free;
+    size_t live = 0;
+  };
+  // The copy `id` names, or null when it names none of this device's.
+  template <class Copy>
+  Copy* Find(Slots<Copy>& s, const GpuId& id) const;
+  // A slot for a new copy, named in `id` from now on.
+  template <class Copy>
+  Copy& Take(Slots<Copy>& s, GpuId& id);
+  template <class Copy>
+  void Free(Slots<Copy>& s, GpuId& id);
+  Slots<GpuTexture> textures_;
+  Slots<GpuMesh> meshes_;
+  std::vector<GlProgram*> programs_;
+  std::vector<RenderTexture*> targets_;
   unsigned white_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   unsigned immVao_ = 0, immVbo_ = 0, imm2Vao_ = 0;

@@ -12,6 +12,7 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 #include "engine/io/asset.h"
+#include "engine/render/gpu_id.h"
 
 namespace engine {
 
@@ -66,6 +67,8 @@ class Mesh : public Asset {
   void Clear();  // streams and sub-meshes; the count drops to one empty sub-mesh
   void MarkChanged() { ++version_; }
   uint32_t version() const { return version_; }
+  // Its copy on the GPU, kept by the device.
+  GpuId& gpuId() const { return gpuId_; }
 
  private:
   struct SubMesh {
@@ -80,6 +83,7 @@ class Mesh : public Asset {
   std::vector<SubMesh> subMeshes_ = std::vector<SubMesh>(1);
   Bounds bounds_;
   uint32_t version_ = 0;
+  mutable GpuId gpuId_;
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ bool RenderTexture::Create() {
   fbo_ = color_ = colorRb_ = depthTex_ = depthRb_ = 0;
   if (!GlDevice::current()) return false;
   generation_ = GlDevice::generation();
+  GlDevice::current()->Adopt(this);
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   const GLenum depthFormat = depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
@@ -121,6 +122,11 @@ void RenderTexture::Release() {
     fbo_ = color_ = colorRb_ = depthTex_ = depthRb_ = 0;
     return;
   }
+  GlDevice::current()->Disown(this);
+  FreeGpu();
+}
+
+void RenderTexture::FreeGpu() {
   glDeleteFramebuffers(1, &fbo_);
   if (color_) glDeleteTextures(1, &color_);
   if (depthTex_) glDeleteTextures(1, &depthTex_);

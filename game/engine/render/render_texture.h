@@ -83,6 +83,8 @@ class RenderTexture : public Texture {
   RenderTextureFormat format_;
   int samples_;
   unsigned fbo_ = 0, color_ = 0, colorRb_ = 0, depthRb_ = 0, depthTex_ = 0;
+  friend class GlDevice;
+  void FreeGpu();  // deletes the GL objects, whichever device is current
   int generation_ = 0;
 };
 

@@ -321,12 +321,14 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
         }
         glUseProgram(static_cast<GLuint>(previous));
         result = prog.get();
+        GlDevice::current()->Adopt(result);
         programs_[key] = std::move(prog);
       } else {
         char buf[2048];
         glGetProgramInfoLog(prog->id, sizeof buf, nullptr, buf);
         log += buf;
         glDeleteProgram(prog->id);
+        prog->id = 0;
       }
     }
     if (vs) glDeleteShader(vs);

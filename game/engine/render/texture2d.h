@@ -11,6 +11,7 @@
 #include "engine/math/color.h"
 #include "engine/math/color32.h"
 #include "engine/render/texture.h"
+#include "engine/render/gpu_id.h"
 
 namespace engine {
 
@@ -44,6 +45,8 @@ class Texture2D : public Texture {
 
   void Apply() { ++version_; }
   uint32_t version() const { return version_; }
+  // Its copy on the GPU, kept by the device.
+  GpuId& gpuId() const { return gpuId_; }
   // New size with every pixel transparent black; counts as a change to upload.
   void Resize(int width, int height);
   // Whether the pixels exist yet (a painter that has not run: no).
@@ -61,6 +64,7 @@ class Texture2D : public Texture {
   mutable std::function<std::vector<Color32>()> paint_;
   mutable std::once_flag painting_;
   uint32_t version_ = 0;
+  mutable GpuId gpuId_;
 };
 
 }  // namespace engine
