@@ -34,7 +34,7 @@ void Stop(ScriptComponent& self, const Ref<TouchJoystick>& move, const Ref<Touch
 }  // namespace
 
 void MoveCapsule(CharacterController& mover, const Vector3& move, Vector3& airVelocity) {
-  mover.Move((move + airVelocity + Physics::gravity) * Time::deltaTime());
+  mover.Move((move + airVelocity + Physics::gravity()) * Time::deltaTime());
   if (mover.isGrounded()) airVelocity = Vector3::zero();
 }
 
@@ -92,7 +92,7 @@ void StrafeStickControl::Update() {
   if (mover->isGrounded()) {
     if (lookStick->taps == 2) Jump(*mover, airVelocity, jumpImpulse);
   } else {
-    airVelocity.y += Physics::gravity.y * dt;
+    airVelocity.y += Physics::gravity().y * dt;
     lean.z = -jumpImpulse * 0.25f;
     move.x *= airControl;
     move.z *= airControl;
@@ -148,7 +148,7 @@ void PivotRelativeControl::Update() {
       jumpArmed = false;
     }
   } else {
-    airVelocity.y += Physics::gravity.y * dt;
+    airVelocity.y += Physics::gravity().y * dt;
     move.x *= airControl;
     move.z *= airControl;
   }
@@ -193,7 +193,7 @@ void SideStickControl::Update() {
       Jump(*mover, airVelocity, jumpImpulse);
     }
   } else {
-    airVelocity.y += Physics::gravity.y * dt;
+    airVelocity.y += Physics::gravity().y * dt;
     move.x *= airControl;
   }
   MoveCapsule(*mover, move, airVelocity);

@@ -62,7 +62,7 @@ Vector2 TiltRunControl::TiltValue(const Vector3& acc) const {
 }
 
 void TiltRunControl::Update() {
-  const Vector3 g = Physics::gravity;
+  const Vector3 g = Physics::gravity();
   const float dt = Time::deltaTime();
   if (runSpeed >= 160) runSpeed = 160;
 

@@ -222,7 +222,7 @@ void TouchWalkControl::WalkStep() {
     }
   }
   if (!mover->isGrounded()) {
-    airVelocity.y += Physics::gravity.y * dt;
+    airVelocity.y += Physics::gravity().y * dt;
     move.x *= airControl;
     move.z *= airControl;
   }

@@ -105,7 +105,8 @@ TEST_F(ModelFileTest, EveryShippedModelReadsTheSameFromItsModelFile) {
   int models = 0;
   for (const auto& entry : fs::recursive_directory_iterator(TILTWAY_SOURCE_DIR "/assets")) {
     const std::string ext = entry.path().extension().string();
-    if (ext != ".glb" && ext != ".gltf" && ext != ".obj" && ext != ".fbx" && ext != ".dae") continue;
+    if (ext != ".glb" && ext != ".gltf" && ext != ".obj" && ext != ".fbx" && ext != ".dae")
+      continue;
     const std::string source = entry.path().string();
     SCOPED_TRACE(source);
     ++models;
@@ -319,6 +320,23 @@ TEST_F(ModelFileTest, AModelFileStandsOnlyForTheSourceItWasMadeFrom) {
   } catch (const AssetError& e) {
     EXPECT_NE(std::string(e.what()).find("is not there"), std::string::npos) << e.what();
   }
+}
+
+// A model no manifest names is found by name from its model file alone, so a build without
+// assimp can ship its models without their sources.
+TEST_F(ModelFileTest, AModelFileIsFoundByNameWithoutItsSource) {
+  Assets::AddFolder(dir_.string());
+  Model::SetConvertedFolder((dir_ / "converted").string());
+  fs::create_directories(dir_ / "converted/models");
+  ModelData m = Sample();
+  m.materials[2].texture = ModelData::Material::kNone;
+  ModelFile::Write((dir_ / "converted/models/thing.obj.twmodel").string(), m, 0);
+  const std::string source = Model::ConvertedByName("thing");
+  EXPECT_EQ(source, (dir_ / "models/thing.obj").string());
+  EXPECT_FALSE(fs::exists(source));
+  EXPECT_EQ(Model::ReadConverted(source)->nodes().size(), 2u);
+  for (const char* name : {"other", "../converted/models/thing", "/thing", ""})
+    EXPECT_EQ(Model::ConvertedByName(name), "") << name;
 }
 
 }  // namespace

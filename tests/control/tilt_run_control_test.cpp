@@ -160,7 +160,7 @@ TEST_F(TiltRunTest, FallsWithDoubleGravityWithoutAFingerAndSingleWithOne) {
     control->airVelocity = Vector3::zero();
     drive.Frame();  // the first move off the ground
   };
-  const float g = -Physics::gravity.y * drive.dt();
+  const float g = -Physics::gravity().y * drive.dt();
   lift();
   float v0 = control->airVelocity.y;
   drive.Frame();

@@ -11,6 +11,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/debug.h"
 #include "engine/core/frame_record.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -21,6 +22,8 @@
 #include "engine/io/assets.h"
 #include "engine/io/json_value.h"
 #include "engine/math/random.h"
+#include "engine/physics/physics.h"
+#include "engine/render/shader.h"
 #include "engine/core/scene_catalog.h"
 #include "engine/scene/value_paths.h"
 #include "engine/storage/prefs.h"
@@ -131,6 +134,29 @@ TEST_F(TwoEngines, AFreshEngineStartsFromTheProgramsClassWideValues) {
   }
   engine::Engine next;
   EXPECT_EQ(engine::ValuePaths::Read(next, "*.*"), before);
+}
+
+// The world's settings (gravity, the shaders' lod limit, debug drawing) are each engine's own.
+TEST_F(TwoEngines, EachKeepsItsOwnWorldSettings) {
+  engine::Engine a;
+  a.MakeCurrent();
+  engine::Physics::setGravity(engine::Vector3(0, -1, 0));
+  engine::Shader::setGlobalMaximumLOD(50);
+  engine::Debug::SetEnabled(true);
+  engine::Debug::DrawLine(engine::Vector3(), engine::Vector3(1, 0, 0), engine::Color::white(), 5);
+  {
+    engine::Engine b;
+    b.MakeCurrent();
+    EXPECT_EQ(engine::Physics::gravity(), engine::Vector3(0, -9.81f, 0));
+    EXPECT_EQ(engine::Shader::globalMaximumLOD(), 1000);
+    EXPECT_FALSE(engine::Debug::enabled());
+    EXPECT_TRUE(engine::Debug::lines().empty());
+    a.MakeCurrent();
+  }
+  EXPECT_EQ(engine::Physics::gravity(), engine::Vector3(0, -1, 0));
+  EXPECT_EQ(engine::Shader::globalMaximumLOD(), 50);
+  EXPECT_TRUE(engine::Debug::enabled());
+  EXPECT_EQ(engine::Debug::lines().size(), 1u);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class RunnerScript : public engine::ScriptComponent {
   int airborneFrames = 0;
   void Update() override {
     auto* cc = GetComponent<CharacterController>();
-    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity.y * engine::Time::deltaTime();
+    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity().y * engine::Time::deltaTime();
     cc->Move((speed + Vector3(0, fall, 0)) * engine::Time::deltaTime());
     if (engine::Time::frameCount() > 10 && !cc->isGrounded()) ++airborneFrames;
   }

@@ -58,7 +58,7 @@ struct RunnerMotor {
   Vector3 speed;
   float fall = 0;
   engine::CollisionFlags Step(float dt) {
-    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity.y * dt;
+    fall = cc->isGrounded() ? -1.0f : fall + engine::Physics::gravity().y * dt;
     return cc->Move((speed + Vector3(0, fall, 0)) * dt);
   }
 };

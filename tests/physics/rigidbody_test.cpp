@@ -34,8 +34,8 @@ Rigidbody* Ball(Vector3 at, float mass = 1) {
 TEST(RigidbodyTest, FreeFallFollowsGravity) {
   for (Vector3 g : {Vector3(0, -9.81f, 0), Vector3(0, -20, 0), Vector3(3, -1, 2)}) {
     SCOPED_TRACE(g.y);
-    engine::Physics::gravity = g;
-    engine::Engine eng;
+    engine::Engine eng;  // each engine has its own gravity
+    engine::Physics::setGravity(g);
     eng.RunFrame(kDt);
     Rigidbody* rb = Ball({0, 100, 0});
     RunSteps(eng, 100);  // 2 s
@@ -45,7 +45,6 @@ TEST(RigidbodyTest, FreeFallFollowsGravity) {
     EXPECT_LE((rb->velocity() - v).magnitude(), 0.01f * v.magnitude());
     EXPECT_LE((fallen - d).magnitude(), 0.011f * d.magnitude());  // one step's lead, 1 % of 100 steps
   }
-  engine::Physics::gravity = Vector3(0, -9.81f, 0);
 }
 
 TEST(RigidbodyTest, ForceModesChangeVelocityByTheStepRule) {

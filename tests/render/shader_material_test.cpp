@@ -165,9 +165,9 @@ TEST(Shader, AboveTheLodLimitTheFallbackDraws) {
   lit->maximumLOD = 150;
   EXPECT_EQ(lit->Effective()->name, "unlit_texture");
   lit->maximumLOD = 1000;
-  Shader::globalMaximumLOD = 50;  // below every shader: nothing qualifies
+  Shader::setGlobalMaximumLOD(50);  // below every shader: nothing qualifies
   EXPECT_EQ(lit->Effective(), nullptr);
-  Shader::globalMaximumLOD = 1000;
+  Shader::setGlobalMaximumLOD(1000);
   Assets::Clear();
 }
 

@@ -102,7 +102,7 @@ TEST_F(PowersTest, TheThrowPushesAlongMinusUpWithTheDifficultyBonus) {
     EXPECT_NEAR(rc->throwObject->position().z, first->position().z + 30, 1e-3);
     // One fixed step of force F on mass 1 adds F × 0.02 along -up, on top of gravity.
     while (Time::fixedStepCount() == 0 || body->velocity().sqrMagnitude() == 0) drive.Frame();
-    Vector3 push = body->velocity() - Physics::gravity * Time::fixedDeltaTime();
+    Vector3 push = body->velocity() - Physics::gravity() * Time::fixedDeltaTime();
     EXPECT_NEAR(push.magnitude(), (8000.0f + bonus) * 0.02f, 1.0f) << bonus;
     drive.Frames(60 * 10);  // back, cooled down
     EXPECT_TRUE(rc->throwReady);

@@ -48,6 +48,7 @@ TEST_F(ToolsGlTest, RaysOfTheFrameAndOwnLinesAreDrawn) {
 }
 
 TEST(Debug, LinesLastTheirDurationAndAreNotKeptWhileOff) {
+  Engine eng;  // the lines are an engine's
   Debug::SetEnabled(false);
   Debug::DrawLine(Vector3(), Vector3(1, 0, 0));
   Debug::DrawRay(Vector3(), Vector3(0, 1, 0));

@@ -4,7 +4,7 @@
 // picture while debug drawing is on (F2, --debug-draw). Components draw their own with DrawLine
 // and DrawRay; the debug draw module adds the outlines of colliders, triggers and controller
 // capsules, the rays and line casts made this frame, camera frusta and light directions. Off,
-// every drawing call returns at once and nothing is kept.
+// every drawing call returns at once and nothing is kept. Each engine has its own.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +35,7 @@ class Debug {
   static void DrawRay(const Vector3& start, const Vector3& direction, const Color& color = Color::white(),
                       float duration = 0);
 
-  static bool enabled() { return enabled_; }
+  static bool enabled();
   static void SetEnabled(bool on);
 
   // A ray or line cast of the physics, recorded for drawing while debug drawing is on: from
@@ -47,10 +47,10 @@ class Debug {
     Color color;
     double until;  // game time after which it goes; lines of one frame hold the frame's time
   };
-  static const std::vector<Line>& lines() { return lines_; }
+  static const std::vector<Line>& lines();
   // Drops the lines whose time has passed (at the end of each frame).
   static void Expire(double now);
-  static void Clear() { lines_.clear(); }
+  static void Clear();
 
  private:
   static std::string WithContext(std::string_view message, const Object* context) {
@@ -58,9 +58,6 @@ class Debug {
     if (context) line += " (" + context->name + ")";
     return line;
   }
-
-  static inline bool enabled_ = false;
-  static inline std::vector<Line> lines_;
 };
 
 }  // namespace engine

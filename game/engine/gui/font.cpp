@@ -1,7 +1,6 @@
 #include "engine/gui/font.h"
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -42,8 +41,14 @@ Font* Font::Get(int pixelSize) {
   if (auto it = fonts.find(pixelSize); it != fonts.end()) return it->second.get();
   if (failed) return nullptr;
   if (ttf.empty()) {
-    std::ifstream in(FontPath(), std::ios::binary);
-    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a character at a time costs more than measuring every glyph.
+    std::ifstream in(FontPath(), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0) {
+      ttf.resize(static_cast<size_t>(size));
+      in.seekg(0);
+      if (!in.read(reinterpret_cast<char*>(ttf.data()), size)) ttf.clear();
+    }
     if (ttf.empty()) {
       failed = true;
       Log::Error("GUI text: cannot read " + FontPath() + " (package fonts-dejavu-core)");

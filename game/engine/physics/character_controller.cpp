@@ -663,7 +663,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 
 bool CharacterController::SimpleMove(const Vector3& speed) {
   float dt = Time::deltaTime();
-  fallSpeed_ = isGrounded() ? 0.0f : fallSpeed_ + Physics::gravity.y * dt;
+  fallSpeed_ = isGrounded() ? 0.0f : fallSpeed_ + Physics::gravity().y * dt;
   Move(Vector3(speed.x, fallSpeed_ + (isGrounded() ? -0.1f : 0.0f), speed.z) * dt);
   return isGrounded();
 }

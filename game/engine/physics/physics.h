@@ -3,6 +3,7 @@
 // or added collider up to the moment they are made. They never hit triggers.
 #include <vector>
 
+#include "engine/core/engine_context.h"
 #include "engine/math/mathf.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
@@ -12,6 +13,11 @@ namespace engine {
 
 class Collider;
 
+// The world-wide settings of one engine's physics.
+struct PhysicsSettings {
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+};
+
 class Physics {
  public:
   static constexpr int kIgnoreRaycastLayer = 2;
@@ -19,7 +25,8 @@ class Physics {
   static constexpr int kAllLayers = -1;
   static constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
 
-  static inline Vector3 gravity{0.0f, -9.81f, 0.0f};
+  static const Vector3& gravity() { return EngineContext::Peek<PhysicsSettings>().gravity; }
+  static void setGravity(const Vector3& g) { EngineContext::Current<PhysicsSettings>().gravity = g; }
 
   static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit = nullptr,
                       float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers);

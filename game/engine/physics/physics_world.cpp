@@ -636,7 +636,7 @@ void PhysicsWorld::Impl::Step() {
   fresh.Clear();
 
   for (SpringJoint* j : joints) j->ApplyForces();
-  const btVector3 g = ToBt(Physics::gravity);
+  const btVector3 g = ToBt(Physics::gravity());
   for (Rigidbody* rb : bodies.items()) {
     if (!rb) continue;
     btRigidBody* b = rb->state_->body.get();

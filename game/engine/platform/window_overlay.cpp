@@ -11,7 +11,12 @@ namespace engine {
 
 bool Window::StartOverlay() {
   if (ImGui_ImplSDL2_InitForOpenGL(window_, context_)) {
-    if (ImGui_ImplOpenGL3_Init("#version 330 core")) return true;
+#ifdef __EMSCRIPTEN__
+    const char* version = "#version 300 es";  // WebGL 2
+#else
+    const char* version = "#version 330 core";
+#endif
+    if (ImGui_ImplOpenGL3_Init(version)) return true;
     ImGui_ImplSDL2_Shutdown();
   }
   return false;

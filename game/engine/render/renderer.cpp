@@ -212,7 +212,8 @@ void RenderModule::PopView() {
   if (v.savedGlobals) Material::PopGlobals();
   GlDevice* d = GlDevice::current();
   RenderTexture::setActive(v.outerTarget);
-  d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
+  // A view pushed before anything set a viewport has none to give back (-1s, which GL refuses).
+  if (v.viewport[2] >= 0 && v.viewport[3] >= 0) d->SetViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
   if (depth_ > 0) {
     // Back to the outer view: its matrices, and its uniforms sent again to every program.
     View& outer = *views_[static_cast<size_t>(depth_ - 1)];

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/engine_context.h"
 #include "engine/core/registration.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
@@ -238,10 +239,19 @@ uint32_t Shader::KeywordMask(const std::vector<std::string>& materialKeywords) c
   return mask;
 }
 
+namespace {
+struct ShaderLimits {
+  int globalMaximumLOD = 1000;
+};
+}  // namespace
+
+int Shader::globalMaximumLOD() { return EngineContext::Peek<ShaderLimits>().globalMaximumLOD; }
+void Shader::setGlobalMaximumLOD(int lod) { EngineContext::Current<ShaderLimits>().globalMaximumLOD = lod; }
+
 const Shader* Shader::Effective() const {
   const Shader* s = this;
   for (int hops = 0; s && hops < 8; ++hops) {
-    if (s->lod_ <= std::min(maximumLOD, globalMaximumLOD) && s->lod_ <= s->maximumLOD) return s;
+    if (s->lod_ <= std::min(maximumLOD, globalMaximumLOD()) && s->lod_ <= s->maximumLOD) return s;
     if (s->fallback_.empty()) return nullptr;
     s = Find(s->fallback_).get();
   }
@@ -264,7 +274,7 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
     return it->second->id ? it->second.get() : nullptr;
   GlProgram* result = nullptr;
   if (GlDevice::current() && passIndex >= 0 && passIndex < passCount()) {
-    std::string head = "#version 330 core\n";
+    std::string head = GlDevice::current()->shaderHead();
     for (size_t i = 0; i < keywords_.size(); ++i)
       if (mask & (1u << i)) head += "#define " + keywords_[i] + " 1\n";
     if (mask & kInstancedVariant) head += "#define INSTANCED 1\n";

@@ -73,7 +73,9 @@ class Shader : public Asset {
   // Compiles every pass of the plain variant: false without a GL context or on errors.
   bool isSupported() const;
   int maximumLOD = 1000;
-  static inline int globalMaximumLOD = 1000;
+  // The highest lod any shader of the current engine may have to draw.
+  static int globalMaximumLOD();
+  static void setGlobalMaximumLOD(int lod);
   // The shader that draws in this one's place: itself, or its fallback when its lod is above
   // the limits (null when nothing qualifies).
   const Shader* Effective() const;

@@ -21,6 +21,7 @@ void RegisterBuiltinAssetKinds() {
   Assets::RegisterKind(Model::kAssetKind, [](const std::string& name, const nlohmann::json* recipe) {
     if (recipe) return std::shared_ptr<Asset>(Model::ReadEntry(*recipe));
     std::string file = FindAssetFile("models", name, {".glb", ".gltf", ".obj", ".fbx"});
+    if (file.empty() && !Model::ReadsSources()) file = Model::ConvertedByName(name);
     if (file.empty()) throw AssetError("no manifest names it and there is no models/" + name + ".glb (.gltf, .obj, .fbx)");
     return std::shared_ptr<Asset>(Model::Read(file));
   });

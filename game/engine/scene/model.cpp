@@ -527,6 +527,18 @@ std::string Model::ConvertedPath(const std::string& source) {
   return {};
 }
 
+std::string Model::ConvertedByName(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
+  std::error_code ec;
+  const std::vector<std::string>& folders = Assets::folders();
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    for (const char* ext : {".glb", ".gltf", ".obj", ".fbx"}) {
+      const std::string source = (std::filesystem::path(*folder) / "models" / (name + ext)).string();
+      if (std::filesystem::is_regular_file(ConvertedPath(source), ec)) return source;
+    }
+  return {};
+}
+
 std::shared_ptr<Model> Model::ReadConverted(const std::string& source, float scale) {
   const std::string converted = ConvertedPath(source);
   if (converted.empty())

@@ -87,6 +87,9 @@ class Model : public Asset {
   static std::shared_ptr<Model> ReadConverted(const std::string& source, float scale = 1);
   // Where the model file of `source` is looked for; empty when it lies in no asset folder.
   static std::string ConvertedPath(const std::string& source);
+  // The source models/NAME.glb (.gltf, .obj, .fbx) of an asset folder whose model file is
+  // there, the source itself or not (a build without assimp need not ship sources); or empty.
+  static std::string ConvertedByName(const std::string& name);
   // The folder of model files: $TILTWAY_MODEL_FILES_DIR, else the one the build wrote.
   static void SetConvertedFolder(const std::string& dir);
   static const std::string& ConvertedFolder();
