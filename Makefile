@@ -1,7 +1,7 @@
 # The two commands of the README: `make play` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz deps bench screenshots clean
+.PHONY: play test test-sanitize build build-sanitize build-fuzz fuzz deps bench screenshots clean web serve-web test-web
 
 deps:
 	@scripts/install-deps
@@ -50,5 +50,26 @@ bench: build
 screenshots: build
 	scripts/screenshots.sh
 
+# The game for the browser, in build-web/: index.html, runner.js, runner.wasm and runner.data,
+# a static folder any web server can serve (README.md, "In a browser").
+WEB_JOBS ?= 3
+WEB_PORT ?= 8080
+export NODE_PATH = /usr/share/nodejs
+# The models are converted by the native build's model_convert (the browser has no assimp).
+web: deps
+	@scripts/install-deps-web
+	@[ -f build/build.ninja ] || cmake --preset default
+	cmake --build build -j $(WEB_JOBS) --target model_convert
+	@[ -f build-web/build.ninja ] || emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-web -j $(WEB_JOBS)
+
+serve-web: web
+	@echo "Serving the game at http://127.0.0.1:$(WEB_PORT)/ (the scenes at http://127.0.0.1:$(WEB_PORT)/scenes.html)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web
+
+# The browser tests: headless chromium, driven through its DevTools protocol (web/test/).
+test-web: web build
+	node --test web/test/*.test.js
+
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-web

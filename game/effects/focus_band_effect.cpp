@@ -12,6 +12,11 @@ using namespace game::effects;
 
 namespace game {
 
+namespace {
+constexpr int kRoundsPass = 5;  // the shader's passes 5 to 8: one to four rounds of the blur
+constexpr int kMostRounds = 4;
+}  // namespace
+
 void FocusBandEffect::Describe(TypeInfo<FocusBandEffect>& t) {
   t.summary("Keeps a band of depth around one distance sharp and blurs what lies before and beyond it, as a camera lens focused there would.");
   t.field("downsampleFactor", &FocusBandEffect::downsampleFactor).doc("1..4: the blur works at this fraction of the size").range(1, 4);
@@ -46,46 +51,40 @@ void FocusBandEffect::OnRenderImage(RenderTexture* source, RenderTexture* destin
   const float eps = std::numeric_limits<float>::min();
   bandParams = Vector4(std::min(f - eps, 0.0f), f, std::max(f + eps, 1.0f), bandSmoothness * f);
 
+  // The near amount is made and blurred at the reduced size and read from there by the last
+  // pass, which takes the far amount from the depth itself: no full-size picture is drawn but
+  // the destination.
   const int d = downsampleFactor;
-  RenderTexture* cocA = Temp(w, h);
-  RenderTexture* cocB = Temp(w, h);
-  RenderTexture* lowA = Temp(w / d, h / d);
-  RenderTexture* lowB = Temp(w / d, h / d);
+  const int lw = w / d, lh = h / d;
+  RenderTexture* lowA = Temp(lw, lh);
+  RenderTexture* lowB = Temp(lw, lh);
+  RenderTexture* near = nearBlurEnabled ? Temp(lw, lh) : nullptr;
   m->SetVector("_BandParams", bandParams);
-  m->SetTexture("_BandTex", cocA);
   SendDepthParams(*m);
-  if (nearBlurEnabled) {
-    Graphics::Blit(source, cocA, m, 0);
-    Graphics::Blit(cocA, lowA);
-    for (int i = 0; i < nearBlurPasses; ++i) {
-      m->SetVector("_BlurOffsets", Vector4(0, blurWidth * 0.75f * oneOverBaseSize, 0, 0));
-      Graphics::Blit(lowA, lowB, m, 3);
-      m->SetVector("_BlurOffsets", Vector4(blurWidth * 0.75f / aspect * oneOverBaseSize, 0, 0, 0));
-      Graphics::Blit(lowB, lowA, m, 3);
+  // Rounds of the separable blur: a vertical and a horizontal pass each, which commute, so up
+  // to four rounds go as one vertical and one horizontal pass with the kernel of that many.
+  auto blur = [&](RenderTexture* image, RenderTexture* spare, int rounds, float width) {
+    for (int left = rounds; left > 0; left -= kMostRounds) {
+      const int pass = kRoundsPass + std::min(left, kMostRounds) - 1;
+      m->SetVector("_BlurOffsets", Vector4(0, width * oneOverBaseSize, 0, 0));
+      Graphics::Blit(image, spare, m, pass);
+      m->SetVector("_BlurOffsets", Vector4(width / aspect * oneOverBaseSize, 0, 0, 0));
+      Graphics::Blit(spare, image, m, pass);
     }
-    Graphics::Blit(lowA, cocB, m, 7);
-    m->SetTexture("_BandTex", cocB);
-  } else {
-    // No near amount: the far pass reads a black cocB, never the cocA it draws into.
-    RenderTexture::setActive(cocB);
-    GL::Clear(false, true, Color(0, 0, 0, 0));
-    m->SetTexture("_BandTex", cocB);
+  };
+  if (near) {
+    Graphics::Blit(source, near, m, 0);
+    blur(near, lowA, nearBlurPasses, blurWidth * 0.75f);
   }
-  Graphics::Blit(source, cocA, m, 5);
-  m->SetTexture("_BandTex", cocA);
+  m->SetTexture("_BandTex", near);
+  m->SetFloat("_NearWeight", near ? 1.0f : 0.0f);
   Graphics::Blit(source, lowB);
-  for (int i = 0; i < farBlurPasses; ++i) {
-    m->SetVector("_BlurOffsets", Vector4(0, blurWidth * oneOverBaseSize, 0, 0));
-    Graphics::Blit(lowB, lowA, m, 6);
-    m->SetVector("_BlurOffsets", Vector4(blurWidth / aspect * oneOverBaseSize, 0, 0, 0));
-    Graphics::Blit(lowA, lowB, m, 6);
-  }
+  blur(lowB, lowA, farBlurPasses, blurWidth);
   m->SetTexture("_FarBlurTex", lowB);
   Graphics::Blit(source, destination, m, showBand ? 4 : 1);
   m->SetTexture("_FarBlurTex", static_cast<Texture*>(nullptr));
   m->SetTexture("_BandTex", static_cast<Texture*>(nullptr));
-  RenderTexture::ReleaseTemporary(cocA);
-  RenderTexture::ReleaseTemporary(cocB);
+  if (near) RenderTexture::ReleaseTemporary(near);
   RenderTexture::ReleaseTemporary(lowA);
   RenderTexture::ReleaseTemporary(lowB);
 }

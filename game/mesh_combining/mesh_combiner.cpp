@@ -242,12 +242,13 @@ template <>
 COMBINER_INLINE Lanes4 LoadGroups<Lanes4>(const float* p, size_t) {
   return Load<Lanes4>(p);
 }
+// The eight-lane forms serve only the AVX2 kernels, which some processors go without.
 template <>
-COMBINER_INLINE Lanes8 LoadGroups<Lanes8>(const float* p, size_t stride) {
+[[maybe_unused]] COMBINER_INLINE Lanes8 LoadGroups<Lanes8>(const float* p, size_t stride) {
   return __builtin_shufflevector(Load<Lanes4>(p), Load<Lanes4>(p + stride), 0, 1, 2, 3, 4, 5, 6, 7);
 }
 COMBINER_INLINE void StoreGroups(float* p, size_t, Lanes4 v) { Store(p, v); }
-COMBINER_INLINE void StoreGroups(float* p, size_t stride, Lanes8 v) {
+[[maybe_unused]] COMBINER_INLINE void StoreGroups(float* p, size_t stride, Lanes8 v) {
   Store(p, __builtin_shufflevector(v, v, 0, 1, 2, 3));
   Store(p + stride, __builtin_shufflevector(v, v, 4, 5, 6, 7));
 }
@@ -391,6 +392,8 @@ void TurnDirections4(const Vector3* s, Vector3* d, size_t n, const Turn& f) { Tu
 void TurnTangents4(const Vector4* s, Vector4* d, size_t n, const TangentTurn& f) { TurnTangents<Lanes4>(s, d, n, f); }
 unsigned OffsetIndices4(const int* s, int* d, size_t n, int offset) { return OffsetIndices(s, d, n, offset); }
 
+// Eight lanes on x86 processors with AVX2, four on the rest.
+#if defined(__x86_64__) || defined(__i386__)
 #define COMBINER_WIDE __attribute__((target("avx2")))
 COMBINER_WIDE void MovePoints8(const Vector3* s, Vector3* d, size_t n, const AffinePoint& f, BoundsLanes& b) {
   MovePoints<Lanes8>(s, d, n, f, b);
@@ -405,10 +408,16 @@ COMBINER_WIDE unsigned OffsetIndices8(const int* s, int* d, size_t n, int offset
   return OffsetIndices(s, d, n, offset);
 }
 
+#endif
+
 const Kernels& KernelsHere() {
+#if defined(__x86_64__) || defined(__i386__)
   static const Kernels kernels = __builtin_cpu_supports("avx2")
                                      ? Kernels{MovePoints8, TurnDirections8, TurnTangents8, OffsetIndices8}
                                      : Kernels{MovePoints4, TurnDirections4, TurnTangents4, OffsetIndices4};
+#else
+  static const Kernels kernels{MovePoints4, TurnDirections4, TurnTangents4, OffsetIndices4};
+#endif
   return kernels;
 }
 

@@ -9,3 +9,13 @@ vec4 SeparableBlur(sampler2D tex, vec2 uv) {
   c += (texture(tex, uv + 3.0 * o) + texture(tex, uv - 3.0 * o)) * 0.0540540;
   return c / 0.9675674;  // the weights' sum: a flat picture stays as it is
 }
+// Rounds of that blur along one direction done at once: w holds the seven-tap weights,
+// normalised, convolved with themselves once a round (w[0] the centre, then the taps each side).
+vec4 RoundsBlur(sampler2D tex, vec2 uv, float w[13], int side) {
+  vec4 c = texture(tex, uv) * w[0];
+  for (int i = 1; i <= side; ++i) {
+    vec2 o = _BlurOffsets.xy * float(i);
+    c += (texture(tex, uv + o) + texture(tex, uv - o)) * w[i];
+  }
+  return c;
+}

@@ -19,9 +19,11 @@ namespace {
 class QuietSoundLibrary {
  public:
   QuietSoundLibrary() {
+#ifdef __linux__  // the library is Linux's; elsewhere (the browser) there is none to load
     lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
     if (set_) set_(&Drop);
+#endif
   }
   ~QuietSoundLibrary() {
     if (set_) set_(nullptr);  // the library's own handler again

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <filesystem>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
-#include <filesystem>
+#endif
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -17,6 +19,9 @@
 #include "engine/core/screen_surface.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/web_platform.h"
+#endif
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_WINDOWS_UTF8
@@ -26,8 +31,10 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#ifndef __EMSCRIPTEN__
 // Last: the X headers it brings define short macros (None, Status, Bool) that others' names use.
 #include <SDL2/SDL_syswm.h>
+#endif
 
 namespace engine {
 
@@ -35,6 +42,7 @@ namespace {
 // GL drivers stay loaded until the process ends: unloading them at exit gains nothing, and it
 // leaves the leak checker's reports of their allocations without names to suppress them by.
 void KeepDriversLoaded() {
+#ifndef __EMSCRIPTEN__
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
         const char* path = info->dlpi_name;
@@ -44,6 +52,7 @@ void KeepDriversLoaded() {
         return 0;
       },
       nullptr);
+#endif
 }
 }  // namespace
 
@@ -54,9 +63,16 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     error = std::string("SDL video: ") + SDL_GetError();
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which is OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -92,6 +108,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
   // the surface when shown or read: offscreen surfaces read back unresolved, and multisampled
   // visuals cost a software display many times a frame.
   w->samples_ = config.samples > 1 ? config.samples : 0;
+#ifndef __EMSCRIPTEN__
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!config.offscreen && SDL_GetWindowWMInfo(w->window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -101,6 +118,7 @@ std::unique_ptr<Window> Window::Open(const WindowConfig& config, std::string& er
     w->x11Window_ = static_cast<unsigned long>(info.info.x11.window);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
+#endif
   w->UpdateSize();
   return w;
 }
@@ -124,7 +142,12 @@ void Window::MakeMultisampledBuffer(int samples) {
   glGenRenderbuffers(2, rb);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+#ifdef __EMSCRIPTEN__
+  // WebGL resolves only into a canvas of the same format, and the canvas has no alpha.
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGB8, width_, height_);
+#else
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+#endif
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
   glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width_, height_);
@@ -190,7 +213,13 @@ Window::~Window() {
 void Window::UpdateSize() {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
+#ifdef __EMSCRIPTEN__
+  // The canvas's own pixels: SDL gives its CSS size in whole units times the pixel ratio, a few
+  // pixels short of the canvas where the CSS size is fractional.
+  web::CanvasSize(width_, height_);
+#else
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
+#endif
   if (width_ <= 0 || height_ <= 0) {
     width_ = ww;
     height_ = wh;
@@ -229,7 +258,9 @@ bool Window::PumpEvents() {
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
     else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       if (!x11Window_) UpdateSize();
-    } else if (e.type == SDL_SYSWMEVENT) {
+    }
+#ifndef __EMSCRIPTEN__
+    else if (e.type == SDL_SYSWMEVENT) {
       const XEvent& x = e.syswm.msg->msg.x11.event;
       if (e.syswm.msg->subsystem == SDL_SYSWM_X11 && x.type == ConfigureNotify && x.xconfigure.window == x11Window_ &&
           (x.xconfigure.width != width_ || x.xconfigure.height != height_)) {
@@ -239,6 +270,7 @@ bool Window::PumpEvents() {
         ApplySize(width_);
       }
     }
+#endif
     else if (e.type == SDL_CONTROLLERDEVICEADDED) {
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
     } else {
@@ -246,6 +278,9 @@ bool Window::PumpEvents() {
     }
     if (input_.fullscreenToggled()) ToggleFullscreen();
   }
+#ifdef __EMSCRIPTEN__
+  web::TakeInput(events);
+#endif
   return open;
 }
 
@@ -260,6 +295,9 @@ void Window::Present() {
   // An offscreen swap does not end the driver's frame; without a flush Mesa keeps every
   // streamed buffer of every frame alive.
   glFlush();
+#ifdef __EMSCRIPTEN__
+  web::WaitForNextFrame();
+#endif
 }
 
 std::vector<uint8_t> Window::ReadPixels() const {

@@ -1,6 +1,7 @@
 #include "engine/render/gl_device.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <epoxy/gl.h>
 
@@ -40,6 +41,10 @@ bool GlDevice::Create() {
   current_.reset(new GlDevice());
   ++generation_;
   GlDevice& d = *current_;
+  if (const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION)); v && std::strncmp(v, "OpenGL ES", 9) == 0)
+    d.shaderHead_ =
+        "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+        "precision highp sampler2DShadow;\nprecision highp sampler3D;\nprecision highp samplerCube;\n";
   glGenTextures(1, &d.white_);
   glBindTexture(GL_TEXTURE_2D, d.white_);
   const uint8_t white[4] = {255, 255, 255, 255};

@@ -75,6 +75,9 @@ class GlDevice {
 
   // The context is drawn by the CPU (Mesa's llvmpipe, softpipe or swrast).
   bool software() const;
+  // What every shader's source starts with: its language version, and on OpenGL ES (WebGL 2)
+  // the default precisions ES asks for, so one source serves both.
+  const std::string& shaderHead() const { return shaderHead_; }
   // The widest and tallest picture the device can draw into (viewport, render buffers, textures).
   int maxTargetSize() const;
 
@@ -140,6 +143,7 @@ class GlDevice {
   int64_t triangles = 0;  // of the meshes drawn since the counter was last cleared
 
  private:
+  std::string shaderHead_ = "#version 330 core\n";
   GlDevice() = default;
   static inline std::unique_ptr<GlDevice> current_;
   static inline int generation_ = 0;

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/engine_context.h"
+#include "engine/core/registration.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/io/assets.h"
@@ -99,7 +100,9 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
   }
 }
 
-[[maybe_unused]] const bool registered = [] {
+}  // namespace
+
+ENGINE_REGISTRATION(ShaderAssets) {
   Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) throw AssetError("shaders are read from shaders/<name>.glsl; a manifest cannot make one");
     std::string path = Assets::folder() + "/shaders/" + name + ".glsl";
@@ -109,10 +112,7 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
     text << in.rdbuf();
     return Shader::Parse(text.str(), path);
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 Shader::~Shader() = default;
 
@@ -274,7 +274,7 @@ GlProgram* Shader::Program(int passIndex, uint32_t mask) const {
     return it->second->id ? it->second.get() : nullptr;
   GlProgram* result = nullptr;
   if (GlDevice::current() && passIndex >= 0 && passIndex < passCount()) {
-    std::string head = "#version 330 core\n";
+    std::string head = GlDevice::current()->shaderHead();
     for (size_t i = 0; i < keywords_.size(); ++i)
       if (mask & (1u << i)) head += "#define " + keywords_[i] + " 1\n";
     if (mask & kInstancedVariant) head += "#define INSTANCED 1\n";

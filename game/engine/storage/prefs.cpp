@@ -243,12 +243,14 @@ std::string ReadFile(const std::string& path, std::string& text, bool& missing, 
 std::string MoveAside(const std::string& path, int& err) {
   for (int n = 1; n < 100000; ++n) {
     const std::string target = path + ".broken-" + std::to_string(n);
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
       SyncDir(DirOf(path));
       return target;
     }
     if (errno == EEXIST) continue;
     if (errno != EINVAL && errno != ENOSYS) break;
+#endif
     // The file system cannot refuse to replace; check by hand instead.
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) continue;
