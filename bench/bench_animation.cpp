@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/io/assets.h"
+#include "bench_main.h"
 
 using namespace engine;
 
@@ -88,4 +89,4 @@ static void BM_Frame100FiguresAnimated(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame100FiguresAnimated)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

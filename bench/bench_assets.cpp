@@ -19,6 +19,7 @@
 #include "engine/io/assets.h"
 #include "engine/scene/builtin_assets.h"
 #include "engine/scene/model.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -115,4 +116,4 @@ BENCHMARK(BM_StreamThreeMinuteOgg)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 #include "engine/input/screen.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
+#include "bench_main.h"
 
 using namespace engine;
 using game::TouchJoystick;
@@ -102,4 +103,4 @@ void BM_TouchWalkUpdateWalking(benchmark::State& state) {
 BENCHMARK(BM_TouchWalkUpdateWalking);
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 #include "engine/core/script_component.h"
 #include "engine/gui/gui_module.h"
 #include "engine/core/scene_catalog.h"
+#include "bench_main.h"
 
 using namespace engine;
 
@@ -21,7 +22,7 @@ class Ticker : public ScriptComponent {
   void Update() override { ++ticks; }
   int ticks = 0;
 };
-ENGINE_REGISTER_TYPE(Ticker)
+ENGINE_REGISTER_PROGRAM_TYPE(Ticker)
 
 template <int N>
 class Filler : public ScriptComponent {
@@ -140,4 +141,4 @@ static void BM_Load1000ObjectScene(benchmark::State& state) {
 }
 BENCHMARK(BM_Load1000ObjectScene)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -33,6 +33,7 @@
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
 #include "engine/core/scene_catalog.h"
+#include "game.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ void BM_EffectsSceneOnOff(benchmark::State& state, int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  game::RegisterTypes();
   benchmark::Initialize(&argc, argv);
   Stage& s = Stage::Get();
   const int count = s.ready ? static_cast<int>(s.effects.size()) : 1;

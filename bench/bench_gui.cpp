@@ -7,6 +7,7 @@
 #include "engine/gui/gui.h"
 #include "engine/gui/gui_module.h"
 #include "engine/input/input.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -62,4 +63,4 @@ BENCHMARK(BM_GuiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -17,6 +17,7 @@
 #include "engine/io/assets.h"
 #include "motor/capsule_motor.h"
 #include "motor/third_person_animated_controller.h"
+#include "bench_main.h"
 
 using namespace engine;
 using game::CapsuleMotor;
@@ -194,4 +195,4 @@ static void BM_Frame100WalkersWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame100WalkersWalking)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

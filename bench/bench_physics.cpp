@@ -20,6 +20,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game.h"
 
 namespace {
 
@@ -365,6 +366,7 @@ BENCHMARK(BM_Tunnelling)->Iterations(1)->Unit(benchmark::kMillisecond);  // also
 }  // namespace
 
 int main(int argc, char** argv) {
+  game::RegisterTypes();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/prefs.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -53,4 +54,4 @@ BENCHMARK(NineKeyTransaction)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -31,6 +31,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -162,4 +163,4 @@ BENCHMARK(BM_GameSceneWithNestedCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

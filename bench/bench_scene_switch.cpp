@@ -31,6 +31,7 @@
 #include "engine/core/scene_catalog.h"
 #include "engine/storage/prefs.h"
 #include "flow/main_menu.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -106,4 +107,4 @@ BENCHMARK(BM_SceneSwitch)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

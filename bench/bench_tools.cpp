@@ -28,6 +28,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/tools/dev_tools.h"
 #include "flow/main_menu.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -104,4 +105,4 @@ BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Repetitions(10
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -34,6 +34,7 @@
 #include "engine/render/renderer.h"
 #include "engine/io/assets.h"
 #include "engine/core/scene_catalog.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -261,4 +262,4 @@ BENCHMARK(BM_LakeFrame)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})-
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TILTWAY_BENCHMARK_MAIN()

@@ -4,11 +4,11 @@
 The engine's folders are layered, each may include only its own headers and those of the layers
 below it:
 
-    math -> core -> io -> storage, physics, audio, input, gui, anim -> render -> scene -> tools
+    math -> core -> io -> storage, physics, audio, input, anim -> gui -> render -> scene -> tools
          -> platform -> samples
 
-Folders on one line of the middle layer do not include each other, but for the GUI, which reads
-the pointer from input. The game's folders and the programs sit above the whole engine and
+Folders of one layer do not include each other. The GUI sits above input: its passes are the
+frame's pointer and key events. The game's folders and the programs sit above the whole engine and
 include none of its internal headers. Among the game's folders the run builds on the game flow,
 and player control and the autopilot on both; the others include none of the rest. SDL is the
 platform's (and the audio device's) alone. The build holds the engine's order
@@ -21,12 +21,11 @@ import re
 import sys
 
 RANKS = {"math": 0, "core": 1, "io": 2, "storage": 3, "physics": 3, "audio": 3, "input": 3,
-         "gui": 3, "anim": 3, "render": 4, "scene": 5, "tools": 6, "platform": 7, "samples": 8}
-PEERS = {("gui", "input")}
+         "anim": 3, "gui": 4, "render": 5, "scene": 6, "tools": 7, "platform": 8, "samples": 9}
 # Headers the engine keeps to itself: the game reaches the GPU and Bullet through the engine.
 INTERNAL = {"engine/render/gl_device.h", "engine/physics/bullet_bridge.h"}
 INTERNAL_LINE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-GAME_RANK = 9
+GAME_RANK = 10
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([a-z_]+)/')
 # The window system is the platform's: SDL (and the overlay's backends for it) is included there,
 # by the audio device and by the programs, nowhere else.
@@ -72,7 +71,7 @@ def climbing(root):
                         if not m or m.group(1) not in RANKS or m.group(1) == folder:
                             continue
                         target = RANKS[m.group(1)]
-                        if target > rank or (target == rank and (folder, m.group(1)) not in PEERS):
+                        if target >= rank:
                             found.append(f"{os.path.relpath(path, root)}:{n}: {folder} -> {m.group(1)}")
     return sorted(found)
 

@@ -11,8 +11,10 @@
 #include "engine/io/asset_files.h"
 #include "engine/io/model_file.h"
 #include "engine/scene/model.h"
+#include "game.h"
 
 int main(int argc, char** argv) {
+  game::RegisterTypes();
   if (argc != 3) {
     std::fprintf(stderr, "usage: model_convert SOURCE OUT\n");
     return 2;

@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <string>
 
+#include "game.h"
 #include "options.h"
 #include "runner_app.h"
 
 int main(int argc, char** argv) {
+  game::RegisterTypes();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) return FailArguments(error);

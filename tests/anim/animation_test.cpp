@@ -58,7 +58,7 @@ class Gadget : public engine::ScriptComponent {
   }
   void LateUpdate() override { seenInLateUpdate = transform()->Find("Arm")->localPosition(); }
 };
-ENGINE_REGISTER_TYPE(Gadget)
+ENGINE_REGISTER_PROGRAM_TYPE(Gadget)
 
 constexpr float kDt = 0.05f;
 

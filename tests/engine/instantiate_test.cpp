@@ -28,7 +28,7 @@ class Counter : public ScriptComponent {
   }
   int count = 0;
 };
-ENGINE_REGISTER_TYPE(Counter)
+ENGINE_REGISTER_PROGRAM_TYPE(Counter)
 
 struct InstantiateTest : ::testing::Test {
   void SetUp() override {

@@ -31,11 +31,13 @@ class RecordingCanvas : public GuiCanvas {
     calls.push_back(s == Shading::Text ? "use text" : "use plain");
     return s != Shading::Text || textShadable;
   }
-  unsigned TextureName(const void* handle) override { return handle ? *static_cast<const int*>(handle) : 0; }
+  unsigned TextureName(const void* handle) override {
+    return handle ? *static_cast<const int*>(handle) : 0;
+  }
   void BindTexture(unsigned name) override { calls.push_back("bind " + std::to_string(name)); }
   void SetScissor(bool on, int x, int y, int w, int h) override {
-    calls.push_back(on ? "clip " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-                             std::to_string(h)
+    calls.push_back(on ? "clip " + std::to_string(x) + " " + std::to_string(y) + " " +
+                             std::to_string(w) + " " + std::to_string(h)
                        : "clip off");
   }
   void Draw(const std::vector<float>& vertices) override {
@@ -62,9 +64,9 @@ TEST(GuiCanvasPainter, BatchesByStateAndBakesEachLookOnce) {
   b.name = "same look, other name";
   const Rect whole(0, 0, 400, 300), group(20, 50, 100, 100);
   painter.Paint({Background(a, whole), Background(b, whole), Background(a, group)});
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"begin", "picture 1", "use plain", "bind 1", "clip off",
-                                                     "draw 18 quads", "clip 20 150 100 100", "draw 9 quads",
-                                                     "clip off"}));
+  EXPECT_EQ(canvas.calls, (std::vector<std::string>{
+                              "begin", "picture 1", "use plain", "bind 1", "clip off",
+                              "draw 18 quads", "clip 20 150 100 100", "draw 9 quads", "clip off"}));
 
   const Font* font = Font::Get(14);
   ASSERT_NE(font, nullptr);
@@ -76,8 +78,9 @@ TEST(GuiCanvasPainter, BatchesByStateAndBakesEachLookOnce) {
   canvas.calls.clear();
   canvas.textShadable = false;
   painter.Paint({text, Background(a, whole)});
-  EXPECT_EQ(canvas.calls, (std::vector<std::string>{"begin", "picture 2 sharp", "use text", "use plain",
-                                                     "bind 1", "clip off", "draw 9 quads", "clip off"}));
+  EXPECT_EQ(canvas.calls,
+            (std::vector<std::string>{"begin", "picture 2 sharp", "use text", "use plain", "bind 1",
+                                      "clip off", "draw 9 quads", "clip off"}));
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ void MessageCounter::Describe(engine::TypeInfo<MessageCounter>& t) {
   t.method("OnJumpLanded", &MessageCounter::OnJumpLanded);
   t.method("OnActivate", &MessageCounter::OnActivate);
 }
-ENGINE_REGISTER_TYPE(MessageCounter)
+ENGINE_REGISTER_PROGRAM_TYPE(MessageCounter)
 
 void PlatformDriver::Describe(engine::TypeInfo<PlatformDriver>&) {}
-ENGINE_REGISTER_TYPE(PlatformDriver)
+ENGINE_REGISTER_PROGRAM_TYPE(PlatformDriver)
 
 void PlatformDriver::FixedUpdate() {
   float dt = engine::Time::deltaTime();

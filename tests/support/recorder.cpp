@@ -11,8 +11,8 @@ void Recorder::Describe(engine::TypeInfo<Recorder>& t) {
   t.method("Add", &Recorder::Add);
 }
 
-ENGINE_REGISTER_TYPE(Recorder)
-ENGINE_REGISTER_TYPE(RefHolder)
-ENGINE_REGISTER_TYPE(CurveHolder)
+ENGINE_REGISTER_PROGRAM_TYPE(Recorder)
+ENGINE_REGISTER_PROGRAM_TYPE(RefHolder)
+ENGINE_REGISTER_PROGRAM_TYPE(CurveHolder)
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game.h"
+
 namespace {
 
 // gtest skips every test of a suite whose SetUpTestSuite failed, and CTest takes a skip for no
@@ -14,6 +16,7 @@ class FailedSuiteSetUp : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  game::RegisterTypes();
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new FailedSuiteSetUp);
   return RUN_ALL_TESTS();

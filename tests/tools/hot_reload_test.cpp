@@ -25,7 +25,7 @@ class ResetsOnAwake : public ScriptComponent {
   static inline int level = 0;
   void Awake() override { level = 0; }
 };
-ENGINE_REGISTER_TYPE(ResetsOnAwake)
+ENGINE_REGISTER_PROGRAM_TYPE(ResetsOnAwake)
 
 namespace {
 

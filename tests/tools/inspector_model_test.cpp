@@ -49,7 +49,7 @@ class Tunable : public ScriptComponent {
   std::shared_ptr<Mesh> mesh;
   static inline int best = 0;
 };
-ENGINE_REGISTER_TYPE(Tunable)
+ENGINE_REGISTER_PROGRAM_TYPE(Tunable)
 
 namespace {
 

@@ -3,8 +3,8 @@
 //
 // The address takes the runner's testing flags: ?scene=NAME, ?autoplay, ?runs=N, ?frames=N,
 // ?seed=N, ?dt=SECONDS, ?screen=WxH, ?input=URL (a scripted input file), ?trace=1 with any number
-// of &watch=PATH, ?msaa=N and ?verbose. The trace and the program's output are left in
-// window.tiltway for the browser tests.
+// of &watch=PATH (and &stats for each frame's costs), ?msaa=N and ?verbose. The trace and the
+// program's output are left in window.tiltway for the browser tests and the benchmark.
 (function () {
   'use strict';
   var params = new URLSearchParams(location.search);
@@ -13,7 +13,7 @@
   var loading = document.getElementById('loading');
   var bar = document.getElementById('progress');
   var statusLine = document.getElementById('status');
-  var state = window.tiltway = { output: [], errors: [], frames: 0, exit: null, started: performance.now() };
+  var state = window.tiltway = { output: [], errors: [], frames: 0, frameIntervals: [], exit: null };
 
   function message(text, fatal) {
     messageBox.textContent = text;
@@ -44,14 +44,16 @@
   if (params.get('trace') === '1') {
     args.push('--trace', '/trace.jsonl');
     params.getAll('watch').forEach(function (w) { args.push('--watch', w); });
+    if (params.has('stats')) args.push('--trace-stats');
   }
   // A fixed screen size is drawn at exactly that many pixels, whatever the device's pixel ratio.
   if (params.has('screen')) {
     var m = /^(\d+)x(\d+)$/.exec(params.get('screen'));
     if (m) {
       var ratio = window.devicePixelRatio || 1;
-      canvas.style.width = (m[1] / ratio) + 'px';
-      canvas.style.height = (m[2] / ratio) + 'px';
+      // Half a pixel more: the canvas's size is its CSS size times the ratio, rounded down.
+      canvas.style.width = ((Number(m[1]) + 0.5) / ratio) + 'px';
+      canvas.style.height = ((Number(m[2]) + 0.5) / ratio) + 'px';
     }
   }
 
@@ -127,9 +129,12 @@
       },
       setStatus: function () {},
       tiltwayFrame: function (n) {
+        var now = performance.now();
+        if (state.lastFrameAt !== undefined && state.frameIntervals.length < 100000) state.frameIntervals.push(now - state.lastFrameAt);
+        state.lastFrameAt = now;
         state.frames = n;
         if (n === 1) {
-          state.firstFrameMs = performance.now() - state.started;
+          state.firstFrameMs = performance.now();
           loading.style.display = 'none';
           if (document.fullscreenEnabled) document.getElementById('fullscreen').hidden = false;
         }

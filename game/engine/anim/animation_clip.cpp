@@ -218,14 +218,11 @@ std::shared_ptr<AnimationClip> AnimationClip::FromRecipe(const nlohmann::json& r
   return clip;
 }
 
-namespace {
-[[maybe_unused]] const bool registered = [] {
+ENGINE_REGISTRATION(AnimationClipAssets) {
   Assets::RegisterJsonKind(AnimationClip::kAssetKind, "clips",
                            [](const nlohmann::json& doc) -> std::shared_ptr<Asset> {
                              return AnimationClip::FromRecipe(doc);
                            });
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

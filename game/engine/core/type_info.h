@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/field_codec.h"
+#include "engine/core/registration.h"
 #include "engine/core/value.h"
 
 namespace engine {
@@ -478,11 +479,16 @@ TypeDesc BuildType(const char* name) {
                                                                                            \
  private:
 
-// In the class's .cpp, at namespace scope: makes the type known by name.
-#define ENGINE_REGISTER_TYPE(Class)                                      \
-  namespace {                                                            \
-  [[maybe_unused]] const bool registered_##Class = [] {                   \
-    ::engine::Types::Register(Class::StaticType());                      \
-    return true;                                                         \
-  }();                                                                   \
+// In the class's .cpp of a library, at namespace scope: makes the type known by name.
+#define ENGINE_REGISTER_TYPE(Class) \
+  ENGINE_REGISTRATION(Class) { ::engine::Types::Register(Class::StaticType()); }
+
+// A type of a program's own (a test's, a benchmark's), whose object files are always linked:
+// known by name from before main.
+#define ENGINE_REGISTER_PROGRAM_TYPE(Class)                 \
+  namespace {                                               \
+  [[maybe_unused]] const bool registered_##Class = [] {      \
+    ::engine::Types::Register(Class::StaticType());         \
+    return true;                                            \
+  }();                                                      \
   }

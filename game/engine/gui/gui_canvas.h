@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/color.h"
 #include "engine/math/color32.h"
 #include "engine/math/vector2.h"
 
@@ -40,6 +41,17 @@ class GuiCanvas {
   // Device pixels from the bottom-left corner.
   virtual void SetScissor(bool on, int x, int y, int width, int height) = 0;
   virtual void Draw(const std::vector<float>& vertices) = 0;
+
+  // Appends the two triangles of a quad from (x0, y0) to (x1, y1).
+  static void AddQuad(std::vector<float>& v, float x0, float y0, float x1, float y1, float u0,
+                      float v0, float u1, float v1, const Color& c) {
+    const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                           {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+    for (const auto& p : q) {
+      const float vert[9] = {p[0], p[1], 0, p[2], p[3], c.r, c.g, c.b, c.a};
+      v.insert(v.end(), vert, vert + 9);
+    }
+  }
 };
 
 }  // namespace engine

@@ -8,21 +8,12 @@ namespace engine {
 
 namespace {
 
-void Quad(std::vector<float>& v, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-          const Color& c) {
-  const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
-  for (const auto& p : q) {
-    const float vert[9] = {p[0], p[1], 0, p[2], p[3], c.r, c.g, c.b, c.a};
-    v.insert(v.end(), vert, vert + 9);
-  }
-}
-
 // Two styles bake the same background for a look.
 bool SameLook(const GuiStyle& a, const GuiStyle& b, int look) {
   const GuiStateLook& x = a.looks[look];
   const GuiStateLook& y = b.looks[look];
-  return a.cornerRadius == b.cornerRadius && a.borderWidth == b.borderWidth && x.fill == y.fill && x.border == y.border;
+  return a.cornerRadius == b.cornerRadius && a.borderWidth == b.borderWidth && x.fill == y.fill &&
+         x.border == y.border;
 }
 
 }  // namespace
@@ -35,7 +26,8 @@ const GuiCanvasPainter::Baked& GuiCanvasPainter::BakedFor(const GuiStyle& style,
   std::vector<Color32> px = style.BakeBackground(look, side);
   // Baked top row first; pictures keep the bottom row first.
   std::vector<Color32> flipped(px.size());
-  for (int y = 0; y < side; ++y) std::copy_n(px.begin() + y * side, side, flipped.begin() + (side - 1 - y) * side);
+  for (int y = 0; y < side; ++y)
+    std::copy_n(px.begin() + y * side, side, flipped.begin() + (side - 1 - y) * side);
   baked_.push_back({style, l, side, canvas_.MakePicture(side, side, std::move(flipped), false)});
   return baked_.back();
 }
@@ -68,7 +60,8 @@ void GuiCanvasPainter::Paint(const std::vector<GuiDrawCommand>& commands) {
     scratch_.clear();
   };
   auto use = [&](Shading shading, unsigned tex, const Rect& clip) {
-    if (shaded && shading == currentShading && tex == currentTexture && clip == currentClip) return true;
+    if (shaded && shading == currentShading && tex == currentTexture && clip == currentClip)
+      return true;
     flush();
     if (!shaded || shading != currentShading) {
       if (!canvas_.Use(shading)) return false;
@@ -85,8 +78,8 @@ void GuiCanvasPainter::Paint(const std::vector<GuiDrawCommand>& commands) {
       float x0 = std::max(0.0f, clip.x), y0 = std::max(0.0f, clip.y);
       float x1 = std::min(W, clip.xMax()), y1 = std::min(H, clip.yMax());
       bool whole = x0 <= 0 && y0 <= 0 && x1 >= W && y1 >= H;
-      canvas_.SetScissor(!whole, static_cast<int>(x0), static_cast<int>(H - y1), static_cast<int>(x1 - x0),
-                         static_cast<int>(y1 - y0));
+      canvas_.SetScissor(!whole, static_cast<int>(x0), static_cast<int>(H - y1),
+                         static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     }
     return true;
   };
@@ -107,21 +100,23 @@ void GuiCanvasPainter::Paint(const std::vector<GuiDrawCommand>& commands) {
         float vs[4] = {1, 1 - by / b * ub, by / b * ub, 0};
         for (int j = 0; j < 3; ++j)
           for (int i = 0; i < 3; ++i)
-            Quad(scratch_, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c.color);
+            GuiCanvas::AddQuad(scratch_, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j],
+                               us[i + 1], vs[j + 1], c.color);
         break;
       }
       case GuiDrawCommand::Kind::Text: {
         const FontPicture& fp = PictureOf(*c.font);
         if (!use(Shading::Text, canvas_.TextureName(fp.picture.handle), c.clip)) break;
         for (const GlyphQuad& g : c.glyphs)
-          Quad(scratch_, g.screen.x, g.screen.y, g.screen.xMax(), g.screen.yMax(), g.u0, 1 - g.v0, g.u1, 1 - g.v1,
-               c.color);
+          GuiCanvas::AddQuad(scratch_, g.screen.x, g.screen.y, g.screen.xMax(), g.screen.yMax(),
+                             g.u0, 1 - g.v0, g.u1, 1 - g.v1, c.color);
         break;
       }
       case GuiDrawCommand::Kind::Image: {
         if (!use(Shading::Plain, canvas_.TextureName(c.image), c.clip)) break;
         const Rect& r = c.screen;
-        Quad(scratch_, r.x, r.y, r.xMax(), r.yMax(), c.uv.x, c.uv.yMax(), c.uv.xMax(), c.uv.y, c.color);
+        GuiCanvas::AddQuad(scratch_, r.x, r.y, r.xMax(), r.yMax(), c.uv.x, c.uv.yMax(), c.uv.xMax(),
+                           c.uv.y, c.color);
         break;
       }
     }

@@ -1,5 +1,6 @@
 #include "engine/gui/gui_skin.h"
 
+#include "engine/core/registration.h"
 #include "engine/core/engine_context.h"
 
 #include <algorithm>
@@ -121,12 +122,11 @@ GuiStyle DefaultLabel() {
   return s;
 }
 
-[[maybe_unused]] const bool registered = [] {
-  Assets::RegisterJsonKind("skin", "skins", [](const json& doc) -> std::shared_ptr<Asset> { return GuiSkin::FromJson(doc); });
-  return true;
-}();
-
 }  // namespace
+
+ENGINE_REGISTRATION(SkinAssets) {
+  Assets::RegisterJsonKind("skin", "skins", [](const json& doc) -> std::shared_ptr<Asset> { return GuiSkin::FromJson(doc); });
+}
 
 std::vector<Color32> GuiStyle::BakeBackground(GuiLook l, int& side) const {
   const GuiStateLook& lk = look(l);

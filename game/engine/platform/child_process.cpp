@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/registration.h"
+
 // In a sanitized build the runtime calls back into whatever registered with it (the fuzzer
 // writes the input it is running as a crash) when the child dies of a report; the child's
 // death is no fault of this process, so the child drops that callback. Absent otherwise.
@@ -290,13 +292,10 @@ void ChildProcess::Finish() {
 }
 
 // Work run apart, for the engine's readers: a forked child.
-namespace {
-[[maybe_unused]] const bool childWorkGiven = [] {
+ENGINE_REGISTRATION(ChildWorkStarter) {
   SetChildWorkStarter([](const ChildWork& work, double seconds, size_t maxBytes, size_t memoryBytes) {
     return std::unique_ptr<ChildResult>(std::make_unique<ChildProcess>(work, seconds, maxBytes, memoryBytes));
   });
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

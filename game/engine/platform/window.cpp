@@ -213,7 +213,13 @@ Window::~Window() {
 void Window::UpdateSize() {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
+#ifdef __EMSCRIPTEN__
+  // The canvas's own pixels: SDL gives its CSS size in whole units times the pixel ratio, a few
+  // pixels short of the canvas where the CSS size is fractional.
+  web::CanvasSize(width_, height_);
+#else
   SDL_GL_GetDrawableSize(window_, &width_, &height_);
+#endif
   if (width_ <= 0 || height_ <= 0) {
     width_ = ww;
     height_ = wh;

@@ -1,9 +1,9 @@
 // The window's side of the tools' overlay: Dear ImGui's SDL and OpenGL 3 backends, and the
 // window's events as the tools read them.
 #include <SDL2/SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include "engine/platform/window.h"
 
@@ -42,7 +42,9 @@ OverlayEvent Window::OverlayEventOf(const SDL_Event& e) {
   using Kind = OverlayEvent::Kind;
   OverlayEvent o;
   o.native = &e;
-  auto toolKey = [](SDL_Keycode k) { return k == SDLK_F1 ? 1 : k == SDLK_F2 ? 2 : k == SDLK_F3 ? 3 : 0; };
+  auto toolKey = [](SDL_Keycode k) {
+    return k == SDLK_F1 ? 1 : k == SDLK_F2 ? 2 : k == SDLK_F3 ? 3 : 0;
+  };
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -50,7 +52,9 @@ OverlayEvent Window::OverlayEventOf(const SDL_Event& e) {
       o.toolKey = toolKey(e.key.keysym.sym);
       o.repeat = e.key.repeat != 0;
       break;
-    case SDL_TEXTINPUT: o.kind = Kind::Text; break;
+    case SDL_TEXTINPUT:
+      o.kind = Kind::Text;
+      break;
     case SDL_MOUSEMOTION:
       o.kind = Kind::PointerMove;
       o.x = static_cast<float>(e.motion.x);
@@ -65,11 +69,14 @@ OverlayEvent Window::OverlayEventOf(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: o.kind = Kind::PointerOther; break;
+    case SDL_FINGERMOTION:
+      o.kind = Kind::PointerOther;
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) o.kind = Kind::PointerLeft;
       break;
-    default: break;
+    default:
+      break;
   }
   return o;
 }

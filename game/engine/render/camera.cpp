@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/registration.h"
 #include "engine/core/transform.h"
 #include "engine/input/screen.h"
 #include "engine/render/material.h"
@@ -21,8 +22,10 @@ ENGINE_REGISTER_TYPE(RenderSettings)
 namespace {
 std::vector<Light*>& lights() { return EngineContext::Current<ComponentList<Light>>().items; }
 
+}  // namespace
+
 // {"size": [w, h], "depth": 24}
-[[maybe_unused]] const bool registered = [] {
+ENGINE_REGISTRATION(RenderTextureAssets) {
   Assets::RegisterKind("rendertexture", [](const std::string&, const nlohmann::json* r) -> std::shared_ptr<Asset> {
     int w = 256, h = 256, depth = 24;
     if (r) {
@@ -41,9 +44,7 @@ std::vector<Light*>& lights() { return EngineContext::Current<ComponentList<Ligh
     if (w < 1 || h < 1 || w > 8192 || h > 8192) throw AssetError("/size: from 1 to 8192 pixels a side");
     return std::make_shared<RenderTexture>(w, h, depth);
   });
-  return true;
-}();
-}  // namespace
+}
 
 Camera::Camera() = default;
 Camera::~Camera() {

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/registration.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/render/texture.h"
@@ -36,12 +37,11 @@ Globals& globals() {
   return g;
 }
 
-[[maybe_unused]] const bool registered = [] {
-  Assets::RegisterJsonKind("material", "materials", [](const json& doc) -> std::shared_ptr<Asset> { return Material::FromJson(doc); });
-  return true;
-}();
-
 }  // namespace
+
+ENGINE_REGISTRATION(MaterialAssets) {
+  Assets::RegisterJsonKind("material", "materials", [](const json& doc) -> std::shared_ptr<Asset> { return Material::FromJson(doc); });
+}
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
   // Shaders tint by _Color: white leaves them as drawn.

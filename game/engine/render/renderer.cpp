@@ -47,16 +47,6 @@ void FrustumPlanes(const Matrix4x4& m, Plane out[6]) {
   }
 }
 
-void Quad(std::vector<float>& v, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-          const Color& c) {
-  const float q[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
-  for (const auto& p : q) {
-    const float vert[9] = {p[0], p[1], 0, p[2], p[3], c.r, c.g, c.b, c.a};
-    v.insert(v.end(), vert, vert + 9);
-  }
-}
-
 void SetMatrix(int loc, const Matrix4x4& m) {
   if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.data());
 }
@@ -158,7 +148,7 @@ void RenderModule::Preload(const std::vector<std::shared_ptr<Asset>>& assets) {
       SetMatrix(prog->uProjection, zero);
       prog->stamp = 0;
       scratch_.clear();
-      Quad(scratch_, 0, 0, 0, 0, 0, 0, 1, 1, Color::white());
+      GuiCanvas::AddQuad(scratch_, 0, 0, 0, 0, 0, 0, 1, 1, Color::white());
       d->DrawImmediate(scratch_);
     }
     img->SetTexture("_MainTex", static_cast<Texture*>(nullptr));
@@ -719,7 +709,7 @@ void RenderModule::DrawScreenImages() {
     const float x0 = std::max(0.0f, r.x), y0 = std::max(0.0f, r.y);
     const float x1 = std::min(w, r.xMax()), y1 = std::min(h, r.yMax());
     scratch_.clear();
-    Quad(scratch_, x0, y0, x1, y1, (x0 - r.x) / r.width, (y0 - r.y) / r.height, (x1 - r.x) / r.width,
+    GuiCanvas::AddQuad(scratch_, x0, y0, x1, y1, (x0 - r.x) / r.width, (y0 - r.y) / r.height, (x1 - r.x) / r.width,
          (y1 - r.y) / r.height, Color::white());
     d->DrawImmediate(scratch_);
   }

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/engine_context.h"
+#include "engine/core/registration.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_device.h"
 #include "engine/io/assets.h"
@@ -99,7 +100,9 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
   }
 }
 
-[[maybe_unused]] const bool registered = [] {
+}  // namespace
+
+ENGINE_REGISTRATION(ShaderAssets) {
   Assets::RegisterKind("shader", [](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
     if (recipe) throw AssetError("shaders are read from shaders/<name>.glsl; a manifest cannot make one");
     std::string path = Assets::folder() + "/shaders/" + name + ".glsl";
@@ -109,10 +112,7 @@ void ExpandIncludes(const std::string& text, std::vector<Reading>& files, std::v
     text << in.rdbuf();
     return Shader::Parse(text.str(), path);
   });
-  return true;
-}();
-
-}  // namespace
+}
 
 Shader::~Shader() = default;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/registration.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
@@ -214,7 +215,9 @@ std::shared_ptr<Mesh> MakeMesh(const detail::TerrainShape& shape) {
   return mesh;
 }
 
-[[maybe_unused]] const bool registered = [] {
+}  // namespace
+
+ENGINE_REGISTRATION(TerrainShapeAssets) {
   Assets::RegisterKind(detail::TerrainShape::kAssetKind,
                        [](const std::string& name, const nlohmann::json* recipe) -> std::shared_ptr<Asset> {
                          Fields f;
@@ -227,10 +230,7 @@ std::shared_ptr<Mesh> MakeMesh(const detail::TerrainShape& shape) {
                          shape->heights = Heights(f);
                          return shape;
                        });
-  return true;
-}();
-
-}  // namespace
+}
 
 void Terrain::Build() {
   const int64_t samples = int64_t{std::max(2, resolutionX)} * std::max(2, resolutionZ);

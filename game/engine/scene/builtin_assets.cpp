@@ -1,5 +1,6 @@
 #include "engine/scene/builtin_assets.h"
 
+#include "engine/core/registration.h"
 #include "engine/scene/asset_recipes.h"
 #include "engine/io/asset_files.h"
 #include "engine/io/assets.h"
@@ -26,11 +27,8 @@ void RegisterBuiltinAssetKinds() {
   });
 }
 
-namespace {
-[[maybe_unused]] const bool builtinKindsGiven = [] {
+ENGINE_REGISTRATION(BuiltinAssetKinds) {
   Assets::SetBuiltinKinds(&RegisterBuiltinAssetKinds);
-  return true;
-}();
-}  // namespace
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/registration.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_reader.h"
@@ -443,11 +444,11 @@ class SceneFiles final : public SceneReader {
 };
 
 const SceneFiles sceneFiles;
-[[maybe_unused]] const bool sceneFilesInstalled = [] {
-  SceneReader::Install(&sceneFiles);
-  return true;
-}();
 
 }  // namespace
+
+ENGINE_REGISTRATION(SceneFiles) {
+  SceneReader::Install(&sceneFiles);
+}
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 namespace engine::web {
 
@@ -10,6 +11,10 @@ namespace {
 std::vector<InputEvent> pending;
 bool hidden = false;
 }  // namespace
+
+void CanvasSize(int& width, int& height) {
+  if (emscripten_get_canvas_element_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) width = height = 0;
+}
 
 void TakeInput(std::vector<InputEvent>& out) {
   out.insert(out.end(), pending.begin(), pending.end());

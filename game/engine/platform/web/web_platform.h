@@ -7,6 +7,8 @@
 
 namespace engine::web {
 
+// The canvas's size in pixels (what the GL context draws into).
+void CanvasSize(int& width, int& height);
 // Moves the input the page gave since the last call into `out`.
 void TakeInput(std::vector<InputEvent>& out);
 // Gives the browser its turn until it asks for the next frame; a hidden tab asks for none, so
