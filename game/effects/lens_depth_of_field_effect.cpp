@@ -85,29 +85,30 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
   const int div = std::max(resolution, 1);
   const int lw = std::max(w / div, kMinLowResolution), lh = std::max(h / div, kMinLowResolution);
   const RenderTextureFormat fmt = source->format();
-  RenderTexture* sharpAmount = Temp(w, h, fmt);
+  const bool drawBokeh = bokeh && bokehSupport && bokehMaterial;
   RenderTexture* lowA = Temp(lw, lh, fmt);
   RenderTexture* lowB = Temp(lw, lh, fmt);
-  Graphics::Blit(source, sharpAmount, m, 0);
-  Graphics::Blit(sharpAmount, lowA, m, 1);
+  // The bokeh finds its spots in the picture before the blur, so then the first round keeps it.
+  RenderTexture* picture = drawBokeh ? Temp(lw, lh, fmt) : lowA;
+  Graphics::Blit(source, picture, m, 0);
   const int rounds = std::clamp(blurIterations, 1, kMaxBlurIterations);
   for (int i = 0; i < rounds; ++i) {
     const float spread = maxBlurSpread * oneOverBaseSize * static_cast<float>(div) * 0.5f *
                          (blurSampleCount > 1 ? static_cast<float>(1 << i) : 1.0f + static_cast<float>(i) * 0.5f);
     m->SetVector("_BlurOffsets", Vector4(0, spread, 0, 0));
-    Graphics::Blit(lowA, lowB, m, 2);
+    Graphics::Blit(i == 0 ? picture : lowA, lowB, m, 1);
     m->SetVector("_BlurOffsets", Vector4(spread / aspect, 0, 0, 0));
-    Graphics::Blit(lowB, lowA, m, 2);
+    Graphics::Blit(lowB, lowA, m, 1);
   }
   if (quality == LensDofQuality::BackgroundAndForeground) {
     m->SetFloat("_Extrude", foregroundBlurExtrude * foregroundOverlap);
-    Graphics::Blit(lowA, lowB, m, 3);
+    Graphics::Blit(lowA, lowB, m, 2);
     std::swap(lowA, lowB);
   }
 
   RenderTexture* bokehTarget = nullptr;
   spritesDrawn = 0;
-  if (bokeh && bokehSupport && bokehMaterial) {
+  if (drawBokeh) {
     bokehTarget = Temp(w, h, fmt);
     RenderTexture::setActive(bokehTarget);
     GL::Clear(false, true, Color(0, 0, 0, 0));
@@ -118,9 +119,7 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
     Material* b = bokehMaterial.get();
     const int step = std::clamp(bokehDownsample, 1, std::min(lw, lh));
     const int sw = lw / step, sh = lh / step;
-    RenderTexture* picture = Temp(lw, lh, fmt);
     RenderTexture* spots = Temp(sw, sh, fmt);
-    Graphics::Blit(sharpAmount, picture, m, 1);
     b->SetVector("_BokehParams", Vector4(bokehScale, bokehIntensity, bokehThresholdContrast, bokehThresholdLuminance));
     b->SetVector("_SpotBlock", Vector4(static_cast<float>(step), 0, 0, 0));
     Graphics::Blit(picture, spots, b, 0);
@@ -149,11 +148,10 @@ void LensDepthOfFieldEffect::OnRenderImage(RenderTexture* source, RenderTexture*
   m->SetTexture("_LowRez", lowA);
   m->SetTexture("_BokehTex", bokehTarget);
   m->SetFloat("_BokehOn", bokehTarget ? 1.0f : 0.0f);
-  Graphics::Blit(sharpAmount, destination, m, 4);
+  Graphics::Blit(source, destination, m, 3);
   m->SetTexture("_LowRez", static_cast<Texture*>(nullptr));
   m->SetTexture("_BokehTex", static_cast<Texture*>(nullptr));
   if (bokehTarget) RenderTexture::ReleaseTemporary(bokehTarget);
-  RenderTexture::ReleaseTemporary(sharpAmount);
   RenderTexture::ReleaseTemporary(lowA);
   RenderTexture::ReleaseTemporary(lowB);
 }

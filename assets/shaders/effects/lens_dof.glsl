@@ -1,13 +1,13 @@
 // Lens depth of field. The blur amount (circle of confusion) travels in alpha.
 // _FocusParams: x focus depth (fraction of the far plane), y half the sharp range, z fade
 // length behind the focus, w fade length before it; _CurveParams: x background curve power,
-// y foreground curve power. Pass 0: the amount into alpha. Pass 1: downsample keeping the
-// largest amount. Pass 2: a separable blur along _BlurOffsets weighted by the amount. Pass 3:
-// the foreground's amount spread outward by _Extrude texels. Pass 4: the sharp picture blended
-// with the blurred one (_LowRez) by the amount, plus the bokeh image (_BokehTex).
+// y foreground curve power. Pass 0: the picture downsampled, with the largest amount of its
+// taps worked out from the depth texture. Pass 1: a separable blur along _BlurOffsets weighted
+// by the amount. Pass 2: the foreground's amount spread outward by _Extrude texels. Pass 3: the
+// sharp picture blended with the blurred one (_LowRez) by its own pixel's amount, plus the
+// bokeh image (_BokehTex). The amount is never kept at full size: both ends read it from depth.
 #lod 100
 #common
-#include downsample
 uniform sampler2D _MainTex;
 uniform sampler2D _LowRez;
 uniform sampler2D _BokehTex;
@@ -27,14 +27,12 @@ float Amount(vec2 uv) {
 #fragment
 in vec2 vUV;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(_MainTex, vUV).rgb, Amount(vUV)); }
-#pass
-#include fullscreen
-#fragment
-in vec2 vUV;
-out vec4 fragColor;
+// The taps of DownsampleKeepingAlpha, each tap's amount from the depth at the same place.
 void main() {
-  fragColor = DownsampleKeepingAlpha(_MainTex, vUV);
+  vec2 t = 0.5 / vec2(textureSize(_MainTex, 0));
+  vec2 ua = vUV + t, ub = vUV - t, uc = vUV + vec2(t.x, -t.y), ud = vUV + vec2(-t.x, t.y);
+  vec3 rgb = (texture(_MainTex, ua).rgb + texture(_MainTex, ub).rgb + texture(_MainTex, uc).rgb + texture(_MainTex, ud).rgb) * 0.25;
+  fragColor = vec4(rgb, max(max(Amount(ua), Amount(ub)), max(Amount(uc), Amount(ud))));
 }
 #pass
 #include fullscreen
@@ -77,8 +75,8 @@ void main() {
 in vec2 vUV;
 out vec4 fragColor;
 void main() {
-  vec4 c = texture(_MainTex, vUV);
+  vec3 c = texture(_MainTex, vUV).rgb;
   vec4 low = texture(_LowRez, vUV);
-  vec3 color = mix(c.rgb, low.rgb, clamp(c.a, 0.0, 1.0));
+  vec3 color = mix(c, low.rgb, clamp(Amount(vUV), 0.0, 1.0));
   fragColor = vec4(color + texture(_BokehTex, vUV).rgb * _BokehOn, 1.0);
 }
