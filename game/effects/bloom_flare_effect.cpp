@@ -69,19 +69,14 @@ void BloomFlareEffect::OnRenderImage(RenderTexture* source, RenderTexture* desti
 
   const int w = source->width(), h = source->height();
   const float aspect = AspectOf(*source);
-  // 2. Down to a quarter.
-  RenderTexture* half = Temp(w / 2, h / 2, fmt);
+  // 2. What glows, down to a quarter in the same pass: no half-size target to write and read
+  // again.
   RenderTexture* q1 = Temp(w / 4, h / 4, fmt);
   RenderTexture* q2 = Temp(w / 4, h / 4, fmt);
   RenderTexture* q3 = Temp(w / 4, h / 4, fmt);
-  Graphics::Blit(source, half, screenBlendMaterial.get(), 2);
-  Graphics::Blit(half, q1, screenBlendMaterial.get(), 2);
-  RenderTexture::ReleaseTemporary(half);
+  BrightFilter(bloomThreshold, brightMaskValue, source, q2, 1);
 
-  // 3. What glows.
-  BrightFilter(bloomThreshold, brightMaskValue, q1, q2);
-
-  // 4. Blur, at least once.
+  // 3. Blur, at least once.
   bloomBlurIterations = std::max(bloomBlurIterations, 1);
   for (int i = 0; i < bloomBlurIterations; ++i) {
     const float spread = (1.0f + static_cast<float>(i) * 0.5f) * blurSpread;
@@ -91,7 +86,7 @@ void BloomFlareEffect::OnRenderImage(RenderTexture* source, RenderTexture* desti
     Graphics::Blit(q3, q1, blurMaterial.get());
   }
 
-  // 5. Flares.
+  // 4. Flares.
   if (lensFlares) {
     if (flareMode == FlareMode::Ghosting) {
       BrightFilter(flareThreshold, 0, q1, q3);
@@ -125,7 +120,7 @@ void BloomFlareEffect::OnRenderImage(RenderTexture* source, RenderTexture* desti
     }
   }
 
-  // 6. Over the picture.
+  // 5. Over the picture.
   screenBlendMaterial->SetFloat("_Intensity", bloomIntensity);
   screenBlendMaterial->SetTexture("_ColorBuffer", source);
   Graphics::Blit(q1, destination, screenBlendMaterial.get(), finalPass);
@@ -135,12 +130,12 @@ void BloomFlareEffect::OnRenderImage(RenderTexture* source, RenderTexture* desti
   RenderTexture::ReleaseTemporary(q3);
 }
 
-void BloomFlareEffect::BrightFilter(float threshold, float maskValue, RenderTexture* from, RenderTexture* to) {
+void BloomFlareEffect::BrightFilter(float threshold, float maskValue, RenderTexture* from, RenderTexture* to, int pass) {
   // Guarded at 1: 1 / (1 - t) has no value there.
   const float t = std::min(threshold, 0.999f);
   brightPassMaterial->SetVector("_Threshold", usedHdr ? Vector4(threshold, 1, 0, 0) : Vector4(t, 1.0f / (1.0f - t), 0, 0));
   brightPassMaterial->SetFloat("_MaskValue", maskValue);
-  Graphics::Blit(from, to, brightPassMaterial.get());
+  Graphics::Blit(from, to, brightPassMaterial.get(), pass);
 }
 
 void BloomFlareEffect::AddTo(float amount, RenderTexture* from, RenderTexture* to) {

@@ -51,7 +51,8 @@ class BloomFlareEffect : public ScreenEffectBase {
   void AddTo(float amount, engine::RenderTexture* from, engine::RenderTexture* to);
   void FlareBlend(engine::RenderTexture* from, engine::RenderTexture* to);
   void Vignette(float amount, engine::RenderTexture* from, engine::RenderTexture* to);
-  void BrightFilter(float threshold, float maskValue, engine::RenderTexture* from, engine::RenderTexture* to);
+  void BrightFilter(float threshold, float maskValue, engine::RenderTexture* from, engine::RenderTexture* to,
+                    int pass = 0);
 };
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include "engine/io/json_value.h"
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/shader.h"
 #include "engine/core/scene_catalog.h"
 #include "engine/scene/value_paths.h"
@@ -136,7 +137,8 @@ TEST_F(TwoEngines, AFreshEngineStartsFromTheProgramsClassWideValues) {
   EXPECT_EQ(engine::ValuePaths::Read(next, "*.*"), before);
 }
 
-// The world's settings (gravity, the shaders' lod limit, debug drawing) are each engine's own.
+// The world's settings (gravity, the shaders' lod limit, debug drawing) and the pool of temporary
+// render targets are each engine's own.
 TEST_F(TwoEngines, EachKeepsItsOwnWorldSettings) {
   engine::Engine a;
   a.MakeCurrent();
@@ -144,6 +146,7 @@ TEST_F(TwoEngines, EachKeepsItsOwnWorldSettings) {
   engine::Shader::setGlobalMaximumLOD(50);
   engine::Debug::SetEnabled(true);
   engine::Debug::DrawLine(engine::Vector3(), engine::Vector3(1, 0, 0), engine::Color::white(), 5);
+  engine::RenderTexture::GetTemporary(8, 8);
   {
     engine::Engine b;
     b.MakeCurrent();
@@ -151,12 +154,14 @@ TEST_F(TwoEngines, EachKeepsItsOwnWorldSettings) {
     EXPECT_EQ(engine::Shader::globalMaximumLOD(), 1000);
     EXPECT_FALSE(engine::Debug::enabled());
     EXPECT_TRUE(engine::Debug::lines().empty());
+    EXPECT_EQ(engine::RenderTexture::pooledCount(), 0u);
     a.MakeCurrent();
   }
   EXPECT_EQ(engine::Physics::gravity(), engine::Vector3(0, -1, 0));
   EXPECT_EQ(engine::Shader::globalMaximumLOD(), 50);
   EXPECT_TRUE(engine::Debug::enabled());
   EXPECT_EQ(engine::Debug::lines().size(), 1u);
+  EXPECT_EQ(engine::RenderTexture::temporariesInUse(), 1u);
 }
 
 }  // namespace

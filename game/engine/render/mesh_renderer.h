@@ -44,6 +44,7 @@ class MeshRenderer : public Renderer {
   MeshFilter* filter_ = nullptr;
   size_t slot_ = 0;
   bool visible_ = false;
+  float cullRadius_ = 0;  // the radius of the bounding sphere, found by the last culling
   uint32_t seenComponents_ = ~0u;  // the object's components version the lists were made at
   std::vector<ScriptComponent*> scripts_;
   static ComponentList<MeshRenderer>& list() { return EngineContext::Current<ComponentList<MeshRenderer>>(); }

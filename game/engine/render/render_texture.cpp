@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/engine_context.h"
 #include "engine/core/screen_surface.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -18,12 +19,14 @@ struct PoolEntry {
   int lastUsedFrame = 0;
   uint64_t handout = 0;  // when it was last handed out, in handouts
 };
-std::vector<PoolEntry>& pool() {
-  static std::vector<PoolEntry> p;
-  return p;
-}
-uint64_t handouts = 0;
-RenderTexture* activeTarget = nullptr;
+// One engine's temporaries and its target of drawing.
+struct Targets {
+  std::vector<PoolEntry> pool;
+  uint64_t handouts = 0;
+  RenderTexture* active = nullptr;
+};
+Targets& targets() { return EngineContext::Current<Targets>(); }
+std::vector<PoolEntry>& pool() { return targets().pool; }
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format, int samples)
@@ -35,7 +38,8 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTexture
 }
 
 RenderTexture::~RenderTexture() {
-  if (activeTarget == this) activeTarget = nullptr;
+  // While an engine's states go (its pool among them), none is current and none is reached.
+  if (EngineContext::current() && targets().active == this) targets().active = nullptr;
   // The device must not keep drawing into, or binding back, a target that is gone.
   if (GlDevice* d = GlDevice::current(); d && d->target() == this) d->BindTarget(nullptr);
   Release();
@@ -154,15 +158,15 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits,
         e.rt->format() == format && e.rt->samples() == samples) {
       e.inUse = true;
       e.lastUsedFrame = Time::frameCount();
-      e.handout = ++handouts;
+      e.handout = ++targets().handouts;
       return e.rt.get();
     }
   pool().push_back({std::make_unique<RenderTexture>(width, height, depthBits, format, samples), true,
-                    Time::frameCount(), ++handouts});
+                    Time::frameCount(), ++targets().handouts});
   return pool().back().rt.get();
 }
 
-RenderTexture::TemporaryScope::TemporaryScope() : first_(handouts + 1) {}
+RenderTexture::TemporaryScope::TemporaryScope() : first_(targets().handouts + 1) {}
 RenderTexture::TemporaryScope::~TemporaryScope() {
   for (PoolEntry& e : pool())
     if (e.inUse && e.handout >= first_) e.inUse = false;
@@ -177,17 +181,19 @@ void RenderTexture::TrimPool() {
   std::erase_if(pool(), [](const PoolEntry& e) { return !e.inUse && Time::frameCount() - e.lastUsedFrame > kPoolKeepFrames; });
 }
 
-void RenderTexture::DropPool() { pool().clear(); }
-size_t RenderTexture::pooledCount() { return pool().size(); }
+void RenderTexture::DropPool() {
+  if (EngineContext::current()) pool().clear();
+}
+size_t RenderTexture::pooledCount() { return EngineContext::Peek<Targets>().pool.size(); }
 size_t RenderTexture::temporariesInUse() {
   size_t n = 0;
-  for (const PoolEntry& e : pool()) n += e.inUse ? 1 : 0;
+  for (const PoolEntry& e : EngineContext::Peek<Targets>().pool) n += e.inUse ? 1 : 0;
   return n;
 }
 
-RenderTexture* RenderTexture::active() { return activeTarget; }
+RenderTexture* RenderTexture::active() { return EngineContext::Peek<Targets>().active; }
 void RenderTexture::setActive(RenderTexture* rt) {
-  activeTarget = rt;
+  targets().active = rt;
   if (GlDevice* d = GlDevice::current()) d->BindTarget(rt);
 }
 

@@ -41,7 +41,7 @@ class RenderTexture : public Texture {
   static RenderTexture* GetTemporary(int width, int height, int depthBits = 0,
                                      RenderTextureFormat format = RenderTextureFormat::ARGB32, int samples = 1);
   static void ReleaseTemporary(RenderTexture* rt);
-  static void DropPool();  // frees every pooled texture (context teardown, tests)
+  static void DropPool();  // frees every pooled texture of the current engine (each engine has its own pool)
   // Frees released textures no one asked for in the last kPoolKeepFrames frames, so sizes
   // that are no longer wanted (the screen's before a resize) do not stay; once a frame.
   static void TrimPool();

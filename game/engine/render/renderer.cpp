@@ -442,23 +442,41 @@ Sphere WorldSphere(const Matrix4x4& model, const Bounds& b) {
 // their queue, and near to far.
 }  // namespace
 
-void RenderModule::OrderOpaque(std::vector<DrawItem>& items) {
+void RenderModule::OrderOpaque(View& v) {
   using Item = DrawItem;
+  std::vector<Item>& items = v.opaque;
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+  // Blocks of one state, one distance and one side of the backdrop line keep their inner order,
+  // so ordering the blocks is ordering the items, and the blocks are few.
+  std::vector<OpaqueBlock>& blocks = v.opaqueBlocks;
+  blocks.clear();
   for (size_t i = 0; i < items.size();) {
     size_t end = i + 1;
     float nearest = items[i].distance;
     while (end < items.size() && items[end].material == items[i].material && items[end].mesh == items[i].mesh &&
            items[end].submesh == items[i].submesh)
       nearest = std::min(nearest, items[end++].distance);
+    for (size_t k = i; k < end;) {
+      size_t stop = k + 1;
+      while (stop < end && items[stop].backdrop == items[k].backdrop) ++stop;
+      blocks.push_back({items[k].key >> 52, nearest, items[k].backdrop, k, stop});
+      k = stop;
+    }
     for (; i < end; ++i) items[i].distance = nearest;
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    const uint64_t qa = a.key >> 52, qb = b.key >> 52;
-    if (qa != qb) return qa < qb;
+  auto before = [](const OpaqueBlock& a, const OpaqueBlock& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
     if (a.backdrop != b.backdrop) return b.backdrop;
     return a.distance < b.distance;
-  });
+  };
+  if (std::is_sorted(blocks.begin(), blocks.end(), before)) return;
+  std::stable_sort(blocks.begin(), blocks.end(), before);
+  std::vector<Item>& ordered = v.opaqueOrdered;
+  ordered.clear();
+  for (const OpaqueBlock& b : blocks)
+    ordered.insert(ordered.end(), items.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                   items.begin() + static_cast<std::ptrdiff_t>(b.end));
+  items.swap(ordered);
 }
 
 namespace {
@@ -491,6 +509,7 @@ void RenderModule::Cull(View& v, Camera& cam) {
       }
     if (outside) continue;
     r->visible_ = true;
+    r->cullRadius_ = radius;
     scripted = scripted || !scripts.empty();
     v.visible.push_back(r);
   }
@@ -531,8 +550,8 @@ void RenderModule::Cull(View& v, Camera& cam) {
     GpuMesh* g = d ? d->MeshOf(mesh) : nullptr;
     if (!g) continue;
     const Matrix4x4& model = r->transform()->localToWorldMatrix();
-    const auto [c, radius] = WorldSphere(model, mesh->bounds());
-    const float nearSide = std::max(0.0f, (c - eye).magnitude() - radius);
+    const Vector3 c = model.MultiplyPoint3x4(mesh->bounds().center);
+    const float nearSide = std::max(0.0f, (c - eye).magnitude() - r->cullRadius_);
     const int subs = std::max(1, mesh->subMeshCount());
     for (int sub = 0; sub < subs; ++sub) {
       const auto& materials = r->sharedMaterials();
@@ -567,7 +586,7 @@ void RenderModule::Cull(View& v, Camera& cam) {
     v.opaque.push_back(item);
     ++stats_.visible;
   }
-  OrderOpaque(v.opaque);
+  OrderOpaque(v);
   std::sort(v.transparent.begin(), v.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.key != b.key ? a.key < b.key : a.distance > b.distance;
   });

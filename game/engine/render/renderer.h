@@ -77,6 +77,12 @@ class RenderModule : public EngineModule, public GuiCanvas {
     Material* material;
     bool backdrop = false;  // a terrain: drawn after the other opaque geometry of its queue
   };
+  struct OpaqueBlock {
+    uint64_t queue;
+    float distance;
+    bool backdrop;
+    size_t begin, end;
+  };
   // One camera render; kept in a pool by depth so nested renders reuse their lists.
   struct View {
     Camera* camera = nullptr;
@@ -85,6 +91,8 @@ class RenderModule : public EngineModule, public GuiCanvas {
     uint64_t stamp = 0;  // programs holding this stamp have this view's uniforms
     std::vector<MeshRenderer*> visible;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<OpaqueBlock> opaqueBlocks;  // scratch of the opaque ordering, kept for its capacity
+    std::vector<DrawItem> opaqueOrdered;
     // What was current when the view was pushed, put back when it is popped.
     Camera* outerCamera = nullptr;
     RenderTexture* outerTarget = nullptr;
@@ -96,7 +104,7 @@ class RenderModule : public EngineModule, public GuiCanvas {
   void PopView();
   void SetUpView(View& v, Camera& cam);
   void Cull(View& v, Camera& cam);
-  static void OrderOpaque(std::vector<DrawItem>& items);
+  static void OrderOpaque(View& v);
   void DrawScene(View& v, Camera& cam);
   void DrawItems(View& v, std::vector<DrawItem>& items);
   void DrawSky(Camera& cam);
