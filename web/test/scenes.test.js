@@ -23,15 +23,8 @@ test('the chooser lists every scene', () => {
   assert.deepStrictEqual([...scenes].sort(), shipped.map((f) => f.replace('.scene.json', '')).sort());
 });
 
-// Left to mend: render targets WebGL 2 makes differently (float and depth textures' formats, a
-// multisampled target resolved into one of another format).
-const known = {
-  effects: 'the effects scene\'s render textures are made in formats WebGL 2 refuses',
-  lake: 'the water\'s render textures are made in formats WebGL 2 refuses',
-};
-
 for (const scene of scenes) {
-  test(`scene ${scene} loads and draws without a GL error`, { todo: known[scene] }, async () => {
+  test(`scene ${scene} loads and draws without a GL error`, async () => {
     const page = await h.open(browser, site.base + `?scene=${scene}&frames=90&dt=0.016666668`);
     await h.until(page, () => window.tiltway.frames >= 80, 'the scene draws');
     const shot = await h.picture(page);

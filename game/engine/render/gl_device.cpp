@@ -41,10 +41,12 @@ bool GlDevice::Create() {
   current_.reset(new GlDevice());
   ++generation_;
   GlDevice& d = *current_;
-  if (const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION)); v && std::strncmp(v, "OpenGL ES", 9) == 0)
+  if (const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION)); v && std::strncmp(v, "OpenGL ES", 9) == 0) {
+    d.es_ = true;
     d.shaderHead_ =
         "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
         "precision highp sampler2DShadow;\nprecision highp sampler3D;\nprecision highp samplerCube;\n";
+  }
   glGenTextures(1, &d.white_);
   glBindTexture(GL_TEXTURE_2D, d.white_);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -230,7 +232,7 @@ bool GlDevice::Supports(RenderTextureFormat format) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     if (depth) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+      DepthStorage(24, 4, 4);
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
       glDrawBuffer(GL_NONE);
       glReadBuffer(GL_NONE);
@@ -246,6 +248,13 @@ bool GlDevice::Supports(RenderTextureFormat format) {
     glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->framebuffer() : 0);
   }
   return known == 1;
+}
+
+void GlDevice::DepthStorage(int bits, int width, int height) const {
+  const GLenum format = bits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+  // ES takes depth texels only as unsigned integers of at least the format's width.
+  const GLenum type = !es_ ? GL_FLOAT : bits == 16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, GL_DEPTH_COMPONENT, type, nullptr);
 }
 
 void GlDevice::SetFrontFaceReversed(bool reversed) {

@@ -78,6 +78,10 @@ class GlDevice {
   // What every shader's source starts with: its language version, and on OpenGL ES (WebGL 2)
   // the default precisions ES asks for, so one source serves both.
   const std::string& shaderHead() const { return shaderHead_; }
+  // The context is OpenGL ES (WebGL 2 in a browser), which takes fewer texture format triples.
+  bool es() const { return es_; }
+  // Gives the bound 2D texture depth storage of 16 or 24 bits, in a triple the context accepts.
+  void DepthStorage(int bits, int width, int height) const;
   // The widest and tallest picture the device can draw into (viewport, render buffers, textures).
   int maxTargetSize() const;
 
@@ -144,6 +148,7 @@ class GlDevice {
 
  private:
   std::string shaderHead_ = "#version 330 core\n";
+  bool es_ = false;
   GlDevice() = default;
   static inline std::unique_ptr<GlDevice> current_;
   static inline int generation_ = 0;

@@ -99,8 +99,7 @@ bool RenderTexture::Create() {
     // A texture rather than a renderbuffer, so the depth can be sampled and read back.
     glGenTextures(1, &depthTex_);
     glBindTexture(GL_TEXTURE_2D, depthTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(depthFormat), width_, height_, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
+    GlDevice::current()->DepthStorage(depthBits_ == 16 ? 16 : 24, width_, height_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
