@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/render/gl_device.h"
 
@@ -39,17 +40,15 @@ Texture2D::Texture2D(int width, int height, std::function<std::vector<Color32>()
 }
 
 void Texture2D::RunPainter() const {
-  std::vector<Color32> px = paint_();
+  const auto paint = std::exchange(paint_, nullptr);
+  std::vector<Color32> px = paint();
   const size_t n = static_cast<size_t>(width_) * static_cast<size_t>(height_);
   if (px.size() == n) pixels_ = std::move(px);
   else pixels_.assign(n, Color32{0, 0, 0, 0});
-  paint_ = nullptr;
 }
 
 // Pixels about to be replaced whole need no painting.
-void Texture2D::DropPainter() {
-  if (paint_) std::call_once(painting_, [this] { paint_ = nullptr; });
-}
+void Texture2D::DropPainter() { paint_ = nullptr; }
 
 int Texture2D::WrapX(int x) const { return Wrap(x, width_, wrapMode); }
 int Texture2D::WrapY(int y) const { return Wrap(y, height_, wrapMode); }

@@ -5,7 +5,6 @@
 // run) is never painted.
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "engine/math/color.h"
@@ -56,13 +55,12 @@ class Texture2D : public Texture {
   int WrapX(int x) const;
   int WrapY(int y) const;
   void Paint() const {
-    if (paint_) std::call_once(painting_, [this] { RunPainter(); });
+    if (paint_) RunPainter();
   }
   void RunPainter() const;
   void DropPainter();
   mutable std::vector<Color32> pixels_;
   mutable std::function<std::vector<Color32>()> paint_;
-  mutable std::once_flag painting_;
   uint32_t version_ = 0;
   mutable GpuId gpuId_;
 };
